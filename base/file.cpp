@@ -1,0 +1,225 @@
+#include "base/file.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace base {
+
+std::string PathForMessage(const std::filesystem::path& path) {
+  const auto u8 = path.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
+namespace fault {
+namespace {
+constexpr int kOps = static_cast<int>(Op::Any) + 1;
+std::array<long, kOps> counts{};
+Op planOp = Op::Any;
+long planNth = 0;
+bool planCrash = false;
+int planCode = 0;
+}  // namespace
+
+void FailAt(Op op, long nth) {
+  Reset();
+  planOp = op;
+  planNth = nth;
+  planCrash = false;
+}
+
+void CrashAt(Op op, long nth, int code) {
+  Reset();
+  planOp = op;
+  planNth = nth;
+  planCrash = true;
+  planCode = code;
+}
+
+long Count(Op op) { return counts[static_cast<int>(op)]; }
+
+void Reset() {
+  counts.fill(0);
+  planNth = 0;
+}
+
+bool Hit(Op op) {
+  ++counts[static_cast<int>(op)];
+  ++counts[static_cast<int>(Op::Any)];
+  if (planNth == 0) return false;
+  if (planOp != Op::Any && planOp != op) return false;
+  if (counts[static_cast<int>(planOp)] != planNth) return false;
+  if (planCrash) std::_Exit(planCode);
+  planNth = 0;  // one failure per plan: what follows (a rollback) runs normally
+  return true;
+}
+}  // namespace fault
+
+File::~File() {
+  if (fp_) std::fclose(fp_);
+}
+
+File::File(File&& other) noexcept : fp_(other.fp_), path_(std::move(other.path_)) { other.fp_ = nullptr; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fp_) std::fclose(fp_);
+    fp_ = other.fp_;
+    path_ = std::move(other.path_);
+    other.fp_ = nullptr;
+  }
+  return *this;
+}
+
+Status File::Error(ErrorKind kind, const char* what, int err) const {
+  std::string detail = PathForMessage(path_);
+  detail += ": ";
+  detail += what;
+  if (err != 0) {
+    detail += ": ";
+    detail += std::strerror(err);
+  }
+  return Status::Fail(kind, std::move(detail));
+}
+
+Status File::Open(const std::filesystem::path& path, const char* mode) {
+  const std::string_view m(mode);
+  if (m != "rb" && m != "r+b" && m != "w+b" && m != "wb") {
+    return Status::Fail(ErrorKind::InvalidArgument, std::string("unsupported file mode ") + mode);
+  }
+  if (fp_) {
+    std::fclose(fp_);
+    fp_ = nullptr;
+  }
+  path_ = path;
+  if (fault::Hit(fault::Op::Open)) return Error(ErrorKind::OpenFailed, "cannot open", EIO);
+  errno = 0;
+#ifdef _WIN32
+  std::wstring wmode(m.begin(), m.end());
+  fp_ = _wfopen(path.c_str(), wmode.c_str());
+#else
+  fp_ = std::fopen(path.c_str(), mode);
+#endif
+  if (!fp_) return Error(ErrorKind::OpenFailed, "cannot open", errno);
+  return Status::Ok();
+}
+
+Status File::Seek(std::int64_t offset, int whence) {
+  if (!fp_) return Error(ErrorKind::SeekFailed, "file is not open", 0);
+  if (offset < 0 && whence == SEEK_SET) return Error(ErrorKind::OutOfRange, "negative position", 0);
+#ifdef _WIN32
+  const int rc = _fseeki64(fp_, offset, whence);
+#else
+  const int rc = fseeko(fp_, static_cast<off_t>(offset), whence);
+#endif
+  if (rc != 0) return Error(ErrorKind::SeekFailed, "cannot seek", errno);
+  return Status::Ok();
+}
+
+Status File::ReadAt(std::int64_t offset, void* buffer, std::size_t n) {
+  std::size_t got = 0;
+  Status st = ReadAtMost(offset, buffer, n, &got);
+  if (!st.ok()) return st;
+  if (got != n) return Error(ErrorKind::ReadFailed, "unexpected end of file", 0);
+  return Status::Ok();
+}
+
+Status File::ReadAtMost(std::int64_t offset, void* buffer, std::size_t n, std::size_t* got) {
+  *got = 0;
+  if (n == 0) return Status::Ok();
+  std::memset(buffer, 0, n);
+  if (fault::Hit(fault::Op::Read)) return Error(ErrorKind::ReadFailed, "cannot read", EIO);
+  if (Status st = Seek(offset, SEEK_SET); !st.ok()) return st;
+  errno = 0;
+  *got = std::fread(buffer, 1, n, fp_);
+  if (*got != n && std::ferror(fp_)) {
+    const int err = errno;
+    std::clearerr(fp_);
+    return Error(ErrorKind::ReadFailed, "cannot read", err);
+  }
+  std::clearerr(fp_);
+  return Status::Ok();
+}
+
+Status File::WriteAt(std::int64_t offset, const void* buffer, std::size_t n) {
+  if (fault::Hit(fault::Op::Write)) return Error(ErrorKind::WriteFailed, "cannot write", ENOSPC);
+  if (Status st = Seek(offset, SEEK_SET); !st.ok()) return st;
+  errno = 0;
+  if (n != 0 && std::fwrite(buffer, 1, n, fp_) != n) {
+    const int err = errno;
+    std::clearerr(fp_);
+    return Error(ErrorKind::WriteFailed, "cannot write", err);
+  }
+  return Status::Ok();
+}
+
+Status File::Append(const void* buffer, std::size_t n) {
+  if (fault::Hit(fault::Op::Write)) return Error(ErrorKind::WriteFailed, "cannot write", ENOSPC);
+  if (Status st = Seek(0, SEEK_END); !st.ok()) return st;
+  errno = 0;
+  if (n != 0 && std::fwrite(buffer, 1, n, fp_) != n) {
+    const int err = errno;
+    std::clearerr(fp_);
+    return Error(ErrorKind::WriteFailed, "cannot write", err);
+  }
+  return Status::Ok();
+}
+
+Result<std::int64_t> File::Size() {
+  if (Status st = Seek(0, SEEK_END); !st.ok()) return st;
+#ifdef _WIN32
+  const std::int64_t size = _ftelli64(fp_);
+#else
+  const std::int64_t size = ftello(fp_);
+#endif
+  if (size < 0) return Error(ErrorKind::SeekFailed, "cannot tell the file's size", errno);
+  return size;
+}
+
+Status File::Sync() {
+  if (!fp_) return Error(ErrorKind::SyncFailed, "file is not open", 0);
+  if (fault::Hit(fault::Op::Sync)) return Error(ErrorKind::SyncFailed, "cannot flush to disk", EIO);
+  if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, "cannot write", errno);
+#ifdef _WIN32
+  if (_commit(_fileno(fp_)) != 0) return Error(ErrorKind::SyncFailed, "cannot flush to disk", errno);
+#else
+  if (fsync(fileno(fp_)) != 0) return Error(ErrorKind::SyncFailed, "cannot flush to disk", errno);
+#endif
+  return Status::Ok();
+}
+
+Status File::Resize(std::int64_t size) {
+  if (!fp_) return Error(ErrorKind::WriteFailed, "file is not open", 0);
+  if (fault::Hit(fault::Op::Write)) return Error(ErrorKind::WriteFailed, "cannot change the file's size", EIO);
+  if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, "cannot write", errno);
+#ifdef _WIN32
+  if (_chsize_s(_fileno(fp_), size) != 0) return Error(ErrorKind::WriteFailed, "cannot change the file's size", errno);
+#else
+  if (ftruncate(fileno(fp_), static_cast<off_t>(size)) != 0) {
+    return Error(ErrorKind::WriteFailed, "cannot change the file's size", errno);
+  }
+#endif
+  return Status::Ok();
+}
+
+Status File::Close() {
+  if (!fp_) return Status::Ok();
+  std::FILE* fp = fp_;
+  fp_ = nullptr;
+  if (fault::Hit(fault::Op::Close)) {
+    std::fclose(fp);
+    return Error(ErrorKind::CloseFailed, "cannot close", EIO);
+  }
+  if (std::fclose(fp) != 0) return Error(ErrorKind::CloseFailed, "cannot close", errno);
+  return Status::Ok();
+}
+
+}  // namespace base

@@ -1,0 +1,72 @@
+#pragma once
+// The one checked file type. Every read and write of the program goes through it:
+// a read or write that does not move every byte is an error, never ignored.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "base/status.h"
+
+namespace base {
+
+class File {
+ public:
+  File() = default;
+  ~File();  // closes without checking; call Close() where the outcome matters
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  // mode is one of "rb", "r+b", "w+b", "wb".
+  Status Open(const std::filesystem::path& path, const char* mode);
+  bool IsOpen() const { return fp_ != nullptr; }
+  const std::filesystem::path& path() const { return path_; }
+
+  // Exactly n bytes at offset, or an error (a short read is ReadFailed).
+  Status ReadAt(std::int64_t offset, void* buffer, std::size_t n);
+  // Up to n bytes at offset; the rest of the buffer is zero-filled. For the few places
+  // where the format says that bytes past the end count as zero. *got receives the count.
+  Status ReadAtMost(std::int64_t offset, void* buffer, std::size_t n, std::size_t* got);
+  // Exactly n bytes at offset, or an error.
+  Status WriteAt(std::int64_t offset, const void* buffer, std::size_t n);
+  // Exactly n bytes at the end of the file.
+  Status Append(const void* buffer, std::size_t n);
+
+  Result<std::int64_t> Size();
+  // Flushes the library's buffers and asks the system to put the data on disk.
+  Status Sync();
+  // Truncates or extends the file to size bytes.
+  Status Resize(std::int64_t size);
+  Status Close();
+
+ private:
+  Status Seek(std::int64_t offset, int whence);
+  Status Error(ErrorKind kind, const char* what, int err) const;
+
+  std::FILE* fp_ = nullptr;
+  std::filesystem::path path_;
+};
+
+// A path as UTF-8, for messages.
+std::string PathForMessage(const std::filesystem::path& path);
+
+// Test hook: makes the checked file fail (or the process stop dead) at a chosen
+// operation, so that every failure path of every operation can be driven.
+namespace fault {
+enum class Op { Open, Read, Write, Sync, Close, Rename, Remove, Any };
+// Fail the nth operation of kind op (1-based) from now; 0 switches failing off.
+void FailAt(Op op, long nth);
+// End the process with _exit(code) just before the nth operation of kind op.
+void CrashAt(Op op, long nth, int code = 86);
+// Operations of each kind counted since the last Reset.
+long Count(Op op);
+void Reset();
+// Called by base's own code at each operation; true when this one must fail.
+bool Hit(Op op);
+}  // namespace fault
+
+}  // namespace base

@@ -1,0 +1,31 @@
+#pragma once
+// Windows-1251 text: the game's member names, catalog texts and EDT texts.
+// Inside the core such text is a std::string of Windows-1251 bytes; conversion to
+// UTF-8 happens only at a front end's edge.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// The code point of a Windows-1251 byte. The one unassigned code, 0x98, maps to
+// U+0098 (and back), so that every byte survives a round trip through UTF-8.
+char32_t Cp1251ToUnicode(unsigned char code);
+// The Windows-1251 byte for a code point, or nothing when the code page has none.
+std::optional<unsigned char> UnicodeToCp1251(char32_t cp);
+
+std::string Cp1251ToUtf8(std::string_view cp1251);
+// Nothing when the text is not valid UTF-8 or holds a character outside Windows-1251.
+std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
+
+// Small letter of a Windows-1251 byte: Latin A-Z, Cyrillic А-Я, Ё and the code page's
+// other capital/small pairs. Every other byte is its own small letter.
+unsigned char FoldCp1251(unsigned char code);
+// Equality ignoring letter case, as a Russian user's locale compares names.
+bool EqualsIgnoreCaseCp1251(std::string_view a, std::string_view b);
+
+// The part of a name after its last "\" or ":" (as the game's names are split).
+std::string_view BareName(std::string_view name);
+
+}  // namespace base

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "base/file.h"
+#include "support/archive_builder.h"
+
+namespace {
+using testsupport::Bytes;
+
+class FileTest : public ::testing::Test {
+ protected:
+  void TearDown() override { base::fault::Reset(); }
+  testsupport::TempDir dir;
+};
+
+TEST_F(FileTest, ShortReadIsAnErrorWhileReadAtMostZeroFills) {
+  testsupport::WriteFile(dir / "f", Bytes{1, 2, 3});
+  base::File f;
+  ASSERT_TRUE(f.Open(dir / "f", "rb").ok());
+  std::uint8_t buf[5] = {9, 9, 9, 9, 9};
+  const auto st = f.ReadAt(1, buf, 5);
+  EXPECT_EQ(st.kind(), base::ErrorKind::ReadFailed);
+  std::size_t got = 0;
+  ASSERT_TRUE(f.ReadAtMost(1, buf, 5, &got).ok());
+  EXPECT_EQ(got, 2u);
+  EXPECT_EQ(Bytes(buf, buf + 5), (Bytes{2, 3, 0, 0, 0}));
+  EXPECT_EQ(f.ReadAt(-1, buf, 1).kind(), base::ErrorKind::OutOfRange);
+}
+
+TEST_F(FileTest, ModesAndWrites) {
+  base::File f;
+  EXPECT_EQ(f.Open(dir / "missing", "rb").kind(), base::ErrorKind::OpenFailed);
+  EXPECT_EQ(f.Open(dir / "x", "a").kind(), base::ErrorKind::InvalidArgument);
+  ASSERT_TRUE(f.Open(dir / "new", "w+b").ok());
+  ASSERT_TRUE(f.Append("abc", 3).ok());
+  ASSERT_TRUE(f.WriteAt(1, "Z", 1).ok());
+  ASSERT_TRUE(f.Append("d", 1).ok());
+  EXPECT_EQ(*f.Size(), 4);
+  ASSERT_TRUE(f.Sync().ok());
+  ASSERT_TRUE(f.Resize(2).ok());
+  ASSERT_TRUE(f.Close().ok());
+  EXPECT_EQ(testsupport::ReadFile(dir / "new"), (Bytes{'a', 'Z'}));
+  // A file opened for reading cannot be written.
+  ASSERT_TRUE(f.Open(dir / "new", "rb").ok());
+  EXPECT_EQ(f.WriteAt(0, "q", 1).kind(), base::ErrorKind::WriteFailed);
+}
+
+TEST_F(FileTest, FaultPlanFailsTheChosenOperationOnce) {
+  testsupport::WriteFile(dir / "f", Bytes{1, 2, 3, 4});
+  base::File f;
+  ASSERT_TRUE(f.Open(dir / "f", "r+b").ok());
+  base::fault::FailAt(base::fault::Op::Write, 2);
+  EXPECT_TRUE(f.WriteAt(0, "a", 1).ok());
+  EXPECT_EQ(f.WriteAt(1, "b", 1).kind(), base::ErrorKind::WriteFailed);
+  EXPECT_TRUE(f.WriteAt(2, "c", 1).ok());
+  EXPECT_EQ(base::fault::Count(base::fault::Op::Write), 3);
+  std::uint8_t b;
+  base::fault::FailAt(base::fault::Op::Any, 1);
+  EXPECT_FALSE(f.ReadAt(0, &b, 1).ok());
+  ASSERT_TRUE(f.Close().ok());
+  EXPECT_EQ(testsupport::ReadFile(dir / "f"), (Bytes{'a', 2, 'c', 4}));
+}
+
+TEST_F(FileTest, CrashPlanStopsTheProcessDead) {
+  EXPECT_EXIT(
+      {
+        base::File f;
+        (void)f.Open(dir / "c", "wb");
+        base::fault::CrashAt(base::fault::Op::Write, 1, 3);
+        (void)f.Append("x", 1);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
