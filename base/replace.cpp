@@ -1,0 +1,230 @@
+#include "base/replace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace base {
+
+namespace {
+
+Status SystemFailure(ErrorKind kind, const char* what, const fs::path& path, int err) {
+  return Status::Fail(kind, std::string(what) + " " + PathForMessage(path) + ": " +
+                                std::system_category().message(err));
+}
+
+#ifdef _WIN32
+int LastError() { return static_cast<int>(GetLastError()); }
+#endif
+
+std::string RandomSuffix() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
+  return text;
+}
+
+fs::path FolderOf(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+}  // namespace
+
+Result<fs::path> ResolveTarget(const fs::path& path) {
+  fs::path current = path;
+  // A loop of links must end somewhere; the systems themselves give up at about 40.
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code ec;
+    fs::file_status st = fs::symlink_status(current, ec);
+    if (st.type() == fs::file_type::not_found) return current;  // the open will say so
+    if (ec) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", current, ec.value());
+    if (!fs::is_symlink(st)) return current;
+    fs::path link = fs::read_symlink(current, ec);
+    if (ec) return SystemFailure(ErrorKind::OpenFailed, "cannot follow the link", current, ec.value());
+    current = link.is_absolute() ? link : current.parent_path() / link;
+  }
+  return Status::Fail(ErrorKind::OpenFailed, "too many symbolic links: " + PathForMessage(path));
+}
+
+Result<bool> IsReadOnly(const fs::path& path) {
+#ifdef _WIN32
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return SystemFailure(ErrorKind::OpenFailed, "cannot examine", path, LastError());
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+#else
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", path, errno);
+  return (st.st_mode & S_IWUSR) == 0;
+#endif
+}
+
+Status CreateWorkFileBeside(const fs::path& target, File& file, fs::path& workPath) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = target;
+    candidate += ".k2tmp-" + RandomSuffix();
+    // Created exclusively, so that an existing file of that name is never truncated.
+#ifdef _WIN32
+    HANDLE h = CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD err = GetLastError();
+      if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) continue;
+      return SystemFailure(ErrorKind::OpenFailed, "cannot create", candidate, static_cast<int>(err));
+    }
+    CloseHandle(h);
+#else
+    int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return SystemFailure(ErrorKind::OpenFailed, "cannot create", candidate, errno);
+    }
+    ::close(fd);
+#endif
+    Status opened = file.Open(candidate, "r+b");
+    if (!opened) {
+      std::error_code ec;
+      fs::remove(candidate, ec);
+      return opened;
+    }
+    workPath = candidate;
+    return Status::Ok();
+  }
+  return Status::Fail(ErrorKind::OpenFailed, "no free work-file name beside " + PathForMessage(target));
+}
+
+Status CopyPermissions(const fs::path& from, const fs::path& to) {
+#ifdef _WIN32
+  DWORD attributes = GetFileAttributesW(from.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return SystemFailure(ErrorKind::OpenFailed, "cannot examine", from, LastError());
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  DWORD wanted = attributes & kept;
+  if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+  if (!SetFileAttributesW(to.c_str(), wanted))
+    return SystemFailure(ErrorKind::WriteFailed, "cannot set the attributes of", to, LastError());
+  return Status::Ok();
+#else
+  struct stat source;
+  if (::stat(from.c_str(), &source) != 0) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", from, errno);
+  struct stat work;
+  if (::stat(to.c_str(), &work) != 0) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", to, errno);
+  // The owner first: changing it may clear set-id bits that chmod then puts back.
+  if (work.st_uid != source.st_uid || work.st_gid != source.st_gid) {
+    // Only an administrator may give a file away; anyone else keeps the file as their own.
+    if (::chown(to.c_str(), source.st_uid, source.st_gid) != 0 &&
+        ::chown(to.c_str(), static_cast<uid_t>(-1), source.st_gid) != 0) {
+      // Neither could be kept: the file stays ours, and its permission bits still match.
+    }
+  }
+  if (::chmod(to.c_str(), source.st_mode & 07777) != 0)
+    return SystemFailure(ErrorKind::WriteFailed, "cannot set the permissions of", to, errno);
+  return Status::Ok();
+#endif
+}
+
+Status RenameOver(const fs::path& from, const fs::path& target) {
+  if (fault::Hit(fault::Op::Rename))
+    return Status::Fail(ErrorKind::RenameFailed, "cannot replace " + PathForMessage(target) + ": injected fault");
+#ifdef _WIN32
+  if (!MoveFileExW(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return SystemFailure(ErrorKind::RenameFailed, "cannot replace", target, LastError());
+#else
+  if (::rename(from.c_str(), target.c_str()) != 0)
+    return SystemFailure(ErrorKind::RenameFailed, "cannot replace", target, errno);
+#endif
+  return Status::Ok();
+}
+
+Status RemoveFile(const fs::path& path) {
+  if (fault::Hit(fault::Op::Remove))
+    return Status::Fail(ErrorKind::WriteFailed, "cannot remove " + PathForMessage(path) + ": injected fault");
+#ifdef _WIN32
+  if (!DeleteFileW(path.c_str())) return SystemFailure(ErrorKind::WriteFailed, "cannot remove", path, LastError());
+#else
+  if (::unlink(path.c_str()) != 0) return SystemFailure(ErrorKind::WriteFailed, "cannot remove", path, errno);
+#endif
+  return Status::Ok();
+}
+
+Status SyncFolder(const fs::path& folder) {
+  if (fault::Hit(fault::Op::Sync))
+    return Status::Fail(ErrorKind::SyncFailed, "cannot flush " + PathForMessage(folder) + ": injected fault");
+#ifdef _WIN32
+  // Windows offers no flush of a folder; renames are made durable by MOVEFILE_WRITE_THROUGH.
+  (void)folder;
+  return Status::Ok();
+#else
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return SystemFailure(ErrorKind::SyncFailed, "cannot open the folder", folder, errno);
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  // Some file systems cannot flush a folder and say so with EINVAL; their entries are
+  // as durable as they get.
+  if (rc != 0 && err != EINVAL) return SystemFailure(ErrorKind::SyncFailed, "cannot flush", folder, err);
+  return Status::Ok();
+#endif
+}
+
+Replacement::~Replacement() { Abandon(); }
+
+Status Replacement::Begin(const fs::path& path) {
+  Abandon();
+  Result<fs::path> target = ResolveTarget(path);
+  if (!target) return target.status();
+  Result<bool> readOnly = IsReadOnly(*target);
+  if (!readOnly) return readOnly.status();
+  if (*readOnly) return Status::Fail(ErrorKind::ReadOnly, PathForMessage(*target) + " is read-only");
+  Status created = CreateWorkFileBeside(*target, work_, workPath_);
+  if (!created) return created;
+  target_ = *target;
+  pending_ = true;
+  return Status::Ok();
+}
+
+Status Replacement::Commit() {
+  if (!pending_) return Status::Fail(ErrorKind::InvalidArgument, "no replacement in progress");
+  Status st = work_.Sync();
+  if (st) st = CopyPermissions(target_, workPath_);
+  if (st) st = work_.Close();
+  if (st) st = RenameOver(workPath_, target_);
+  if (!st) {
+    Abandon();
+    return st;
+  }
+  pending_ = false;
+  // The new file is in place now and cannot be taken back; a folder that will not flush
+  // leaves the rename as durable as the system makes it, and is not reported.
+  (void)SyncFolder(FolderOf(target_));
+  return Status::Ok();
+}
+
+void Replacement::Abandon() {
+  if (!pending_) return;
+  pending_ = false;
+  if (work_.IsOpen()) (void)work_.Close();
+  if (!RemoveFile(workPath_)) {
+    // A second try covers a fault that hit only the first removal.
+    std::error_code ec;
+    fs::remove(workPath_, ec);
+  }
+}
+
+}  // namespace base
