@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the full build (editor, k2tool, core), the core
+# without Qt, and the Windows cross build of the core and k2tool (compile only).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+cmake --preset default
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+cmake --preset core
+cmake --build --preset core -j "$jobs"
+ctest --preset core -j "$jobs"
+cmake --preset mingw
+cmake --build --preset mingw -j "$jobs"
+echo "all tests passed"
