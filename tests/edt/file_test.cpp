@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-struct MemberSpec {
+struct TestMember {
   std::string name;
   Bytes data;
 };
@@ -28,7 +28,7 @@ void PutI32(Bytes& out, std::size_t at, std::int32_t v) {
 
 // A 532-byte header, the members back to back, then a directory of 280-byte entries.
 // Returns each member's start.
-std::vector<std::int32_t> WriteArchive(const fs::path& path, const std::vector<MemberSpec>& members) {
+std::vector<std::int32_t> WriteArchive(const fs::path& path, const std::vector<TestMember>& members) {
   Bytes out(532, 0);
   for (int i = 0; i < 256; ++i) out[i] = static_cast<std::uint8_t>(0x40 + i % 7);  // header noise
   PutI32(out, 512, static_cast<std::int32_t>(members.size()));
