@@ -1,0 +1,270 @@
+#include "sti/decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "base/text.h"
+#include "slf/archive.h"
+#include "slf/format.h"
+
+namespace sti {
+
+namespace {
+
+constexpr std::int64_t kFlagsOffset = 16;
+constexpr std::int64_t kColourCountOffset = 24;
+constexpr std::int64_t kFrameCountOffset = 28;
+constexpr std::int64_t kPaletteOffset = 64;
+// One control byte yields at most 127 pixels, so a frame can never fill more than this
+// many pixels per byte of its data.
+constexpr std::int64_t kMaxPixelsPerDataByte = 127;
+
+// The bytes an image is read from: a buffer in memory, or an open file with the image at
+// some base offset. Offsets are relative to the image's start; a range is readable only
+// when it lies wholly inside the buffer or file, so the decoding below never has to trust
+// what the image says about itself.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual bool Contains(std::int64_t offset, std::int64_t n) const = 0;
+  // Only called for ranges that Contains() accepted.
+  virtual base::Status Read(std::int64_t offset, std::uint8_t* out, std::size_t n) = 0;
+  virtual std::string Name() const = 0;
+};
+
+class MemorySource final : public ByteSource {
+ public:
+  MemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(static_cast<std::int64_t>(size)) {}
+  bool Contains(std::int64_t offset, std::int64_t n) const override {
+    return offset >= 0 && n >= 0 && offset <= size_ && n <= size_ - offset;
+  }
+  base::Status Read(std::int64_t offset, std::uint8_t* out, std::size_t n) override {
+    if (n != 0) std::memcpy(out, data_ + offset, n);
+    return base::Status::Ok();
+  }
+  std::string Name() const override { return "image in memory"; }
+
+ private:
+  const std::uint8_t* data_;
+  std::int64_t size_;
+};
+
+class FileSource final : public ByteSource {
+ public:
+  FileSource(base::File& file, std::int64_t base, std::int64_t fileSize)
+      : file_(file), base_(base), fileSize_(fileSize) {}
+  // An image inside an archive may name bytes before its own start; that is harmless as
+  // long as they are still inside the file.
+  bool Contains(std::int64_t offset, std::int64_t n) const override {
+    const std::int64_t at = base_ + offset;
+    return at >= 0 && n >= 0 && at <= fileSize_ && n <= fileSize_ - at;
+  }
+  base::Status Read(std::int64_t offset, std::uint8_t* out, std::size_t n) override {
+    return file_.ReadAt(base_ + offset, out, n);
+  }
+  std::string Name() const override { return base::PathForMessage(file_.path()); }
+
+ private:
+  base::File& file_;
+  std::int64_t base_;
+  std::int64_t fileSize_;
+};
+
+base::Status Fail(const ByteSource& src, base::ErrorKind kind, const std::string& what) {
+  return base::Status::Fail(kind, src.Name() + ": " + what);
+}
+
+// Reads a range that the image needs; outside the source it is a `kind` failure.
+base::Status ReadRange(ByteSource& src, std::int64_t offset, std::uint8_t* out, std::size_t n, base::ErrorKind kind,
+                       const char* what) {
+  if (!src.Contains(offset, static_cast<std::int64_t>(n))) {
+    return Fail(src, kind, std::string(what) + " lies beyond the end of the file");
+  }
+  return src.Read(offset, out, n);
+}
+
+base::Result<ImageInfo> ReadInfo(ByteSource& src) {
+  std::uint8_t header[kHeaderSize];
+  if (base::Status st = ReadRange(src, 0, header, sizeof header, base::ErrorKind::Damaged, "the image header");
+      !st.ok()) {
+    return st;
+  }
+  ImageInfo info;
+  info.flags = header[kFlagsOffset];
+  info.colourCount = slf::ReadI16(header + kColourCountOffset);
+  info.headerFrameCount = slf::ReadI16(header + kFrameCountOffset);
+  info.frameCount = info.headerFrameCount > 1 ? info.headerFrameCount : 1;
+  return info;
+}
+
+base::Status CheckFrameNumber(const ByteSource& src, const ImageInfo& info, int frame) {
+  if (frame < 1 || frame > info.frameCount) {
+    return Fail(src, base::ErrorKind::OutOfRange,
+                "frame " + std::to_string(frame) + " asked for, the image has " + std::to_string(info.frameCount));
+  }
+  return base::Status::Ok();
+}
+
+struct FrameRecord {
+  std::int32_t dataOffset = 0;
+  std::int32_t dataLength = 0;
+  int height = 0;
+  int width = 0;
+};
+
+base::Result<FrameRecord> ReadRecord(ByteSource& src, int frame) {
+  std::uint8_t bytes[kFrameRecordSize];
+  const std::int64_t at = kFrameTableOffset + kFrameRecordSize * (frame - 1);
+  if (base::Status st = ReadRange(src, at, bytes, sizeof bytes, base::ErrorKind::Damaged, "the frame record");
+      !st.ok()) {
+    return st;
+  }
+  FrameRecord rec;
+  rec.dataOffset = slf::ReadI32(bytes);
+  rec.dataLength = slf::ReadI32(bytes + 4);
+  rec.height = slf::ReadI16(bytes + 12);
+  rec.width = slf::ReadI16(bytes + 14);
+  // Read as signed 16-bit, anything above 32767 is negative.
+  if (rec.width <= 0 || rec.height <= 0) {
+    return Fail(src, base::ErrorKind::Damaged,
+                "frame size " + std::to_string(rec.width) + " x " + std::to_string(rec.height) + " is not a picture");
+  }
+  return rec;
+}
+
+// The run-length code: a control byte c with n = c & 0x7F is an end of row (n == 0),
+// n transparent pixels (high bit set) or n literal pixels that follow it. Pixels go from
+// the top row's right-most column leftwards and downwards; only an end of row steps over
+// the pad. Whatever the stream says, nothing is read past len nor written below index 0.
+void DecodeRuns(const std::uint8_t* data, std::size_t len, DecodedFrame& frame) {
+  std::uint8_t* const px = frame.pixels.data();
+  std::int64_t p = static_cast<std::int64_t>(frame.height) * frame.stride - 1 - frame.pad;
+  std::size_t i = 0;
+  while (i < len && p >= 0) {
+    const std::uint8_t c = data[i];
+    const std::size_t n = c & 0x7F;
+    if (n == 0) {
+      p -= frame.pad;
+    } else if (c & 0x80) {
+      // The buffer starts zeroed, so transparent pixels only move the position.
+      p -= static_cast<std::int64_t>(n);
+    } else {
+      const std::size_t avail = std::min(n, len - i - 1);
+      for (std::size_t k = 0; k < avail && p >= 0; ++k) px[p--] = data[i + 1 + k];
+      i += n;
+    }
+    ++i;
+  }
+}
+
+base::Result<LoadedImage> Decode(ByteSource& src, int frame) {
+  base::Result<ImageInfo> info = ReadInfo(src);
+  if (!info) return info.status();
+  if (base::Status st = CheckFrameNumber(src, *info, frame); !st.ok()) return st;
+
+  LoadedImage image;
+  image.frameCount = info->frameCount;
+  image.flags = info->flags;
+  image.colourCount = info->colourCount;
+  if (info->flags == 4) {
+    image.outcome = Outcome::NotShown;
+    return image;
+  }
+
+  const int colours = std::clamp(info->colourCount, 0, 256);
+  std::uint8_t palette[256 * 3];
+  if (base::Status st = ReadRange(src, kPaletteOffset, palette, static_cast<std::size_t>(colours) * 3,
+                                  base::ErrorKind::Damaged, "the palette");
+      !st.ok()) {
+    return st;
+  }
+  for (int c = 0; c < colours; ++c) {
+    image.frame.colours[c] = Rgb{palette[3 * c], palette[3 * c + 1], palette[3 * c + 2]};
+  }
+
+  base::Result<FrameRecord> rec = ReadRecord(src, frame);
+  if (!rec) return rec.status();
+  if (rec->dataLength < 0) return Fail(src, base::ErrorKind::Damaged, "negative frame data length");
+  const std::int64_t dataStart =
+      kFrameTableOffset + kFrameRecordSize * static_cast<std::int64_t>(info->headerFrameCount) + rec->dataOffset;
+  if (!src.Contains(dataStart, rec->dataLength)) {
+    return Fail(src, base::ErrorKind::OutOfRange, "the frame data lies outside the file");
+  }
+  // Checked before anything is allocated, so that a few bytes cannot ask for a gigabyte.
+  const std::int64_t pixelCount = static_cast<std::int64_t>(rec->width) * rec->height;
+  if (pixelCount > kMaxPixelsPerDataByte * rec->dataLength) {
+    return Fail(src, base::ErrorKind::Damaged,
+                "a frame of " + std::to_string(rec->width) + " x " + std::to_string(rec->height) +
+                    " pixels cannot be coded in " + std::to_string(rec->dataLength) + " bytes");
+  }
+
+  DecodedFrame& out = image.frame;
+  out.width = rec->width;
+  out.height = rec->height;
+  out.stride = (rec->width + 3) & ~3;
+  out.pad = out.stride - out.width;
+  out.pixels.assign(static_cast<std::size_t>(out.height) * static_cast<std::size_t>(out.stride), 0);
+
+  if (info->flags != 40 && info->flags != 41) {
+    image.outcome = Outcome::Undecoded;
+    return image;
+  }
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(rec->dataLength));
+  if (base::Status st = src.Read(dataStart, data.data(), data.size()); !st.ok()) return st;
+  DecodeRuns(data.data(), data.size(), out);
+  image.outcome = Outcome::Decoded;
+  return image;
+}
+
+}  // namespace
+
+base::Result<ImageInfo> ReadImageInfo(base::File& file, std::int64_t base) {
+  base::Result<std::int64_t> size = file.Size();
+  if (!size) return size.status();
+  FileSource src(file, base, *size);
+  return ReadInfo(src);
+}
+
+base::Result<FrameSize> ReadFrameSize(base::File& file, std::int64_t base, int frame) {
+  base::Result<std::int64_t> size = file.Size();
+  if (!size) return size.status();
+  FileSource src(file, base, *size);
+  base::Result<ImageInfo> info = ReadInfo(src);
+  if (!info) return info.status();
+  if (base::Status st = CheckFrameNumber(src, *info, frame); !st.ok()) return st;
+  base::Result<FrameRecord> rec = ReadRecord(src, frame);
+  if (!rec) return rec.status();
+  return FrameSize{rec->width, rec->height};
+}
+
+base::Result<LoadedImage> DecodeFrame(base::File& file, std::int64_t base, int frame) {
+  base::Result<std::int64_t> size = file.Size();
+  if (!size) return size.status();
+  FileSource src(file, base, *size);
+  return Decode(src, frame);
+}
+
+base::Result<LoadedImage> DecodeFrameFromMemory(const std::uint8_t* data, std::size_t size, int frame) {
+  MemorySource src(data, data ? size : 0);
+  return Decode(src, frame);
+}
+
+base::Result<LoadedImage> LoadImage(const ImageSource& source, int frame) {
+  base::File file;
+  if (!source.member) {
+    if (base::Status st = file.Open(source.file, "rb"); !st.ok()) return st;
+    return DecodeFrame(file, 0, frame);
+  }
+  if (base::Status st = slf::OpenArchive(source.file, "rb", file); !st.ok()) return st;
+  base::Result<slf::Directory> dir = slf::ReadDirectory(file);
+  if (!dir) return dir.status();
+  const std::optional<std::size_t> index = slf::FindEntry(*dir, *source.member);
+  if (!index) {
+    return base::Status::Fail(base::ErrorKind::NotFound, base::PathForMessage(source.file) + ": no member " +
+                                                             base::Cp1251ToUtf8(*source.member));
+  }
+  return DecodeFrame(file, dir->entries[*index].DataOffset, frame);
+}
+
+}  // namespace sti
