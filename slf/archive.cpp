@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "slf/journal.h"
 
 namespace slf {
 
@@ -11,6 +12,8 @@ base::Status OpenArchive(const std::filesystem::path& path, const char* mode, ba
   if (m != "rb" && m != "r+b") {
     return base::Status::Fail(base::ErrorKind::InvalidArgument, std::string("archives open as rb or r+b, not ") + mode);
   }
+  // An add that was cut short is rolled back before anyone looks at the archive.
+  if (base::Status st = RecoverInterruptedAdd(path); !st.ok()) return st;
   return file.Open(path, mode);
 }
 

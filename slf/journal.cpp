@@ -1,0 +1,195 @@
+#include "slf/journal.h"
+
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "base/replace.h"
+
+namespace fs = std::filesystem;
+
+namespace slf {
+
+namespace {
+
+constexpr char kMagic[8] = {'K', '2', 'A', 'D', 'D', 'J', 'N', 'L'};
+constexpr std::int64_t kFixedPart = 8 + 8 + 8 + kHeaderSize + 8;  // up to the directory
+constexpr std::int64_t kChecksumSize = 8;
+
+void PutI64(std::uint8_t* p, std::int64_t v) {
+  const auto u = static_cast<std::uint64_t>(v);
+  for (int k = 0; k < 8; ++k) p[k] = static_cast<std::uint8_t>(u >> (8 * k));
+}
+
+std::int64_t GetI64(const std::uint8_t* p) {
+  std::uint64_t u = 0;
+  for (int k = 0; k < 8; ++k) u |= static_cast<std::uint64_t>(p[k]) << (8 * k);
+  return static_cast<std::int64_t>(u);
+}
+
+struct Fnv1a {
+  std::uint64_t value = 0xcbf29ce484222325ull;
+  void Add(const std::uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      value ^= p[i];
+      value *= 0x100000001b3ull;
+    }
+  }
+};
+
+fs::path PartPath(const fs::path& target) {
+  fs::path part = JournalPath(target);
+  part += ".part";
+  return part;
+}
+
+fs::path FolderOf(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+base::Status Invalid(const fs::path& journalPath, const std::string& why) {
+  return base::Status::Fail(base::ErrorKind::JournalInvalid,
+                            base::PathForMessage(journalPath) + ": an interrupted add cannot be undone: " + why);
+}
+
+std::array<std::uint8_t, kFixedPart> FixedPart(const Journal& journal) {
+  std::array<std::uint8_t, kFixedPart> fixed{};
+  std::memcpy(fixed.data(), kMagic, sizeof kMagic);
+  PutI64(fixed.data() + 8, journal.oldSize);
+  PutI64(fixed.data() + 16, journal.newSize);
+  std::memcpy(fixed.data() + 24, journal.header.data(), kHeaderSize);
+  PutI64(fixed.data() + 24 + kHeaderSize, static_cast<std::int64_t>(journal.directory.size()));
+  return fixed;
+}
+
+// Whether an archive of this size and header is the one the journal's add was changing.
+bool Fits(const Journal& journal, std::int64_t size, const std::uint8_t* header) {
+  if (size < journal.oldSize || size > journal.newSize) return false;
+  return std::memcmp(header, journal.header.data(), kCountOffset) == 0 &&
+         std::memcmp(header + kCountOffset + 8, journal.header.data() + kCountOffset + 8,
+                     kHeaderSize - kCountOffset - 8) == 0;
+}
+
+}  // namespace
+
+fs::path JournalPath(const fs::path& target) {
+  fs::path journal = target;
+  journal += ".k2journal";
+  return journal;
+}
+
+base::Status WriteJournal(const fs::path& target, const Journal& journal) {
+  const fs::path part = PartPath(target);
+  const fs::path journalName = JournalPath(target);
+  const auto fixed = FixedPart(journal);
+  Fnv1a sum;
+  sum.Add(fixed.data(), fixed.size());
+  sum.Add(journal.directory.data(), journal.directory.size());
+  std::uint8_t checksum[kChecksumSize];
+  PutI64(checksum, static_cast<std::int64_t>(sum.value));
+
+  base::File file;
+  base::Status st = file.Open(part, "wb");
+  if (!st) return st;
+  const auto dirSize = static_cast<std::int64_t>(journal.directory.size());
+  st = file.WriteAt(0, fixed.data(), fixed.size());
+  if (st && dirSize > 0) st = file.WriteAt(kFixedPart, journal.directory.data(), journal.directory.size());
+  if (st) st = file.WriteAt(kFixedPart + dirSize, checksum, sizeof checksum);
+  if (st) st = file.Sync();
+  if (st) st = file.Close();
+  if (st) st = base::RenameOver(part, journalName);
+  if (!st) {
+    (void)file.Close();
+    (void)base::RemoveFile(part);
+    return st;
+  }
+  // The journal only counts once its name is on disk too.
+  st = base::SyncFolder(FolderOf(target));
+  if (!st) {
+    (void)base::RemoveFile(journalName);
+    return st;
+  }
+  return base::Status::Ok();
+}
+
+base::Result<Journal> ReadJournal(const fs::path& journalPath) {
+  base::File file;
+  if (base::Status st = file.Open(journalPath, "rb"); !st) return Invalid(journalPath, st.detail());
+  auto size = file.Size();
+  if (!size) return Invalid(journalPath, size.status().detail());
+  if (*size < kFixedPart + kChecksumSize) return Invalid(journalPath, "the journal is cut short");
+  std::array<std::uint8_t, kFixedPart> fixed{};
+  if (base::Status st = file.ReadAt(0, fixed.data(), fixed.size()); !st) return Invalid(journalPath, st.detail());
+  if (std::memcmp(fixed.data(), kMagic, sizeof kMagic) != 0) return Invalid(journalPath, "not a journal");
+  Journal journal;
+  journal.oldSize = GetI64(fixed.data() + 8);
+  journal.newSize = GetI64(fixed.data() + 16);
+  std::memcpy(journal.header.data(), fixed.data() + 24, kHeaderSize);
+  const std::int64_t dirSize = GetI64(fixed.data() + 24 + kHeaderSize);
+  // Every length is checked against the journal's own size before anything is allocated.
+  if (dirSize < 0 || dirSize != *size - kFixedPart - kChecksumSize) return Invalid(journalPath, "the journal is cut short");
+  const std::int64_t count = ReadI32(journal.header.data() + kCountOffset);
+  if (count * kEntrySize != dirSize || journal.oldSize < kHeaderSize + dirSize || journal.newSize < journal.oldSize ||
+      journal.newSize > kMaxArchiveSize)
+    return Invalid(journalPath, "the journal contradicts itself");
+  journal.directory.resize(static_cast<std::size_t>(dirSize));
+  if (dirSize > 0) {
+    if (base::Status st = file.ReadAt(kFixedPart, journal.directory.data(), journal.directory.size()); !st)
+      return Invalid(journalPath, st.detail());
+  }
+  std::uint8_t stored[kChecksumSize];
+  if (base::Status st = file.ReadAt(kFixedPart + dirSize, stored, sizeof stored); !st)
+    return Invalid(journalPath, st.detail());
+  Fnv1a sum;
+  sum.Add(fixed.data(), fixed.size());
+  sum.Add(journal.directory.data(), journal.directory.size());
+  if (static_cast<std::uint64_t>(GetI64(stored)) != sum.value) return Invalid(journalPath, "its checksum does not hold");
+  (void)file.Close();  // only read
+  return journal;
+}
+
+base::Status RollBack(const fs::path& target, const Journal& journal) {
+  const fs::path journalPath = JournalPath(target);
+  base::File archive;
+  if (base::Status st = archive.Open(target, "r+b"); !st) return Invalid(journalPath, st.detail());
+  auto size = archive.Size();
+  if (!size) return Invalid(journalPath, size.status().detail());
+  std::uint8_t header[kHeaderSize];
+  if (*size < kHeaderSize) return Invalid(journalPath, "the archive is not the one the add was changing");
+  if (base::Status st = archive.ReadAt(0, header, sizeof header); !st) return Invalid(journalPath, st.detail());
+  if (!Fits(journal, *size, header)) return Invalid(journalPath, "the archive is not the one the add was changing");
+  const auto dirSize = static_cast<std::int64_t>(journal.directory.size());
+  // Each step can be repeated: a rollback cut short is simply done again at the next open.
+  base::Status st = base::Status::Ok();
+  if (dirSize > 0) st = archive.WriteAt(journal.oldSize - dirSize, journal.directory.data(), journal.directory.size());
+  if (st) st = archive.WriteAt(kCountOffset, journal.header.data() + kCountOffset, 8);
+  if (st) st = archive.Resize(journal.oldSize);
+  if (st) st = archive.Sync();
+  if (st) st = archive.Close();
+  if (!st) return Invalid(journalPath, st.detail());
+  return base::Status::Ok();
+}
+
+base::Status RemoveJournal(const fs::path& target) {
+  if (base::Status st = base::RemoveFile(JournalPath(target)); !st) return st;
+  (void)base::SyncFolder(FolderOf(target));
+  return base::Status::Ok();
+}
+
+base::Status RecoverInterruptedAdd(const fs::path& archive) {
+  auto target = base::ResolveTarget(archive);
+  if (!target) return base::Status::Ok();  // opening the archive will tell what is wrong
+  std::error_code ec;
+  // A part file never saw the archive change; it is only in the way.
+  if (fs::exists(PartPath(*target), ec)) (void)base::RemoveFile(PartPath(*target));
+  const fs::path journalPath = JournalPath(*target);
+  if (!fs::exists(journalPath, ec)) return base::Status::Ok();
+  auto journal = ReadJournal(journalPath);
+  if (!journal) return journal.status();
+  if (base::Status st = RollBack(*target, *journal); !st) return st;
+  if (base::Status st = RemoveJournal(*target); !st) return Invalid(journalPath, st.detail());
+  return base::Status::Ok();
+}
+
+}  // namespace slf

@@ -1,0 +1,72 @@
+#pragma once
+// The journal that makes an add undoable. Adding writes into the archive itself (over
+// its directory), so before the first byte of the archive changes, everything the add
+// will overwrite is saved beside it; once the add is complete and on disk, the journal
+// goes. A journal that is still there means an add was cut short, and the next open of
+// the archive puts the old bytes back.
+//
+// The journal of "<folder>/<name>" is "<folder>/<name>.k2journal" (for a symbolic link,
+// beside the file it points to). It is written as "<name>.k2journal.part", flushed and
+// renamed, so that a journal under its real name is always whole; a ".part" left by a
+// crash means the archive was not touched yet, and the next open removes it.
+//
+// Layout, little-endian:
+//   offset  size  field
+//        0     8  magic "K2ADDJNL"
+//        8     8  size of the archive before the add
+//       16     8  size the add makes it (old size + member length + 280)
+//       24   532  the archive's header before the add; bytes 512..519 are the counts
+//                 a rollback writes back, the rest tell that the archive is the one
+//                 the add was changing
+//      556     8  D, the length of the old directory (old EntryCount * 280)
+//      564     D  the old directory, as it lay at old size - D
+//    564+D     8  FNV-1a 64-bit checksum of every byte before it
+//
+// A rollback writes the old directory back at its old place, the old counts at 512, and
+// cuts the archive to its old size. It runs only when the checksum holds and the
+// archive plainly is the one the add was changing: its size between the old and the new
+// size, its header unchanged but for the counts. Otherwise the journal stays where it is
+// and the open fails with JournalInvalid, and so it does when the rollback cannot write.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "base/file.h"
+#include "base/status.h"
+#include "slf/format.h"
+
+namespace slf {
+
+struct Journal {
+  std::int64_t oldSize = 0;
+  std::int64_t newSize = 0;
+  std::array<std::uint8_t, kHeaderSize> header{};
+  std::vector<std::uint8_t> directory;
+};
+
+// target is the archive's real file (symbolic links followed).
+std::filesystem::path JournalPath(const std::filesystem::path& target);
+
+// Writes the journal beside target and makes it durable (file and folder flushed).
+// On failure no journal and no part file is left.
+base::Status WriteJournal(const std::filesystem::path& target, const Journal& journal);
+
+// Reads a journal and checks its own integrity (magic, lengths, checksum).
+base::Result<Journal> ReadJournal(const std::filesystem::path& journalPath);
+
+// Puts target back as it was before the add, if it plainly is the archive the add was
+// changing, and flushes it. Leaves the journal alone.
+base::Status RollBack(const std::filesystem::path& target, const Journal& journal);
+
+// Removes the journal and flushes the folder. Only the removal is reported: should the
+// removal not survive a power cut, the journal's return rolls back a finished add, which
+// leaves the old archive, as whole as the new one.
+base::Status RemoveJournal(const std::filesystem::path& target);
+
+// Rolls back an add that was cut short, if the archive has a journal. Every open of an
+// archive runs this first.
+base::Status RecoverInterruptedAdd(const std::filesystem::path& archive);
+
+}  // namespace slf

@@ -1,0 +1,285 @@
+#include "slf/rewrite.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <system_error>
+
+#include "base/file.h"
+#include "base/replace.h"
+#include "base/text.h"
+#include "slf/archive.h"
+#include "slf/format.h"
+#include "slf/journal.h"
+
+namespace fs = std::filesystem;
+
+namespace slf {
+
+namespace {
+
+// Member data moves through one buffer of this size, whatever a member's length.
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+base::Status Fail(base::ErrorKind kind, const fs::path& path, const std::string& why) {
+  return base::Status::Fail(kind, base::PathForMessage(path) + ": " + why);
+}
+
+base::Status TooLarge(const fs::path& archive, std::int64_t size) {
+  return Fail(base::ErrorKind::TooLarge, archive,
+              "the archive would grow to " + std::to_string(size) + " bytes; it must stay below 2 GiB");
+}
+
+// Opens the archive (rolling back an interrupted add) and reads its directory.
+base::Result<Directory> OpenAndList(const fs::path& archive, const char* mode, base::File& file) {
+  if (base::Status st = OpenArchive(archive, mode, file); !st) return st;
+  auto dir = ReadDirectory(file);
+  if (!dir) return dir.status();
+  if (dir->shortFile)
+    return Fail(base::ErrorKind::Damaged, archive, "shorter than an archive's header");
+  return dir;
+}
+
+class Counter {
+ public:
+  Counter(const Progress& progress, std::int64_t total) : progress_(progress), total_(total) {}
+  void Add(std::int64_t n) {
+    done_ += n;
+    if (progress_) progress_(done_, total_);
+  }
+
+ private:
+  const Progress& progress_;
+  std::int64_t total_;
+  std::int64_t done_ = 0;
+};
+
+// Copies length bytes from `from` at offset to `to` at position, chunk by chunk.
+// *fromFailed tells which side failed.
+base::Status CopyRange(base::File& from, std::int64_t offset, std::int64_t length, base::File& to,
+                       std::int64_t position, std::vector<std::uint8_t>& buffer, Counter& counter,
+                       bool* fromFailed = nullptr) {
+  for (std::int64_t done = 0; done < length;) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(length - done, static_cast<std::int64_t>(buffer.size())));
+    if (base::Status st = from.ReadAt(offset + done, buffer.data(), n); !st) {
+      if (fromFailed) *fromFailed = true;
+      return st;
+    }
+    if (base::Status st = to.WriteAt(position + done, buffer.data(), n); !st) return st;
+    done += static_cast<std::int64_t>(n);
+    counter.Add(static_cast<std::int64_t>(n));
+  }
+  return base::Status::Ok();
+}
+
+// Writes the entries back to back from position, a chunk at a time.
+base::Status WriteEntries(const std::vector<SlfEntry>& entries, base::File& to, std::int64_t position,
+                          std::vector<std::uint8_t>& buffer, Counter& counter) {
+  const std::size_t perChunk = buffer.size() / static_cast<std::size_t>(kEntrySize);
+  for (std::size_t first = 0; first < entries.size(); first += perChunk) {
+    const std::size_t n = std::min(perChunk, entries.size() - first);
+    for (std::size_t i = 0; i < n; ++i) entries[first + i].Serialize(buffer.data() + i * kEntrySize);
+    const std::size_t bytes = n * static_cast<std::size_t>(kEntrySize);
+    if (base::Status st = to.WriteAt(position, buffer.data(), bytes); !st) return st;
+    position += static_cast<std::int64_t>(bytes);
+    counter.Add(static_cast<std::int64_t>(bytes));
+  }
+  return base::Status::Ok();
+}
+
+enum class Action { Keep, Drop, Replace };
+
+// The one rebuild: header, then the members that stay (kept ones copied, replaced ones
+// taken from the replacement file) back to back from the header's end in directory
+// order, then their entries. Written beside the archive and renamed over it.
+base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions, const Directory& dir,
+                     base::File& source, std::string_view replacementName, const fs::path& replacementPath,
+                     const Progress& progress) {
+  base::File replacement;
+  std::int64_t replacementSize = 0;
+  if (std::find(actions.begin(), actions.end(), Action::Replace) != actions.end()) {
+    if (base::Status st = replacement.Open(replacementPath, "rb"); !st) return st;
+    auto size = replacement.Size();
+    if (!size) return size.status();
+    replacementSize = *size;
+    if (replacementSize > kMaxArchiveSize) return TooLarge(archive, kHeaderSize + replacementSize);
+  }
+
+  // The new layout, checked in full before anything is created.
+  std::vector<SlfEntry> entries;
+  std::int64_t position = kHeaderSize;
+  for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+    if (actions[i] == Action::Drop) continue;
+    SlfEntry entry = dir.entries[i];
+    if (actions[i] == Action::Replace) {
+      entry = SlfEntry::Make(replacementName, 0, static_cast<std::int32_t>(replacementSize));
+    } else if (base::Status st = CheckMemberRange(dir, entry); !st) {
+      return Fail(base::ErrorKind::OutOfRange, archive, st.detail());
+    }
+    if (position > kMaxArchiveSize) return TooLarge(archive, position);
+    entry.DataOffset = static_cast<std::int32_t>(position);
+    position += entry.DataLength;
+    entries.push_back(entry);
+  }
+  const std::int64_t total = position + static_cast<std::int64_t>(entries.size()) * kEntrySize;
+  if (total > kMaxArchiveSize) return TooLarge(archive, total);
+
+  base::Replacement out;
+  if (base::Status st = out.Begin(archive); !st) return st;
+  Counter counter(progress, total);
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(total, kChunk)));
+  buffer.resize(std::max<std::size_t>(buffer.size(), kHeaderSize + kEntrySize));
+
+  SlfHeader header = dir.header;
+  header.EntryCount = static_cast<std::int32_t>(entries.size());
+  header.EntryCountCopy = header.EntryCount;
+  header.Serialize(buffer.data());
+  if (base::Status st = out.file().WriteAt(0, buffer.data(), kHeaderSize); !st) return st;
+  counter.Add(kHeaderSize);
+
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+    if (actions[i] == Action::Drop) continue;
+    const SlfEntry& entry = entries[next++];
+    base::Status st = actions[i] == Action::Replace
+                          ? CopyRange(replacement, 0, entry.DataLength, out.file(), entry.DataOffset, buffer, counter)
+                          : CopyRange(source, dir.entries[i].DataOffset, entry.DataLength, out.file(),
+                                      entry.DataOffset, buffer, counter);
+    if (!st) return st;
+  }
+  if (base::Status st = WriteEntries(entries, out.file(), position, buffer, counter); !st) return st;
+
+  // Both inputs are only read, so closing them cannot lose anything; they are closed
+  // before the rename, which Windows refuses for a file that is still open.
+  (void)replacement.Close();
+  (void)source.Close();
+  return out.Commit();
+}
+
+base::Status RebuildWith(const fs::path& archive, const std::function<Action(const SlfEntry&)>& decide,
+                         std::string_view replacementName, const fs::path& replacementPath,
+                         const Progress& progress, std::size_t* matched) {
+  if (matched) *matched = 0;
+  base::File source;
+  auto dir = OpenAndList(archive, "rb", source);
+  if (!dir) return dir.status();
+  std::vector<Action> actions;
+  actions.reserve(dir->entries.size());
+  std::size_t hits = 0;
+  for (const SlfEntry& entry : dir->entries) {
+    actions.push_back(decide(entry));
+    if (actions.back() != Action::Keep) ++hits;
+  }
+  base::Status st = Rebuild(archive, actions, *dir, source, replacementName, replacementPath, progress);
+  if (st && matched) *matched = hits;
+  return st;
+}
+
+}  // namespace
+
+base::Status DeleteFromSlf(const fs::path& archive, const std::vector<std::string>& namesCp1251,
+                           const Progress& progress, std::size_t* dropped) {
+  auto decide = [&](const SlfEntry& entry) {
+    const std::string name = entry.NameText();
+    for (const std::string& drop : namesCp1251) {
+      if (base::EqualsIgnoreCaseCp1251(name, drop)) return Action::Drop;
+    }
+    return Action::Keep;
+  };
+  return RebuildWith(archive, decide, {}, {}, progress, dropped);
+}
+
+base::Status ReplaceInSlf(std::string_view memberCp1251, const fs::path& replacement, const fs::path& archive,
+                          const Progress& progress, std::size_t* replaced) {
+  if (replaced) *replaced = 0;
+  if (memberCp1251.size() > kNameBytes)
+    return Fail(base::ErrorKind::NameTooLong, archive, "a member name holds at most 255 bytes");
+  auto decide = [&](const SlfEntry& entry) {
+    return base::EqualsIgnoreCaseCp1251(entry.NameText(), memberCp1251) ? Action::Replace : Action::Keep;
+  };
+  return RebuildWith(archive, decide, memberCp1251, replacement, progress, replaced);
+}
+
+AddResult AddFileToSlf(const fs::path& archive, std::string_view storedNameCp1251, const fs::path& source,
+                       const Progress& progress) {
+  AddResult result;
+  auto fail = [&](base::Status st, bool sourceSide = false) {
+    result.status = std::move(st);
+    result.sourceUnreadable = sourceSide;
+    return result;
+  };
+  if (storedNameCp1251.size() > kNameBytes)
+    return fail(Fail(base::ErrorKind::NameTooLong, archive, "a member name holds at most 255 bytes"));
+
+  auto target = base::ResolveTarget(archive);
+  if (!target) return fail(target.status());
+  auto readOnly = base::IsReadOnly(*target);
+  if (!readOnly) return fail(readOnly.status());
+  if (*readOnly) return fail(Fail(base::ErrorKind::ReadOnly, *target, "the archive is read-only"));
+
+  base::File file;
+  auto dir = OpenAndList(archive, "r+b", file);
+  if (!dir) return fail(dir.status());
+
+  std::error_code ec;
+  // Read while it is being overwritten, the archive would add a garbled copy of itself.
+  if (fs::equivalent(source, *target, ec))
+    return fail(Fail(base::ErrorKind::InvalidArgument, archive, "an archive cannot be added to itself"));
+  base::File input;
+  if (base::Status st = input.Open(source, "rb"); !st) return fail(st, true);
+  auto inputSize = input.Size();
+  if (!inputSize) return fail(inputSize.status(), true);
+  const std::int64_t length = *inputSize;
+  const std::int64_t newSize = dir->fileSize + length + kEntrySize;
+  if (newSize > kMaxArchiveSize) return fail(TooLarge(archive, newSize));
+
+  Journal journal;
+  journal.oldSize = dir->fileSize;
+  journal.newSize = newSize;
+  dir->header.Serialize(journal.header.data());
+  journal.directory.resize(static_cast<std::size_t>(dir->dirSize));
+  for (std::size_t i = 0; i < dir->entries.size(); ++i)
+    dir->entries[i].Serialize(journal.directory.data() + i * kEntrySize);
+  if (base::Status st = WriteJournal(*target, journal); !st) return fail(st);
+
+  // From here the archive changes; every failure puts it back from the journal.
+  auto undo = [&](base::Status st, bool sourceSide = false) {
+    (void)file.Close();
+    std::string detail = st.detail();
+    if (RollBack(*target, journal) && RemoveJournal(*target)) {
+      detail += " (the archive was left as it was)";
+    } else {
+      detail += " (the archive will be restored when it is next opened)";
+    }
+    return fail(base::Status::Fail(st.kind(), detail), sourceSide);
+  };
+
+  const std::int64_t at = dir->dirOffset;
+  Counter counter(progress, length + dir->dirSize + kEntrySize + 8);
+  std::vector<std::uint8_t> buffer(
+      static_cast<std::size_t>(std::clamp<std::int64_t>(std::max(length, dir->dirSize + kEntrySize), kEntrySize, kChunk)));
+  bool inputFailed = false;
+  if (base::Status st = CopyRange(input, 0, length, file, at, buffer, counter, &inputFailed); !st)
+    return undo(st, inputFailed);
+  (void)input.Close();  // only read
+
+  std::vector<SlfEntry> entries = dir->entries;
+  entries.push_back(SlfEntry::Make(storedNameCp1251, static_cast<std::int32_t>(at), static_cast<std::int32_t>(length)));
+  if (base::Status st = WriteEntries(entries, file, at + length, buffer, counter); !st) return undo(st);
+
+  std::uint8_t counts[8];
+  const std::int32_t count = dir->header.EntryCount + 1;
+  WriteI32(counts, count);
+  WriteI32(counts + 4, count);
+  if (base::Status st = file.WriteAt(kCountOffset, counts, sizeof counts); !st) return undo(st);
+  counter.Add(sizeof counts);
+
+  base::Status st = file.Sync();
+  if (st) st = file.Close();
+  // The add is done once its journal is gone.
+  if (st) st = RemoveJournal(*target);
+  if (!st) return undo(st);
+  return result;
+}
+
+}  // namespace slf

@@ -1,0 +1,59 @@
+#pragma once
+// The operations that change an archive's layout: adding a member in place, and the
+// rebuild that deletes or replaces members. None of them ever leaves the archive half
+// written: a rebuild writes a new archive beside the old one and renames it into place;
+// an add saves what it overwrites in a journal first (see slf/journal.h).
+//
+// Every failure leaves the archive byte-identical to before and no work file behind.
+// The kinds a caller sees:
+//   ReadOnly        the archive is marked read-only; nothing was attempted
+//   Damaged         the archive is shorter than its header, or its count does not fit it
+//   OutOfRange      a member's range lies outside the file
+//   TooLarge        the result would reach 2 GiB
+//   NameTooLong     a name longer than 255 bytes
+//   JournalInvalid  an earlier add was interrupted and could not be rolled back
+//   OpenFailed, ReadFailed, WriteFailed, SeekFailed, SyncFailed, CloseFailed,
+//   RenameFailed    the system refused; detail() says which file and why
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+
+namespace slf {
+
+// Called as the bytes of the new archive are written: done of total, done reaching total.
+using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// Rebuilds the archive without every entry whose name equals one of the names, ignoring
+// case. An empty list repacks the archive. *dropped (when given) receives the number of
+// entries removed.
+base::Status DeleteFromSlf(const std::filesystem::path& archive, const std::vector<std::string>& namesCp1251,
+                           const Progress& progress = {}, std::size_t* dropped = nullptr);
+
+// Rebuilds the archive with the content of the replacement file for every entry whose
+// name equals member, ignoring case; such an entry is then named as member is spelled
+// here, with a zero tail. The replacement file is only read when a name matches; with no
+// match the archive is repacked. *replaced (when given) receives the number of entries.
+base::Status ReplaceInSlf(std::string_view memberCp1251, const std::filesystem::path& replacement,
+                          const std::filesystem::path& archive, const Progress& progress = {},
+                          std::size_t* replaced = nullptr);
+
+struct AddResult {
+  base::Status status;
+  // The failure was in reading the file being added, not in the archive.
+  bool sourceUnreadable = false;
+  bool ok() const { return status.ok(); }
+};
+
+// Adds source as a new last member named storedName, in place: its bytes go where the
+// directory began and the directory, one entry longer, follows them.
+AddResult AddFileToSlf(const std::filesystem::path& archive, std::string_view storedNameCp1251,
+                       const std::filesystem::path& source, const Progress& progress = {});
+
+}  // namespace slf
