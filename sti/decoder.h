@@ -65,9 +65,17 @@ base::Result<ImageInfo> ReadImageInfo(base::File& file, std::int64_t base);
 // The size of frame (1-based) without decoding it.
 struct FrameSize { int width = 0; int height = 0; };
 base::Result<FrameSize> ReadFrameSize(base::File& file, std::int64_t base, int frame);
-// Decodes frame (1..frameCount) of the image at base. A frame number outside the range,
-// a width or height of 0 or above 32767, a frame that declares more pixels than its data
-// could fill, or offsets past the end of the file give a Damaged or OutOfRange status.
+// Decodes frame (1..frameCount) of the image at base.
+// OutOfRange: a frame number outside 1..frameCount, or frame data (offset, length) that
+// lies outside the file.
+// Damaged: a file too short for the 64-byte header, for the palette's colour-count
+// triples or for the frame's record; a width or height of 0 or above 32767; a negative
+// data length; a frame of more pixels than its data could fill (127 per byte), refused
+// before anything is allocated.
+// Flags 4 needs only the header: NotShown with the frame count. Every other flags value
+// is checked alike and gives the frame's size; only 40 and 41 have their pixels decoded.
+// A stream that yields too many pixels, or a literal run cut off by the end of the data,
+// is cut short where the buffer or the data ends; pixels it never reaches stay 0.
 base::Result<LoadedImage> DecodeFrame(base::File& file, std::int64_t base, int frame);
 
 // The same on a buffer in memory (used by the writer's tests and the fuzzer).
