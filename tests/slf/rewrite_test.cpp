@@ -1,0 +1,573 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "slf/archive.h"
+#include "slf/journal.h"
+#include "slf/rewrite.h"
+#include "support/archive_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using base::ErrorKind;
+using base::fault::Op;
+using testsupport::ArchiveBuilder;
+using testsupport::Bytes;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+std::set<std::string> FilesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+Bytes Iota(std::size_t n, std::uint8_t from = 1) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(from + i);
+  return b;
+}
+
+// Five members with tails, a gap before the first and a count copy unlike the count;
+// two names differ only in letter case, and one pair in Cyrillic letters.
+ArchiveBuilder Sample() {
+  ArchiveBuilder b;
+  b.gapBefore = 7;
+  b.Add("BIGFACES\\02.sti", {1, 2, 3})
+      .Add("readme.txt", {4, 5})
+      .Add("bigfaces\\02.STI", {6})
+      .Add("empty", {})
+      .Add("\xC0\xC1.edt", {7, 8, 9, 10});  // "АБ.edt"
+  for (std::size_t i = 0; i < b.members.size(); ++i) b.members[i].tail = Bytes(16, static_cast<std::uint8_t>(0xA0 + i));
+  return b;
+}
+
+// What a rebuild makes of an archive: the members back to back from the header's end,
+// the counts equal.
+Bytes Repacked(ArchiveBuilder b) {
+  b.gapBefore = 0;
+  b.countCopy = static_cast<std::int32_t>(b.members.size());
+  return b.Build();
+}
+
+// What an add makes of an archive: the member where the directory was, the old entries
+// unchanged behind it, then the new entry with a zero tail; both counts old + 1.
+Bytes Added(const Bytes& old, const std::string& name, const Bytes& data) {
+  const std::int32_t count = testsupport::GetI32(old, 512);
+  const std::size_t dirOffset = old.size() - static_cast<std::size_t>(count) * 280;
+  Bytes out(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(dirOffset));
+  out.insert(out.end(), data.begin(), data.end());
+  out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(dirOffset), old.end());
+  Bytes entry(280, 0);
+  std::memcpy(entry.data(), name.data(), name.size());
+  testsupport::PutI32(entry, 256, static_cast<std::int32_t>(dirOffset));
+  testsupport::PutI32(entry, 260, static_cast<std::int32_t>(data.size()));
+  out.insert(out.end(), entry.begin(), entry.end());
+  testsupport::PutI32(out, 512, count + 1);
+  testsupport::PutI32(out, 516, count + 1);
+  return out;
+}
+
+class Rewrite : public ::testing::Test {
+ protected:
+  void TearDown() override { base::fault::Reset(); }
+  testsupport::TempDir dir;
+  fs::path archive = dir / "game.slf";
+  fs::path file = dir / "input.bin";
+};
+
+// ---- Layout -------------------------------------------------------------------------
+
+TEST_F(Rewrite, DeleteDropsEveryMatchIgnoringCaseAndRepacks) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::size_t> kept;
+  };
+  const Case cases[] = {
+      {{"bigfaces\\02.sti"}, {1, 3, 4}},
+      {{}, {0, 1, 2, 3, 4}},  // an empty list repacks
+      {{"missing"}, {0, 1, 2, 3, 4}},
+      {{"\xE0\xE1.EDT", "README.TXT", "readme.txt"}, {0, 2, 3}},  // "аб.EDT"
+      {{"empty", "readme.txt", "BIGFACES\\02.sti", "\xC0\xC1.edt"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.names));
+    const ArchiveBuilder old = Sample();
+    WriteFile(archive, old.Build());
+    ArchiveBuilder expected = old;
+    expected.members.clear();
+    for (std::size_t i : c.kept) expected.members.push_back(old.members[i]);
+
+    std::size_t dropped = 99;
+    ASSERT_TRUE(slf::DeleteFromSlf(archive, c.names, {}, &dropped).ok());
+    EXPECT_EQ(ReadFile(archive), Repacked(expected));
+    EXPECT_EQ(dropped, old.members.size() - c.kept.size());
+    EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"game.slf"});
+  }
+  EXPECT_EQ(fs::file_size(archive), 532u);  // the last case deleted everything
+}
+
+TEST_F(Rewrite, ReplaceTakesTheFileUnderTheCallersSpellingWithZeroTail) {
+  for (const Bytes& content : {Iota(300), Bytes{}}) {
+    SCOPED_TRACE(content.size());
+    const ArchiveBuilder old = Sample();
+    WriteFile(archive, old.Build());
+    WriteFile(file, content);
+    ArchiveBuilder expected = old;
+    for (std::size_t i : {0u, 2u}) expected.members[i] = {"BigFaces\\02.sti", content, Bytes(16, 0)};
+
+    std::size_t replaced = 0;
+    ASSERT_TRUE(slf::ReplaceInSlf("BigFaces\\02.sti", file, archive, {}, &replaced).ok());
+    EXPECT_EQ(ReadFile(archive), Repacked(expected));
+    EXPECT_EQ(replaced, 2u);
+    EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
+  }
+}
+
+TEST_F(Rewrite, ReplaceOfAMissingNameRepacksWithoutReadingTheFile) {
+  const ArchiveBuilder old = Sample();
+  WriteFile(archive, old.Build());
+  std::size_t replaced = 99;
+  ASSERT_TRUE(slf::ReplaceInSlf("nothere.sti", dir / "no such file", archive, {}, &replaced).ok());
+  EXPECT_EQ(ReadFile(archive), Repacked(old));
+  EXPECT_EQ(replaced, 0u);
+}
+
+TEST_F(Rewrite, AddPutsTheMemberWhereTheDirectoryWas) {
+  struct Case {
+    std::string name;
+    Bytes data;
+  };
+  const Case cases[] = {
+      {"NEW\\file.sti", Iota(300)},
+      {"zero.bin", {}},              // grows by one entry only
+      {std::string(255, 'n'), {5}},  // the longest name still fits with its terminator
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    const Bytes old = Sample().Build();
+    WriteFile(archive, old);
+    WriteFile(file, c.data);
+    slf::AddResult r = slf::AddFileToSlf(archive, c.name, file);
+    ASSERT_TRUE(r.ok()) << r.status.detail();
+    const Bytes now = ReadFile(archive);
+    EXPECT_EQ(now, Added(old, c.name, c.data));
+    EXPECT_EQ(now.size(), old.size() + c.data.size() + 280);
+    EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
+  }
+}
+
+TEST_F(Rewrite, AddToAnEmptyArchive) {
+  const Bytes old = ArchiveBuilder{}.Build();
+  WriteFile(archive, old);
+  WriteFile(file, {1, 2});
+  ASSERT_TRUE(slf::AddFileToSlf(archive, "a", file).ok());
+  EXPECT_EQ(ReadFile(archive), Added(old, "a", {1, 2}));
+}
+
+TEST_F(Rewrite, ProgressRunsUpToTheNewSize) {
+  ArchiveBuilder big;
+  big.Add("a", Iota(3 << 20)).Add("b", Iota(100));
+  WriteFile(archive, big.Build());
+  std::vector<std::int64_t> done;
+  std::int64_t total = 0;
+  auto record = [&](std::int64_t d, std::int64_t t) {
+    done.push_back(d);
+    total = t;
+  };
+  ASSERT_TRUE(slf::DeleteFromSlf(archive, {"b"}, record).ok());
+  ASSERT_GT(done.size(), 3u);  // a large member reports as it goes, not only at its end
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+  EXPECT_EQ(done.back(), total);
+  EXPECT_EQ(total, static_cast<std::int64_t>(fs::file_size(archive)));
+}
+
+// ---- Refusals -----------------------------------------------------------------------
+
+struct Writer {
+  const char* name;
+  std::function<base::Status(const fs::path& archive, const fs::path& file)> run;
+};
+const Writer kWriters[] = {
+    {"delete", [](const fs::path& a, const fs::path&) { return slf::DeleteFromSlf(a, {"readme.txt"}); }},
+    {"replace", [](const fs::path& a, const fs::path& f) { return slf::ReplaceInSlf("readme.txt", f, a); }},
+    {"add", [](const fs::path& a, const fs::path& f) { return slf::AddFileToSlf(a, "new.bin", f).status; }},
+};
+
+TEST_F(Rewrite, EveryWriterRefusesWithTheArchiveUnchanged) {
+  Bytes shortFile = Sample().Build();
+  shortFile.resize(531);
+  Bytes countTooLarge = Sample().Build();
+  testsupport::PutI32(countTooLarge, 512, 1000);
+  struct Case {
+    const char* what;
+    Bytes archive;
+    mode_t mode;
+    ErrorKind kind;
+  };
+  const Case cases[] = {
+      {"shorter than the header", shortFile, 0644, ErrorKind::Damaged},
+      {"count the file cannot hold", countTooLarge, 0644, ErrorKind::Damaged},
+      // Marked read-only by its mode bits: refused even where the system would let us write.
+      {"read-only", Sample().Build(), 0444, ErrorKind::ReadOnly},
+  };
+  for (const Case& c : cases) {
+    for (const Writer& w : kWriters) {
+      SCOPED_TRACE(std::string(c.what) + ", " + w.name);
+      WriteFile(archive, c.archive);
+      WriteFile(file, {1, 2, 3});
+      ASSERT_EQ(::chmod(archive.c_str(), c.mode), 0);
+      base::Status st = w.run(archive, file);
+      EXPECT_EQ(st.kind(), c.kind) << st.detail();
+      EXPECT_EQ(ReadFile(archive), c.archive);
+      EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
+      ASSERT_EQ(::chmod(archive.c_str(), 0644), 0);
+    }
+  }
+}
+
+TEST_F(Rewrite, MemberOutsideTheFileFailsUnlessItIsDropped) {
+  Bytes old = Sample().Build();
+  const std::size_t entry1 = old.size() - 4 * 280;  // "readme.txt"
+  testsupport::PutI32(old, entry1 + 260, 1 << 20);
+  WriteFile(archive, old);
+  base::Status st = slf::DeleteFromSlf(archive, {});
+  EXPECT_EQ(st.kind(), ErrorKind::OutOfRange);
+  EXPECT_EQ(ReadFile(archive), old);
+  EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"game.slf"});
+  // A member that goes is never read, so its range does not matter.
+  EXPECT_TRUE(slf::DeleteFromSlf(archive, {"README.TXT"}).ok());
+}
+
+TEST_F(Rewrite, AddRefusesBeforeTouchingAnything) {
+  const Bytes old = Sample().Build();
+  struct Case {
+    const char* what;
+    std::string name;
+    fs::path source;
+    ErrorKind kind;
+    bool sourceUnreadable;
+  };
+  const Case cases[] = {
+      {"name of 256 bytes", std::string(256, 'n'), file, ErrorKind::NameTooLong, false},
+      {"missing source", "SUB\\input.bin", dir / "no such file", ErrorKind::OpenFailed, true},
+      {"the archive itself", "self.slf", archive, ErrorKind::InvalidArgument, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(archive, old);
+    WriteFile(file, {1});
+    slf::AddResult r = slf::AddFileToSlf(archive, c.name, c.source);
+    EXPECT_EQ(r.status.kind(), c.kind) << r.status.detail();
+    EXPECT_EQ(r.sourceUnreadable, c.sourceUnreadable);
+    EXPECT_EQ(ReadFile(archive), old);
+    EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
+  }
+}
+
+TEST_F(Rewrite, ResultsThatWouldReach2GiBAreRefused) {
+  // A sparse archive just below the limit: a huge member and a small one.
+  const std::int64_t size = (std::int64_t{1} << 31) - 2000;
+  const std::int64_t dirOffset = size - 2 * 280;
+  {
+    std::ofstream(archive, std::ios::binary).close();
+    fs::resize_file(archive, static_cast<std::uintmax_t>(size));
+    Bytes header(532, 0);
+    testsupport::PutI32(header, 512, 2);
+    Bytes entries(2 * 280, 0);
+    std::memcpy(entries.data(), "huge", 4);
+    testsupport::PutI32(entries, 256, 532);
+    testsupport::PutI32(entries, 260, static_cast<std::int32_t>(dirOffset - 10 - 532));
+    std::memcpy(entries.data() + 280, "small", 5);
+    testsupport::PutI32(entries, 280 + 256, static_cast<std::int32_t>(dirOffset - 10));
+    testsupport::PutI32(entries, 280 + 260, 10);
+    std::fstream f(archive, std::ios::binary | std::ios::in | std::ios::out);
+    f.write(reinterpret_cast<const char*>(header.data()), 532);
+    f.seekp(dirOffset);
+    f.write(reinterpret_cast<const char*>(entries.data()), static_cast<std::streamsize>(entries.size()));
+  }
+  WriteFile(file, Bytes(3000, 1));
+  EXPECT_EQ(slf::ReplaceInSlf("small", file, archive).kind(), ErrorKind::TooLarge);
+  EXPECT_EQ(slf::AddFileToSlf(archive, "more", file).status.kind(), ErrorKind::TooLarge);
+  EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(archive)), size);
+  EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
+}
+
+// ---- The archive's file: links, permissions, owner ----------------------------------
+
+TEST_F(Rewrite, ALinkedArchiveIsReplacedAtItsTargetWithItsPermissionsAndOwner) {
+  fs::create_directory(dir / "real");
+  const fs::path real = dir / "real" / "game.slf";
+  const ArchiveBuilder old = Sample();
+  WriteFile(real, old.Build());
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(real.c_str(), 4321, 4322), 0);
+  }
+  fs::create_symlink("real/game.slf", archive);
+
+  ASSERT_TRUE(slf::DeleteFromSlf(archive, {}).ok());
+  EXPECT_TRUE(fs::is_symlink(archive));
+  EXPECT_EQ(fs::read_symlink(archive), "real/game.slf");
+  EXPECT_EQ(ReadFile(real), Repacked(old));
+  struct stat st;
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+  }
+  EXPECT_EQ(FilesIn(dir / "real"), std::set<std::string>{"game.slf"});
+
+  WriteFile(file, {1});
+  ASSERT_TRUE(slf::AddFileToSlf(archive, "x", file).ok());
+  EXPECT_TRUE(fs::is_symlink(archive));
+  EXPECT_EQ(FilesIn(dir / "real"), std::set<std::string>{"game.slf"});
+}
+
+// ---- Every failure, one operation at a time -------------------------------------------
+
+struct Operation {
+  const char* name;
+  std::function<base::Status(const fs::path& archive, const fs::path& file)> run;
+  std::function<Bytes(const ArchiveBuilder& old)> expected;
+};
+const Operation kOperations[] = {
+    {"delete", [](const fs::path& a, const fs::path&) { return slf::DeleteFromSlf(a, {"BIGFACES\\02.sti"}); },
+     [](const ArchiveBuilder& old) {
+       ArchiveBuilder b = old;
+       b.members = {old.members[1], old.members[3], old.members[4]};
+       return Repacked(b);
+     }},
+    {"replace", [](const fs::path& a, const fs::path& f) { return slf::ReplaceInSlf("readme.txt", f, a); },
+     [](const ArchiveBuilder& old) {
+       ArchiveBuilder b = old;
+       b.members[1] = {"readme.txt", Iota(5, 40), Bytes(16, 0)};
+       return Repacked(b);
+     }},
+    {"add", [](const fs::path& a, const fs::path& f) { return slf::AddFileToSlf(a, "NEW\\x.bin", f).status; },
+     [](const ArchiveBuilder& old) { return Added(old.Build(), "NEW\\x.bin", Iota(5, 40)); }},
+};
+
+TEST_F(Rewrite, EachFailingFileOperationLeavesTheArchiveAsItWas) {
+  const ArchiveBuilder old = Sample();
+  const Bytes oldBytes = old.Build();
+  const std::set<std::string> inputs{"game.slf", "input.bin"};
+  for (const Operation& op : kOperations) {
+    const Bytes newBytes = op.expected(old);
+    auto setUp = [&] {
+      WriteFile(archive, oldBytes);
+      WriteFile(file, Iota(5, 40));
+    };
+    setUp();
+    base::fault::Reset();
+    ASSERT_TRUE(op.run(archive, file).ok()) << op.name;
+    ASSERT_EQ(ReadFile(archive), newBytes) << op.name;
+    long counts[static_cast<int>(Op::Any)];
+    for (int k = 0; k < static_cast<int>(Op::Any); ++k) counts[k] = base::fault::Count(static_cast<Op>(k));
+
+    for (int k = 0; k < static_cast<int>(Op::Any); ++k) {
+      const Op kind = static_cast<Op>(k);
+      for (long n = 1; n <= counts[k]; ++n) {
+        SCOPED_TRACE(std::string(op.name) + ", failing operation kind " + std::to_string(k) + " #" + std::to_string(n));
+        setUp();
+        base::fault::FailAt(kind, n);
+        base::Status st = op.run(archive, file);
+        base::fault::Reset();
+        // Flushing the folder after the final rename, or closing a file that was only
+        // read, cannot take anything back; everything else must fail the operation.
+        if (kind != Op::Sync && kind != Op::Close) {
+          EXPECT_FALSE(st.ok());
+        }
+        EXPECT_EQ(ReadFile(archive), st.ok() ? newBytes : oldBytes);
+        EXPECT_EQ(FilesIn(dir.path()), inputs);
+      }
+    }
+  }
+}
+
+// ---- Crashes: a child process stops dead at each file operation in turn -----------------
+
+constexpr int kCrashed = 86;
+
+// Runs op in a child that dies just before its nth file operation; returns its exit code.
+int RunAndCrashAt(const Operation& op, const fs::path& archive, const fs::path& file, long n) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    base::fault::CrashAt(Op::Any, n, kCrashed);
+    const bool ok = op.run(archive, file).ok();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Rewrite, ACrashAnywhereLeavesTheOldArchiveOrTheNew) {
+  const ArchiveBuilder old = Sample();
+  const Bytes oldBytes = old.Build();
+  for (const Operation& op : kOperations) {
+    const Bytes newBytes = op.expected(old);
+    const bool add = std::string(op.name) == "add";
+    int finished = -1;
+    long n = 1;
+    for (; n < 1000; ++n) {
+      SCOPED_TRACE(std::string(op.name) + ", crash before operation #" + std::to_string(n));
+      for (const auto& f : FilesIn(dir.path())) fs::remove(dir / f);
+      WriteFile(archive, oldBytes);
+      WriteFile(file, Iota(5, 40));
+      finished = RunAndCrashAt(op, archive, file, n);
+      if (finished != kCrashed) break;
+      if (!add) {
+        // A rebuild only ever reads the archive until its rename.
+        const Bytes now = ReadFile(archive);
+        EXPECT_TRUE(now == oldBytes || now == newBytes);
+      }
+      // The next open puts an interrupted add back.
+      base::File f;
+      base::Status st = slf::OpenArchive(archive, "rb", f);
+      ASSERT_TRUE(st.ok()) << st.detail();
+      f.Close();
+      const Bytes now = ReadFile(archive);
+      EXPECT_TRUE(now == oldBytes || now == newBytes);
+      // An add leaves nothing behind; a rebuild cut short may leave its work file.
+      for (const auto& name : FilesIn(dir.path())) {
+        if (name == "game.slf" || name == "input.bin") continue;
+        EXPECT_FALSE(add) << name;
+        EXPECT_EQ(name.rfind("game.slf.k2tmp-", 0), 0u) << name;
+      }
+    }
+    EXPECT_EQ(finished, 0) << op.name;
+    EXPECT_EQ(ReadFile(archive), newBytes) << op.name;
+    EXPECT_GT(n, 5) << op.name;
+  }
+}
+
+// ---- The journal ----------------------------------------------------------------------
+
+class Journal : public Rewrite {
+ protected:
+  // The state an add leaves when it stops between its first write and its last: the
+  // journal in place, the old directory overwritten, the archive partly grown.
+  void Interrupt() {
+    WriteFile(archive, oldBytes);
+    slf::Journal j;
+    j.oldSize = static_cast<std::int64_t>(oldBytes.size());
+    j.newSize = j.oldSize + 300 + 280;
+    std::memcpy(j.header.data(), oldBytes.data(), 532);
+    const std::size_t dirSize = 5 * 280;
+    j.directory.assign(oldBytes.end() - static_cast<std::ptrdiff_t>(dirSize), oldBytes.end());
+    ASSERT_TRUE(slf::WriteJournal(archive, j).ok());
+    // The new member's 300 bytes over the old directory, and part of the new one behind.
+    Bytes torn(oldBytes.begin(), oldBytes.end() - static_cast<std::ptrdiff_t>(dirSize));
+    torn.insert(torn.end(), 300, 0x77);
+    torn.insert(torn.end(), oldBytes.end() - static_cast<std::ptrdiff_t>(dirSize), oldBytes.end() - 200);
+    WriteFile(archive, torn);
+  }
+  base::Status Open() {
+    base::File f;
+    return slf::OpenArchive(archive, "rb", f);
+  }
+  const Bytes oldBytes = Sample().Build();
+  const std::string journalName = "game.slf.k2journal";
+};
+
+TEST_F(Journal, OpenRollsBackAnInterruptedAdd) {
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> alsoDone;
+  };
+  const Case cases[] = {
+      {"before the counts", [](Bytes&) {}},
+      {"after the counts", [](Bytes& b) {
+         testsupport::PutI32(b, 512, 6);
+         testsupport::PutI32(b, 516, 6);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Interrupt();
+    Bytes torn = ReadFile(archive);
+    c.alsoDone(torn);
+    WriteFile(archive, torn);
+    EXPECT_TRUE(Open().ok());
+    EXPECT_EQ(ReadFile(archive), oldBytes);
+    EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"game.slf"});
+  }
+}
+
+TEST_F(Journal, AJournalThatDoesNotFitIsLeftAndReported) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& archive, const fs::path& journal)> spoil;
+  };
+  const Case cases[] = {
+      {"checksum broken",
+       [](const fs::path&, const fs::path& j) {
+         Bytes b = ReadFile(j);
+         b[600] ^= 1;
+         WriteFile(j, b);
+       }},
+      {"journal cut short",
+       [](const fs::path&, const fs::path& j) {
+         Bytes b = ReadFile(j);
+         b.resize(b.size() - 9);
+         WriteFile(j, b);
+       }},
+      {"archive grown past the add", [](const fs::path& a, const fs::path&) { fs::resize_file(a, fs::file_size(a) + 1000); }},
+      {"archive smaller than before", [](const fs::path& a, const fs::path&) { fs::resize_file(a, 600); }},
+      {"another catalog text",
+       [](const fs::path& a, const fs::path&) {
+         Bytes b = ReadFile(a);
+         b[256] ^= 1;
+         WriteFile(a, b);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Interrupt();
+    c.spoil(archive, dir / journalName);
+    const Bytes archiveBefore = ReadFile(archive);
+    const Bytes journalBefore = ReadFile(dir / journalName);
+    base::Status st = Open();
+    EXPECT_EQ(st.kind(), ErrorKind::JournalInvalid) << st.detail();
+    EXPECT_EQ(ReadFile(archive), archiveBefore);
+    EXPECT_EQ(ReadFile(dir / journalName), journalBefore);
+    // Writers refuse it as well, rather than stack a change on a damaged archive.
+    EXPECT_EQ(slf::DeleteFromSlf(archive, {}).kind(), ErrorKind::JournalInvalid);
+    fs::remove(dir / journalName);
+  }
+}
+
+TEST_F(Journal, ARollbackThatCannotWriteIsReportedAndRetried) {
+  Interrupt();
+  base::fault::FailAt(Op::Write, 1);
+  EXPECT_EQ(Open().kind(), ErrorKind::JournalInvalid);
+  base::fault::Reset();
+  EXPECT_TRUE(fs::exists(dir / journalName));
+  EXPECT_TRUE(Open().ok());
+  EXPECT_EQ(ReadFile(archive), oldBytes);
+  EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"game.slf"});
+}
+
+TEST_F(Journal, APartJournalMeansTheArchiveWasNotTouched) {
+  WriteFile(archive, oldBytes);
+  WriteFile(dir / (journalName + ".part"), {1, 2, 3});
+  EXPECT_TRUE(Open().ok());
+  EXPECT_EQ(ReadFile(archive), oldBytes);
+  EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"game.slf"});
+}
+
+}  // namespace
