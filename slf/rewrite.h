@@ -27,7 +27,8 @@
 
 namespace slf {
 
-// Called as the bytes of the new archive are written: done of total, done reaching total.
+// Called as an operation writes: done of the total bytes it will write, done reaching
+// total at the end. For a rebuild the total is the new archive's size.
 using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 // Rebuilds the archive without every entry whose name equals one of the names, ignoring
