@@ -7,5 +7,5 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# CLI11 is header-only; let the cross build find Debian's copy.
-set(K2_EXTRA_INCLUDE_DIRS /usr/include/CLI11_only CACHE INTERNAL "")
+# CLI11 is header-only: cli/CMakeLists.txt finds the host's copy outside the root path
+# and puts only its CLI folder on k2tool's include path.

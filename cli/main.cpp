@@ -1,0 +1,204 @@
+// k2tool: the editor's command-line twin. Parsing only; the commands live beside it.
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <filesystem>
+#endif
+
+namespace {
+
+void RussianLabels(CLI::App& app) {
+  auto formatter = app.get_formatter();
+  formatter->label("Usage", "Вызов");
+  formatter->label("OPTIONS", "ПАРАМЕТРЫ");
+  formatter->label("SUBCOMMAND", "КОМАНДА");
+  formatter->label("SUBCOMMANDS", "КОМАНДЫ");
+  formatter->label("Positionals", "Аргументы");
+  formatter->label("Options", "Параметры");
+  formatter->label("Subcommands", "Команды");
+  formatter->label("REQUIRED", "обязательный");
+  formatter->column_width(40);
+}
+
+// A LENGTH counts bytes of 16-bit characters, so it is even; CLI11 converts it afterwards.
+const CLI::Validator kEven(
+    [](std::string& text) {
+      long long value = 0;
+      if (CLI::detail::lexical_cast(text, value) && value % 2 != 0) return std::string("должна быть чётной");
+      return std::string();
+    },
+    "ЧЁТНОЕ");
+
+int Run(int argc, char** argv) {
+  CLI::App app("k2tool: архивы SLF, изображения STI и тексты EDT игры, из командной строки", "k2tool");
+  RussianLabels(app);
+  app.option_defaults()->group("Параметры");
+  app.set_help_flag("-h,--help", "вывести эту справку и выйти");
+  app.require_subcommand(1);
+  app.fallthrough(false);
+  std::function<int()> run;
+
+  // slf
+  CLI::App* slf = app.add_subcommand("slf", "архивы SLF");
+  slf->require_subcommand(1);
+  std::string archive, file, member, dir = ".", text, name, output;
+  std::optional<std::string> asName, from;
+  std::vector<std::string> members, inputs;
+  bool longForm = false, keepFolders = false;
+  std::int32_t offset = 0, length = 0;
+  int frame = 1;
+
+  auto* info = slf->add_subcommand("info", "каталог, число записей, место каталога и размер архива");
+  info->add_option("ARCHIVE", archive, "архив")->required();
+  info->callback([&] { run = [&] { return cli::SlfInfo(archive); }; });
+
+  auto* list = slf->add_subcommand("list", "имена файлов архива в порядке каталога");
+  list->add_option("ARCHIVE", archive, "архив")->required();
+  list->add_flag("--long", longForm, "смещение, длина и имя через табуляцию");
+  list->callback([&] { run = [&] { return cli::SlfList(archive, longForm); }; });
+
+  auto* extract = slf->add_subcommand("extract", "извлечь файлы (все, если ни один не назван)");
+  extract->add_option("ARCHIVE", archive, "архив")->required();
+  extract->add_option("MEMBER", members, "имена файлов архива");
+  extract->add_option("-C,--directory", dir, "папка, куда писать (по умолчанию текущая)");
+  extract->add_flag("--keep-folders", keepFolders, "воссоздать папки из имён файлов");
+  extract->callback([&] { run = [&] { return cli::SlfExtract(archive, members, dir, keepFolders); }; });
+
+  auto* add = slf->add_subcommand("add", "добавить файл в конец архива");
+  add->add_option("ARCHIVE", archive, "архив")->required();
+  add->add_option("FILE", file, "добавляемый файл")->required();
+  add->add_option("--as", asName, "имя в архиве (по умолчанию имя файла)");
+  add->callback([&] { run = [&] { return cli::SlfAdd(archive, file, asName); }; });
+
+  auto* del = slf->add_subcommand("delete", "удалить файлы из архива и пересобрать его");
+  del->add_option("ARCHIVE", archive, "архив")->required();
+  del->add_option("MEMBER", members, "имена удаляемых файлов")->required();
+  del->callback([&] { run = [&] { return cli::SlfDelete(archive, members); }; });
+
+  auto* repack = slf->add_subcommand("repack", "пересобрать архив со всеми его файлами");
+  repack->add_option("ARCHIVE", archive, "архив")->required();
+  repack->callback([&] { run = [&] { return cli::SlfRepack(archive); }; });
+
+  auto* replace = slf->add_subcommand("replace", "заменить содержимое файла архива и пересобрать архив");
+  replace->add_option("ARCHIVE", archive, "архив")->required();
+  replace->add_option("MEMBER", member, "имя файла в архиве")->required();
+  replace->add_option("FILE", file, "файл с новым содержимым")->required();
+  replace->callback([&] { run = [&] { return cli::SlfReplace(archive, member, file); }; });
+
+  // sti
+  CLI::App* sti = app.add_subcommand("sti", "изображения STI");
+  sti->require_subcommand(1);
+
+  auto* stiInfo = sti->add_subcommand("info", "число кадров, флаги, число цветов и размеры кадров");
+  stiInfo->add_option("NAME", name, "файл или, с --from, имя в архиве")->required();
+  stiInfo->add_option("--from", from, "архив, в котором лежит изображение");
+  stiInfo->callback([&] { run = [&] { return cli::StiInfo(name, from); }; });
+
+  auto* stiExport = sti->add_subcommand("export", "сохранить кадр как BMP или PNG с палитрой");
+  stiExport->add_option("NAME", name, "файл или, с --from, имя в архиве")->required();
+  stiExport->add_option("OUTPUT", output, "файл .bmp или .png")->required();
+  stiExport->add_option("--from", from, "архив, в котором лежит изображение");
+  stiExport->add_option("--frame", frame, "номер кадра, с 1 (по умолчанию 1)");
+  stiExport->callback([&] { run = [&] { return cli::StiExport(name, output, from, frame); }; });
+
+  auto* stiImport = sti->add_subcommand("import", "собрать STI из 8-битных картинок BMP или PNG, по кадру на картинку");
+  stiImport->add_option("FILE", inputs, "картинки INPUT (BMP или PNG), последним — создаваемый файл STI OUTPUT")->required()->expected(2, -1);
+  stiImport->callback([&] {
+    output = inputs.back();
+    inputs.pop_back();
+    run = [&] { return cli::StiImport(inputs, output); };
+  });
+
+  // edt
+  CLI::App* edt = app.add_subcommand("edt", "тексты EDT");
+  edt->require_subcommand(1);
+
+  auto* read = edt->add_subcommand("read", "прочитать текст поля");
+  read->add_option("ARCHIVE", archive, "архив")->required();
+  read->add_option("MEMBER", member, "файл EDT в архиве")->required();
+  read->add_option("OFFSET", offset, "смещение поля от начала файла EDT")->required()->check(CLI::NonNegativeNumber);
+  read->add_option("LENGTH", length, "длина поля в байтах, чётная")
+      ->required()
+      ->check(CLI::NonNegativeNumber)
+      ->check(kEven);
+  read->callback([&] { run = [&] { return cli::EdtRead(archive, member, offset, length); }; });
+
+  auto* write = edt->add_subcommand("write", "записать текст в поле (LENGTH + 2 байта на месте)");
+  write->add_option("ARCHIVE", archive, "архив")->required();
+  write->add_option("MEMBER", member, "файл EDT в архиве")->required();
+  write->add_option("OFFSET", offset, "смещение поля от начала файла EDT")->required()->check(CLI::NonNegativeNumber);
+  write->add_option("LENGTH", length, "длина поля в байтах, чётная")
+      ->required()
+      ->check(CLI::NonNegativeNumber)
+      ->check(kEven);
+  write->add_option("TEXT", text, "текст (после -- может начинаться с -)")->required();
+  write->callback([&] { run = [&] { return cli::EdtWrite(archive, member, offset, length, text); }; });
+
+  // tables
+  CLI::App* merc = app.add_subcommand("merc", "встроенная таблица наёмников");
+  merc->require_subcommand(1);
+  merc->add_subcommand("list", "строки таблицы через табуляцию")->callback([&] { run = cli::MercList; });
+  CLI::App* weapon = app.add_subcommand("weapon", "встроенная таблица оружия");
+  weapon->require_subcommand(1);
+  weapon->add_subcommand("list", "строки таблицы через табуляцию")->callback([&] { run = cli::WeaponList; });
+
+  auto* demo = app.add_subcommand("demo", "создать демонстрационную папку игры");
+  demo->add_option("DIR", dir, "папка")->required();
+  demo->callback([&] { run = [&] { return cli::Demo(dir); }; });
+
+  // Subcommands get their group heading only once they exist.
+  std::function<void(CLI::App&)> groupCommands = [&](CLI::App& parent) {
+    for (CLI::App* sub : parent.get_subcommands({})) {
+      sub->group("Команды");
+      if (sub->get_help_ptr()) sub->get_help_ptr()->group("Параметры");
+      groupCommands(*sub);
+    }
+  };
+  groupCommands(app);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return cli::kDone;
+  } catch (const CLI::CallForAllHelp&) {
+    std::cout << app.help("", CLI::AppFormatMode::All);
+    return cli::kDone;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "k2tool: " << e.what() << "\n\n" << app.help();
+    return cli::kBadUsage;
+  }
+  return run ? run() : cli::kBadUsage;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments arrive as UTF-16 and are passed on as UTF-8, as everywhere else.
+int wmain(int argc, wchar_t** wargv) {
+  SetConsoleOutputCP(CP_UTF8);
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) {
+    const std::u8string u8 = std::filesystem::path(wargv[i]).u8string();
+    args.emplace_back(u8.begin(), u8.end());
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return Run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return Run(argc, argv); }
+#endif

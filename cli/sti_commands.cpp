@@ -1,0 +1,166 @@
+// k2tool sti ...: what a picture holds, and pictures out of and into STI images.
+
+#include <iostream>
+#include <optional>
+#include <vector>
+
+#include "base/file.h"
+#include "base/text.h"
+#include "cli/commands.h"
+#include "cli/support.h"
+#include "slf/archive.h"
+#include "sti/decoder.h"
+#include "sti/writer.h"
+#ifdef K2TOOL_WITH_PICTURES
+#include "cli/picture_io.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+// Picture files read whole; anything larger is no picture of this game's.
+constexpr std::int64_t kMaxPictureFile = std::int64_t{512} << 20;
+
+struct OpenedImage {
+  base::File file;
+  std::int64_t base = 0;
+};
+
+// Opens a loose image, or the archive that holds it as a member; reports any failure.
+std::optional<int> OpenImage(const std::string& name, const std::optional<std::string>& archive, OpenedImage& out) {
+  if (!archive) {
+    if (base::Status st = out.file.Open(PathArg(name), "rb"); !st) return Fail(say::kCannotOpenPicture, st);
+    return std::nullopt;
+  }
+  auto member = ArgToCp1251(name, "NAME");
+  if (!member) return kFailed;
+  const fs::path archivePath = PathArg(*archive);
+  if (base::Status st = slf::OpenArchive(archivePath, "rb", out.file); !st) return Fail(say::kCannotOpenPicture, st);
+  auto dir = slf::ReadDirectory(out.file);
+  if (!dir) return Fail(say::kCannotOpenPicture, dir.status());
+  const auto index = slf::FindEntry(*dir, *member);
+  if (!index) return Fail(say::kNotInArchive, name + " (" + *archive + ")");
+  out.base = dir->entries[*index].DataOffset;
+  return std::nullopt;
+}
+
+#ifdef K2TOOL_WITH_PICTURES
+std::optional<PictureFormat> FormatOf(const fs::path& path) {
+  std::string ext = ShowPath(path.extension());
+  for (char& c : ext) c = static_cast<char>(base::FoldCp1251(static_cast<unsigned char>(c)));
+  if (ext == ".bmp") return PictureFormat::Bmp;
+  if (ext == ".png") return PictureFormat::Png;
+  return std::nullopt;
+}
+
+base::Result<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path) {
+  base::File file;
+  if (base::Status st = file.Open(path, "rb"); !st) return st;
+  auto size = file.Size();
+  if (!size) return size.status();
+  if (*size > kMaxPictureFile) {
+    return base::Status::Fail(base::ErrorKind::TooLarge,
+                              ShowPath(path) + ": " + std::to_string(*size) + " bytes is too large for a picture");
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
+  if (!bytes.empty()) {
+    if (base::Status st = file.ReadAt(0, bytes.data(), bytes.size()); !st) return st;
+  }
+  return bytes;
+}
+#else
+int NoPictures() { return Fail(say::kNoPictures, "эта сборка k2tool собрана без Qt и не читает и не пишет BMP и PNG"); }
+#endif
+
+}  // namespace
+
+int StiInfo(const std::string& name, const std::optional<std::string>& archive) {
+  OpenedImage image;
+  if (auto rc = OpenImage(name, archive, image)) return *rc;
+  auto info = sti::ReadImageInfo(image.file, image.base);
+  if (!info) return Fail(say::kCannotDecode, info.status());
+  std::vector<sti::FrameSize> sizes;
+  for (int k = 1; k <= info->frameCount; ++k) {
+    auto size = sti::ReadFrameSize(image.file, image.base, k);
+    if (!size) return Fail(say::kCannotDecode, size.status());
+    sizes.push_back(*size);
+  }
+  std::string out = "frames: " + std::to_string(info->frameCount) + "\nflags: " + std::to_string(info->flags) +
+                    "\ncolours: " + std::to_string(info->colourCount) + '\n';
+  for (std::size_t k = 0; k < sizes.size(); ++k) {
+    out += "frame " + std::to_string(k + 1) + ": " + std::to_string(sizes[k].width) + 'x' +
+           std::to_string(sizes[k].height) + '\n';
+  }
+  std::cout << out;
+  return kDone;
+}
+
+int StiExport(const std::string& name, const std::string& output, const std::optional<std::string>& archive,
+              int frame) {
+#ifndef K2TOOL_WITH_PICTURES
+  (void)name, (void)output, (void)archive, (void)frame;
+  return NoPictures();
+#else
+  const fs::path outPath = PathArg(output);
+  const auto format = FormatOf(outPath);
+  if (!format) return Fail(say::kCannotSave, output + ": the name must end in .bmp or .png");
+  OpenedImage image;
+  if (auto rc = OpenImage(name, archive, image)) return *rc;
+  auto info = sti::ReadImageInfo(image.file, image.base);
+  if (!info) return Fail(say::kCannotDecode, info.status());
+  if (info->flags != 40 && info->flags != 41) {
+    return Fail(say::kCannotDecode, name + ": flags " + std::to_string(info->flags) +
+                                        ", only images with flags 40 or 41 hold coded frames");
+  }
+  if (frame < 1 || frame > info->frameCount) {
+    return Fail(say::kNoSuchFrame, name + ": frame " + std::to_string(frame) + " asked for, the image has " +
+                                       std::to_string(info->frameCount));
+  }
+  auto loaded = sti::DecodeFrame(image.file, image.base, frame);
+  if (!loaded) return Fail(say::kCannotDecode, loaded.status());
+  const sti::DecodedFrame& decoded = loaded->frame;
+
+  IndexedPicture picture;
+  picture.width = decoded.width;
+  picture.height = decoded.height;
+  picture.colours = decoded.colours;
+  // The decoded frame is bottom-up with padded rows; a picture file's rows go top-down.
+  picture.pixels.resize(static_cast<std::size_t>(decoded.width) * decoded.height);
+  for (int y = 0; y < decoded.height; ++y) {
+    for (int x = 0; x < decoded.width; ++x)
+      picture.pixels[static_cast<std::size_t>(y) * decoded.width + x] = decoded.At(x, y);
+  }
+  auto bytes = EncodePicture(picture, *format);
+  if (!bytes) return Fail(say::kCannotSave, output + ": " + bytes.status().detail());
+  if (base::Status st = WriteWholeFile(outPath, *bytes); !st) return Fail(say::kCannotSave, st);
+  return kDone;
+#endif
+}
+
+int StiImport(const std::vector<std::string>& inputs, const std::string& output) {
+#ifndef K2TOOL_WITH_PICTURES
+  (void)inputs, (void)output;
+  return NoPictures();
+#else
+  std::array<sti::Rgb, 256> palette{};
+  std::vector<sti::FrameToWrite> frames;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    auto bytes = ReadWholeFile(PathArg(inputs[i]));
+    if (!bytes) return Fail(say::kCannotOpenPicture, bytes.status());
+    auto picture = DecodePicture(*bytes);
+    if (!picture) return Fail(say::kBadPicture, inputs[i] + ": " + picture.status().detail());
+    // Every frame's indices refer to the first picture's colours, as in the image itself.
+    if (i == 0) palette = picture->colours;
+    frames.push_back(sti::FrameToWrite{picture->width, picture->height, std::move(picture->pixels)});
+  }
+  auto encoded = sti::EncodeSti(palette, frames);
+  if (!encoded) return Fail(say::kCannotSave, output + ": " + encoded.status().detail());
+  if (base::Status st = WriteWholeFile(PathArg(output), *encoded); !st) return Fail(say::kCannotSave, st);
+  return kDone;
+#endif
+}
+
+}  // namespace cli

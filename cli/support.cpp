@@ -1,0 +1,135 @@
+#include "cli/support.h"
+
+#include <cstdio>
+#include <iostream>
+#include <system_error>
+
+#include "base/path.h"
+#include "base/replace.h"
+#include "base/text.h"
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+int Fail(std::string_view sentence, std::string_view detail) {
+  std::string line(sentence);
+  if (!detail.empty()) {
+    line += ": ";
+    line += detail;
+  }
+  // A detail from the system may span lines; the contract is one line.
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::cout.flush();
+  std::cerr << line << '\n';
+  std::cerr.flush();
+  return kFailed;
+}
+
+int Fail(std::string_view sentence, const base::Status& status) { return Fail(sentence, status.detail()); }
+
+namespace {
+
+// The next code point of UTF-8 text at i, or nothing when the bytes there are not UTF-8.
+std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& i) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = b(i);
+  int extra = 0;
+  char32_t cp = 0;
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (i + static_cast<std::size_t>(extra) >= s.size()) return std::nullopt;
+  for (int k = 1; k <= extra; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  i += static_cast<std::size_t>(extra) + 1;
+  return cp;
+}
+
+std::string CodePointLabel(char32_t cp) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+  return buffer;
+}
+
+}  // namespace
+
+std::optional<std::string> ArgToCp1251(std::string_view utf8, std::string_view what) {
+  if (auto converted = base::Utf8ToCp1251(utf8)) return converted;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t start = i;
+    const std::optional<char32_t> cp = NextCodePoint(utf8, i);
+    if (!cp) {
+      Fail(say::kNotUtf8, std::string(what));
+      return std::nullopt;
+    }
+    if (!base::UnicodeToCp1251(*cp)) {
+      Fail(say::kNotCp1251, "«" + std::string(utf8.substr(start, i - start)) + "» (" + CodePointLabel(*cp) + ") в " +
+                                std::string(what) + " «" + std::string(utf8) + "»");
+      return std::nullopt;
+    }
+  }
+  // Utf8ToCp1251 refused what every code point allows: overlong or surrogate forms.
+  Fail(say::kNotUtf8, std::string(what));
+  return std::nullopt;
+}
+
+std::string ToUtf8(std::string_view cp1251) { return base::Cp1251ToUtf8(cp1251); }
+
+fs::path PathArg(std::string_view utf8) { return base::PathFromUtf8(utf8); }
+
+std::string ShowPath(const fs::path& path) { return base::PathToUtf8(path); }
+
+base::Status WriteWholeFile(const fs::path& path, const std::function<base::Status(base::File&)>& write) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec))) {
+    // An existing file keeps its permissions, and stays whole if anything fails.
+    base::Replacement replacement;
+    if (base::Status st = replacement.Begin(path); !st) return st;
+    if (base::Status st = write(replacement.file()); !st) return st;
+    return replacement.Commit();
+  }
+  base::File work;
+  fs::path workPath;
+  if (base::Status st = base::CreateWorkFileBeside(path, work, workPath); !st) return st;
+  // The work file is created private; the finished file is an ordinary one.
+  fs::permissions(workPath,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
+  base::Status st = write(work);
+  if (st) st = work.Sync();
+  if (st) st = work.Close();
+  if (st) st = base::RenameOver(workPath, path);
+  if (!st) {
+    if (work.IsOpen()) (void)work.Close();
+    fs::remove(workPath, ec);
+    return st;
+  }
+  fs::path folder = path.parent_path();
+  (void)base::SyncFolder(folder.empty() ? fs::path(".") : folder);
+  return base::Status::Ok();
+}
+
+base::Status WriteWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  return WriteWholeFile(path, [&](base::File& file) {
+    return bytes.empty() ? base::Status::Ok() : file.WriteAt(0, bytes.data(), bytes.size());
+  });
+}
+
+}  // namespace cli

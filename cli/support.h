@@ -1,0 +1,60 @@
+#pragma once
+// What every k2tool command shares: how a failure is told, the conversion of arguments
+// at the edge (UTF-8 outside, Windows-1251 inside), and writing a whole new file safely.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/file.h"
+#include "base/status.h"
+
+namespace cli {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+
+// The editor's own sentences, and ours where the editor has none.
+namespace say {
+inline constexpr std::string_view kCannotList = "Невозможно открыть файл!";
+inline constexpr std::string_view kCannotOpenPicture = "Невозможно открыть файл";
+inline constexpr std::string_view kCannotReadArchive = "Невозможно прочитать файл";
+inline constexpr std::string_view kCannotSave = "Невозможно сохранить файл!";
+inline constexpr std::string_view kAlreadyThere = "Такой файл уже есть";
+inline constexpr std::string_view kCannotAdd = "Невозможно добавить в архив!";
+inline constexpr std::string_view kSourceUnreadable = "Добавляемый файл не читается!";
+inline constexpr std::string_view kCannotModify = "Невозможно модифицировать файл!";
+inline constexpr std::string_view kCannotGetTexts = "Невозможно получить описания";
+inline constexpr std::string_view kCannotChangeTexts = "Невозможно изменить описания";
+inline constexpr std::string_view kNotInArchive = "Файл не найден в архиве";
+inline constexpr std::string_view kNotCp1251 = "Символ нельзя сохранить в кодировке Windows-1251";
+inline constexpr std::string_view kNotUtf8 = "Аргумент не является текстом UTF-8";
+inline constexpr std::string_view kBadPicture = "Невозможно прочитать картинку";
+inline constexpr std::string_view kCannotDecode = "Невозможно раскодировать изображение";
+inline constexpr std::string_view kNoSuchFrame = "Такого кадра в изображении нет";
+inline constexpr std::string_view kNoPictures = "Импорт и экспорт картинок недоступны";
+}  // namespace say
+
+// Prints one line on stderr, "sentence: detail", and gives the failure's exit status.
+int Fail(std::string_view sentence, std::string_view detail);
+int Fail(std::string_view sentence, const base::Status& status);
+
+// A NAME, MEMBER or TEXT argument in Windows-1251. When it cannot be held there, the
+// failure is told (naming the first offending character) and nothing is returned.
+std::optional<std::string> ArgToCp1251(std::string_view utf8, std::string_view what);
+
+std::string ToUtf8(std::string_view cp1251);
+std::filesystem::path PathArg(std::string_view utf8);
+std::string ShowPath(const std::filesystem::path& path);
+
+// Writes a whole file through a work file beside it, renamed into place once complete and
+// flushed: a failure leaves whatever was there before and no work file.
+base::Status WriteWholeFile(const std::filesystem::path& path, const std::function<base::Status(base::File&)>& write);
+base::Status WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace cli
