@@ -1,0 +1,42 @@
+#include "app/aboutbox.h"
+
+#include <QCloseEvent>
+
+#include "app/glyphs.h"
+
+TAboutBox* AboutBox = nullptr;
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+  setupUi(this);
+  QFont font(QStringLiteral("Times New Roman"));
+  font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
+                    QStringLiteral("DejaVu Serif"), QStringLiteral("Serif")});
+  font.setStyleHint(QFont::Serif);
+  font.setPixelSize(11);
+  setFont(font);
+  // A fixed border whose only button is the close box.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(378, 227);
+  move(259, 212);
+  setModal(false);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  pal.setColor(QPalette::WindowText, Qt::yellow);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  Image1->setPixmap(QPixmap::fromImage(app::AboutLogo()));
+  Image1->resize(Image1->pixmap().size());
+  Label1->adjustSize();
+  Label3->adjustSize();
+  Label4->adjustSize();
+  connect(OkButton, &QPushButton::clicked, this, &TAboutBox::OkButtonClick);
+}
+
+void TAboutBox::OkButtonClick() { close(); }
+
+void TAboutBox::closeEvent(QCloseEvent* event) {
+  // Closing only hides: the window stays until the program ends.
+  hide();
+  event->accept();
+}

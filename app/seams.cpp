@@ -1,0 +1,94 @@
+#include "app/seams.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "base/text.h"
+
+namespace app {
+
+const char* const kUnrepresentableText =
+    "Текст содержит символы, которых нет в кодировке игры (Windows-1251). Ничего не записано.";
+
+QString QtFilter(const QString& filter) {
+  const QStringList parts = filter.split('|');
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + QStringLiteral(" (") + parts[i + 1] + ')';
+  if (parts.size() % 2 == 1 && !parts.back().isEmpty()) out << parts.back();
+  return out.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> ToCp1251(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return base::Utf8ToCp1251(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+QString FromCp1251(std::string_view cp1251) {
+  const std::string utf8 = base::Cp1251ToUtf8(cp1251);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+namespace {
+
+// Qt's own dialog, whose accept step runs the window's can-close check. A typed folder
+// name is not a choice: the dialog's own accept opens that folder.
+class CheckedFileDialog : public QFileDialog {
+ public:
+  CheckedFileDialog(QWidget* parent, DialogSetup& setup) : QFileDialog(parent), setup_(setup) {
+    setOption(QFileDialog::DontUseNativeDialog);
+  }
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (files.isEmpty() || QFileInfo(files.front()).isDir() || !setup_.OnCanClose) {
+      QFileDialog::accept();
+      return;
+    }
+    const QString saved = setup_.FileName;
+    setup_.FileName = files.front();
+    bool canClose = true;
+    setup_.OnCanClose(&setup_, canClose);
+    if (!canClose) {
+      setup_.FileName = saved;
+      return;
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  DialogSetup& setup_;
+};
+
+std::optional<QString> Run(QWidget* parent, DialogSetup& setup, const QString& startFolder, bool save) {
+  CheckedFileDialog dialog(parent, setup);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilter(QtFilter(setup.Filter));
+  dialog.setDefaultSuffix(setup.DefaultExt);
+  if (!startFolder.isEmpty()) dialog.setDirectory(startFolder);
+  if (save) dialog.setOption(QFileDialog::ReadOnly, false);
+  if (!setup.FileName.isEmpty()) dialog.selectFile(QFileInfo(setup.FileName).fileName());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.front();
+}
+
+}  // namespace
+
+std::optional<QString> QtFileDialogs::RunOpen(DialogSetup& setup, const QString& startFolder) {
+  return Run(parent_, setup, startFolder, false);
+}
+
+std::optional<QString> QtFileDialogs::RunSave(DialogSetup& setup, const QString& startFolder) {
+  return Run(parent_, setup, startFolder, true);
+}
+
+void BoxMessages::Show(const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, parent_);
+  box.exec();
+}
+
+}  // namespace app

@@ -1,0 +1,81 @@
+#pragma once
+// The window's two ways out to the user that tests replace: the file dialogs and the
+// message boxes. The real ones are QFileDialog (our own, non-native, so that the
+// can-close check runs on confirmation) and QMessageBox.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+class QWidget;
+
+namespace app {
+
+struct DialogSetup;
+
+// Runs when the user confirms a file; clearing canClose keeps the dialog open.
+using CanCloseCheck = std::function<void(DialogSetup* sender, bool& canClose)>;
+
+// What a handler sets right before it runs a dialog. The window keeps one for the open
+// dialog and one for the save dialog; nothing restores them after a run.
+struct DialogSetup {
+  QString DefaultExt;   // without the dot; empty for none
+  QString Filter;       // "caption|pattern|caption|pattern..."
+  QString FileName;     // preset name on entry; while a check runs and after a run, the chosen path
+  CanCloseCheck OnCanClose;
+};
+
+// "Все файлы|*.*" -> "Все файлы (*.*)"; pairs are joined with ";;". Captions and
+// patterns are kept as given.
+QString QtFilter(const QString& filter);
+
+class FileDialogs {
+ public:
+  virtual ~FileDialogs() = default;
+  // The chosen file's full path, or nothing when cancelled. startFolder is where the
+  // dialog opens (the folder last confirmed; empty for the dialog's own choice).
+  virtual std::optional<QString> RunOpen(DialogSetup& setup, const QString& startFolder) = 0;
+  // The save dialog asks before overwriting an existing file.
+  virtual std::optional<QString> RunSave(DialogSetup& setup, const QString& startFolder) = 0;
+};
+
+class Messages {
+ public:
+  virtual ~Messages() = default;
+  // A modal box with one sentence; returns when the user has closed it.
+  virtual void Show(const QString& text) = 0;
+};
+
+class QtFileDialogs : public FileDialogs {
+ public:
+  explicit QtFileDialogs(QWidget* parent) : parent_(parent) {}
+  std::optional<QString> RunOpen(DialogSetup& setup, const QString& startFolder) override;
+  std::optional<QString> RunSave(DialogSetup& setup, const QString& startFolder) override;
+  void SetParent(QWidget* parent) { parent_ = parent; }
+
+ private:
+  QWidget* parent_;
+};
+
+class BoxMessages : public Messages {
+ public:
+  explicit BoxMessages(QWidget* parent = nullptr) : parent_(parent) {}
+  void Show(const QString& text) override;
+  void SetParent(QWidget* parent) { parent_ = parent; }
+
+ private:
+  QWidget* parent_;
+};
+
+// Text that leaves the window for the core and comes back: Windows-1251 <-> QString.
+// Nothing when the text holds a character that the code page cannot hold.
+std::optional<std::string> ToCp1251(const QString& text);
+QString FromCp1251(std::string_view cp1251);
+
+// Said when a text, name or subfolder holds such a character; nothing is written then.
+extern const char* const kUnrepresentableText;
+
+}  // namespace app

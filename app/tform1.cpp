@@ -1,0 +1,391 @@
+#include "app/tform1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QProgressDialog>
+#include <QTreeWidget>
+
+#include "app/aboutbox.h"
+#include "app/glyphs.h"
+#include "base/file.h"
+#include "base/path.h"
+#include "base/text.h"
+#include "slf/archive.h"
+#include "sti/decoder.h"
+#include "tables/tables.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const char* const kGameNotFound =
+    "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена.";
+
+// The text after the last "\" or ":" (and "/", the separator of the paths here).
+QString BareFileName(const QString& path) {
+  const qsizetype cut = std::max({path.lastIndexOf('\\'), path.lastIndexOf(':'), path.lastIndexOf('/')});
+  return path.mid(cut + 1);
+}
+
+// The extension as the can-close checks take it: from the last "." of the name part.
+QString NameExtension(const QString& path) {
+  const QString name = BareFileName(path);
+  const qsizetype dot = name.lastIndexOf('.');
+  return dot < 0 ? QString() : name.mid(dot);
+}
+
+QFont WindowFont() {
+  // The layout's font, with serif faces that look like it where it is not installed.
+  QFont font(QStringLiteral("Times New Roman"));
+  font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                    QStringLiteral("Tinos"), QStringLiteral("DejaVu Serif"), QStringLiteral("Serif")});
+  font.setStyleHint(QFont::Serif);
+  font.setPixelSize(11);
+  return font;
+}
+
+}  // namespace
+
+TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), messages(messages), dialogs(dialogs) {
+  setupUi(this);
+  BuildFrame();
+  FillTrees();
+
+  OpenDialog.DefaultExt = QStringLiteral("slf");
+  OpenDialog.Filter = QStringLiteral("Файлы *.slf|*.slf");
+  OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose);
+  SaveDialog.Filter = QStringLiteral("Все файлы|*.*");
+
+  connect(N2, &QAction::triggered, this, &TForm1::N2Click);
+  connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+  ConnectMercPage();
+  ConnectWeaponPage();
+  ConnectStiPage();
+  ConnectSlfPage();
+
+  // The game folder: found once, here, before the window is shown.
+  GamePath.clear();
+  switch (game.state) {
+    case app::GameFolder::State::Given:
+    case app::GameFolder::State::Found:
+      GamePath = game.path;
+      break;
+    case app::GameFolder::State::KeyMissing:
+      ShowMessage(QString::fromUtf8(kGameNotFound));
+      break;
+    case app::GameFolder::State::ValueNotString:
+      // The value is unusable; the pages that need no game still work.
+      ShowMessage(QStringLiteral("Невозможно прочитать путь к игре из реестра: значение \"Path\" не является строкой. ") +
+                  game.detail);
+      break;
+  }
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::BuildFrame() {
+  setFont(WindowFont());
+  setWindowTitle(QStringLiteral("Korvath 2 Editor"));
+  setWindowIcon(app::ProgramIcon());
+  PageControl->setCurrentWidget(PersPage);
+
+  // Fixed border and a client area of exactly 542 x 334 below the menu bar.
+  centralWidget()->setFixedSize(542, 334);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+  move(199, 127);
+
+  // Labels that size themselves to their captions.
+  for (QLabel* label : {PersLabel1, PersLabel2, PersLabel3, PersLabel4, PersLabel5, WeaponLabel1, WeaponLabel2,
+                        WeaponLabel3, WeaponLabel4, WeaponLabel5, SlfLabel3, SlfLabel4, SlfLabel5}) {
+    label->adjustSize();
+  }
+
+  const QIcon check(app::CheckMarkGlyph());
+  for (QPushButton* button : {PersApplyButton1, PersApplyButton2, PersApplyButton3, PersApplyButton4, PersApplyButton5,
+                              PersApplyButton6, PersApplyButton7, WeaponApplyButton1, WeaponApplyButton2,
+                              WeaponApplyButton3, WeaponApplyButton4}) {
+    button->setIcon(check);
+    button->setIconSize(QSize(13, 13));
+  }
+  StiPrevButton->setIcon(QIcon(app::ArrowGlyph(true)));
+  StiNextButton->setIcon(QIcon(app::ArrowGlyph(false)));
+  StiPrevButton->setIconSize(QSize(16, 16));
+  StiNextButton->setIconSize(QSize(16, 16));
+
+  PersMemo1->setMaxLength(380);
+  PersMemo2->setMaxLength(140);
+  WeaponMemo1->setMaxLength(224);
+  WeaponEdit1->setTypingLimit(74);
+  WeaponEdit2->setTypingLimit(74);
+
+  StiScrollBox->setWidget(StiImage);
+  StiImage->resize(640, 480);
+  SlfListBox->setStyleSheet(QStringLiteral("QListWidget::item { height: 14px; }"));
+}
+
+void TForm1::FillTrees() {
+  // Both trees come from the tables, in the tables' order, which is what the pages index.
+  PersList->clear();
+  QTreeWidgetItem* group = nullptr;
+  for (const tables::MercRow& row : tables::MercRoster()) {
+    const QString caption = QString::fromUtf8(row.captionUtf8.data(), static_cast<qsizetype>(row.captionUtf8.size()));
+    if (row.group) {
+      group = new QTreeWidgetItem(PersList, QStringList{caption});
+    } else {
+      new QTreeWidgetItem(group, QStringList{caption});
+    }
+  }
+  WeaponList->clear();
+  for (const tables::WeaponRow& row : tables::WeaponCatalogue()) {
+    const QString caption = QString::fromUtf8(row.captionUtf8.data(), static_cast<qsizetype>(row.captionUtf8.size()));
+    new QTreeWidgetItem(WeaponList, QStringList{caption});
+  }
+}
+
+// ---- Dialogs and messages ---------------------------------------------------------------
+
+app::CanCloseCheck TForm1::Check(void (TForm1::*check)(app::DialogSetup*, bool&)) {
+  return [this, check](app::DialogSetup* sender, bool& canClose) { (this->*check)(sender, canClose); };
+}
+
+std::optional<QString> TForm1::RunOpenDialog() {
+  std::optional<QString> chosen = dialogs.RunOpen(OpenDialog, confirmedFolder);
+  if (chosen) {
+    OpenDialog.FileName = *chosen;
+    confirmedFolder = QFileInfo(*chosen).absolutePath();
+  }
+  return chosen;
+}
+
+std::optional<QString> TForm1::RunSaveDialog() {
+  std::optional<QString> chosen = dialogs.RunSave(SaveDialog, confirmedFolder);
+  if (chosen) {
+    SaveDialog.FileName = *chosen;
+    confirmedFolder = QFileInfo(*chosen).absolutePath();
+  }
+  return chosen;
+}
+
+void TForm1::OpenDialogCanClose(app::DialogSetup* Sender, bool& CanClose) {
+  if (NameExtension(Sender->FileName).compare(QStringLiteral(".slf"), Qt::CaseInsensitive) != 0) CanClose = false;
+}
+
+void TForm1::OpenDialogCanClose1(app::DialogSetup* Sender, bool& CanClose) {
+  if (NameExtension(Sender->FileName).compare(QStringLiteral(".sti"), Qt::CaseInsensitive) != 0) CanClose = false;
+}
+
+void TForm1::ShowMessage(const QString& text) { messages.Show(text); }
+
+std::filesystem::path TForm1::RealPath(const QString& text) const {
+  // The pages spell their archives GamePath + "\Data\..."; the rest of that text is
+  // matched inside the game folder without regard to case, as the game's files are named.
+  if (text.startsWith(GamePath) && text.mid(GamePath.size()).startsWith('\\')) {
+    return base::ResolveGamePath(base::PathFromUtf8(GamePath.toStdString()), text.mid(GamePath.size()).toStdString());
+  }
+  return base::PathFromUtf8(text.toStdString());
+}
+
+// ---- Menu and About box ------------------------------------------------------------------
+
+void TForm1::N2Click() { close(); }
+
+void TForm1::N4Click() {
+  aboutBoxes.push_back(std::make_unique<TAboutBox>());
+  AboutBox = aboutBoxes.back().get();
+  AboutBox->show();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // The About windows are windows of their own: they must not keep the program alive.
+  for (const auto& box : aboutBoxes) box->hide();
+  event->accept();
+}
+
+// ---- Operations ----------------------------------------------------------------------------
+
+base::Status TForm1::WithProgress(const QString& label, const std::function<base::Status(const slf::Progress&)>& run) {
+  std::unique_ptr<QProgressDialog> dialog;
+  QElapsedTimer clock;
+  clock.start();
+  const slf::Progress progress = [&](std::int64_t done, std::int64_t total) {
+    // Shown only once the rebuild has taken half a second; modal and without Cancel, so
+    // that no other handler runs until it is done.
+    if (!dialog) {
+      if (clock.elapsed() < 500 || done >= total) return;
+      dialog = std::make_unique<QProgressDialog>(label, QString(), 0, 1000, this);
+      dialog->setWindowModality(Qt::ApplicationModal);
+      dialog->setCancelButton(nullptr);
+      dialog->setMinimumDuration(0);
+      dialog->setAutoClose(false);
+      dialog->show();
+    }
+    dialog->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+  return run(progress);
+}
+
+void TForm1::LoadSlfDirectory(const QString& path) {
+  SlfLabel1->setText(BareFileName(path));
+  base::File file;
+  if (!slf::OpenArchive(RealPath(path), "rb", file).ok()) {
+    ShowMessage(QStringLiteral("Невозможно открыть файл!"));
+    return;
+  }
+  base::Result<slf::Directory> dir = slf::ReadDirectory(file);
+  if (!dir.ok()) {
+    ShowMessage(QStringLiteral("Файл повреждён или не является архивом SLF: его каталог не помещается в файле."));
+    return;
+  }
+  SlfLabel2->setText(app::FromCp1251(dir->Catalog()));
+  SlfDirSize = static_cast<std::int32_t>(dir->dirSize);
+  SlfDirOffset = static_cast<std::int32_t>(dir->dirOffset);
+  SlfListBox->clear();
+  for (const slf::SlfEntry& entry : dir->entries) SlfListBox->addItem(app::FromCp1251(entry.NameText()));
+}
+
+void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
+  const std::optional<std::string> name = app::ToCp1251(storedName);
+  if (!name) {
+    ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
+    return;
+  }
+  const std::filesystem::path source =
+      base::PathFromUtf8(confirmedFolder.toStdString()) / base::PathFromUtf8(BareFileName(storedName).toStdString());
+  slf::AddResult result;
+  const std::filesystem::path real = RealPath(archive);
+  WithProgress(QStringLiteral("Добавление в архив..."), [&](const slf::Progress& progress) {
+    result = slf::AddFileToSlf(real, *name, source, progress);
+    return result.status;
+  });
+  if (!result.ok()) {
+    ShowMessage(result.sourceUnreadable ? QStringLiteral("Добавляемый файл не читается!")
+                                        : QStringLiteral("Невозможно добавить в архив!"));
+    return;
+  }
+  base::File file;
+  if (slf::OpenArchive(real, "rb", file).ok()) {
+    if (base::Result<slf::Directory> dir = slf::ReadDirectory(file); dir.ok()) {
+      SlfDirOffset = static_cast<std::int32_t>(dir->dirOffset);
+      SlfDirSize = static_cast<std::int32_t>(dir->dirSize);
+    }
+  }
+}
+
+void TForm1::DeleteFromSlf(const QString& archive, const QStringList& names) {
+  std::vector<std::string> list;
+  for (const QString& n : names) {
+    // A listed name came from the archive, so it always converts back.
+    list.push_back(app::ToCp1251(n).value_or(std::string()));
+  }
+  const std::filesystem::path real = RealPath(archive);
+  const base::Status status = WithProgress(QStringLiteral("Удаление из архива..."), [&](const slf::Progress& progress) {
+    return slf::DeleteFromSlf(real, list, progress);
+  });
+  if (!status.ok()) {
+    ShowMessage(QStringLiteral("Невозможно модифицировать файл!"));
+    return;
+  }
+  base::File file;
+  if (slf::OpenArchive(real, "rb", file).ok()) {
+    if (base::Result<slf::Directory> dir = slf::ReadDirectory(file); dir.ok()) {
+      SlfDirOffset = static_cast<std::int32_t>(dir->dirOffset);
+      SlfDirSize = static_cast<std::int32_t>(dir->dirSize);
+    }
+  }
+}
+
+void TForm1::ReplaceInSlf(const QString& member, const QString& file, const QString& archive) {
+  const std::optional<std::string> name = app::ToCp1251(member);
+  if (!name) {
+    ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
+    return;
+  }
+  const std::filesystem::path real = RealPath(archive);
+  const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
+  const base::Status status = WithProgress(QStringLiteral("Замена в архиве..."), [&](const slf::Progress& progress) {
+    return slf::ReplaceInSlf(*name, source, real, progress);
+  });
+  if (!status.ok()) ShowMessage(QStringLiteral("Невозможно модифицировать файл!"));
+}
+
+int TForm1::LoadStiImage(const QString& name, const QString& archive, app::ImageControl* image, int frame) {
+  sti::ImageSource source;
+  if (archive == QStringLiteral("0")) {
+    source.file = RealPath(name);
+  } else {
+    source.file = RealPath(archive);
+    const std::optional<std::string> member = app::ToCp1251(name);
+    // A name the code page cannot hold is in no archive.
+    source.member = member.value_or(std::string("\x01"));
+  }
+  base::Result<sti::LoadedImage> loaded = sti::LoadImage(source, frame);
+  if (!loaded.ok()) {
+    switch (loaded.status().kind()) {
+      case base::ErrorKind::OpenFailed:
+        ShowMessage(QStringLiteral("Невозможно открыть файл"));
+        break;
+      case base::ErrorKind::NotFound:
+        // No such picture: never leave another one's picture standing under this name.
+        image->Clear();
+        break;
+      default:
+        image->Clear();
+        ShowMessage(QStringLiteral("Рисунок повреждён и не может быть показан."));
+        break;
+    }
+    return 1;
+  }
+  if (loaded->outcome != sti::Outcome::NotShown) image->ShowFrame(loaded->frame);
+  return loaded->frameCount;
+}
+
+QString TForm1::ReadEdtText(std::int32_t& offset, std::size_t length, const QString& member, const QString& archive,
+                            app::TextField& field) {
+  field = app::TextField();
+  const std::optional<std::string> name = app::ToCp1251(member);
+  base::Result<edt::ReadOutcome> read =
+      edt::ReadEdtText(offset, length, name.value_or(std::string("\x01")), RealPath(archive));
+  if (!read.ok()) {
+    // A member the archive lacks is not reported; the field just stays unresolved.
+    if (read.status().kind() != base::ErrorKind::NotFound) ShowMessage(QStringLiteral("Невозможно получить описания"));
+    return QString();
+  }
+  field.resolved = true;
+  field.position = read->position;
+  field.memberCp1251 = *name;
+  offset = static_cast<std::int32_t>(read->position.absolute);
+  return app::FromCp1251(read->text);
+}
+
+void TForm1::WriteEdtText(const QString& text, std::int32_t& offset, std::size_t length, const QString& archive,
+                          app::TextField& field) {
+  const QString refused = QStringLiteral("Невозможно изменить описания");
+  const std::optional<std::string> bytes = app::ToCp1251(text);
+  if (!bytes) {
+    ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
+    return;
+  }
+  if (!field.resolved) {
+    ShowMessage(refused);
+    return;
+  }
+  const std::filesystem::path real = RealPath(archive);
+  // The archive may have been rebuilt since the read (a delete on the manager page).
+  base::Result<edt::FieldPosition> now = edt::Reresolve(field.position, field.memberCp1251, real);
+  if (!now.ok()) {
+    if (now.status().kind() == base::ErrorKind::NotFound) field.resolved = false;
+    ShowMessage(refused);
+    return;
+  }
+  field.position = *now;
+  offset = static_cast<std::int32_t>(now->absolute);
+  if (!edt::WriteEdtText(*bytes, field.position, length, real).ok()) ShowMessage(refused);
+}

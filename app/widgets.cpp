@@ -1,0 +1,131 @@
+#include "app/widgets.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QValidator>
+
+namespace app {
+
+// ---- LimitedMemo ---------------------------------------------------------------------------
+
+LimitedMemo::LimitedMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  setTabChangesFocus(true);
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void LimitedMemo::PutText(const QString& text) {
+  setPlainText(maxLength_ >= 0 ? text.left(maxLength_) : text);
+}
+
+QString LimitedMemo::JoinedLines() const {
+  QString text = toPlainText();
+  text.remove('\n');
+  text.remove('\r');
+  text.remove(QChar::LineSeparator);
+  text.remove(QChar::ParagraphSeparator);
+  return text;
+}
+
+int LimitedMemo::Room() const {
+  if (maxLength_ < 0) return INT_MAX;
+  const int length = static_cast<int>(toPlainText().size());
+  const int selected = static_cast<int>(textCursor().selectedText().size());
+  return std::max(0, maxLength_ - (length - selected));
+}
+
+void LimitedMemo::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+      event->ignore();  // Enter is the window's, never a new line
+      return;
+    }
+    if (Room() < 1) return;
+    textCursor().insertText(QStringLiteral("\n"));
+    ensureCursorVisible();
+    return;
+  }
+  const QString typed = event->text();
+  if (!typed.isEmpty() && typed.front().isPrint() && !(event->modifiers() & Qt::ControlModifier) &&
+      Room() < typed.size()) {
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void LimitedMemo::insertFromMimeData(const QMimeData* source) {
+  if (!source->hasText()) return;
+  QString text = source->text();
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  textCursor().insertText(text.left(Room()));
+  ensureCursorVisible();
+}
+
+// ---- LimitedEdit ---------------------------------------------------------------------------
+
+// Refuses growth past the limit and cuts a too long paste to what fits; text that is
+// already longer may still shrink or be edited at its length.
+class TypingLimitValidator : public QValidator {
+ public:
+  explicit TypingLimitValidator(LimitedEdit* edit) : QValidator(edit), edit_(edit) {}
+  State validate(QString& input, int& pos) const override {
+    const int allowed = std::max(edit_->typingLimit_, static_cast<int>(edit_->text().size()));
+    const int excess = static_cast<int>(input.size()) - allowed;
+    if (excess <= 0) return Acceptable;
+    const int from = pos - excess;
+    if (from < 0) return Invalid;
+    input.remove(from, excess);
+    pos = from;
+    return Acceptable;
+  }
+
+ private:
+  LimitedEdit* edit_;
+};
+
+LimitedEdit::LimitedEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new TypingLimitValidator(this)); }
+
+// ---- ImageControl --------------------------------------------------------------------------
+
+QImage FrameToImage(const sti::DecodedFrame& frame) {
+  if (frame.width <= 0 || frame.height <= 0) return QImage();
+  QImage image(frame.width, frame.height, QImage::Format_Indexed8);
+  QList<QRgb> colours;
+  colours.reserve(256);
+  for (const sti::Rgb& c : frame.colours) colours.append(qRgb(c.r, c.g, c.b));
+  image.setColorTable(colours);
+  // The frame's first row in memory is the picture's bottom row.
+  for (int y = 0; y < frame.height; ++y) {
+    const std::uint8_t* row = frame.pixels.data() + static_cast<std::size_t>(frame.height - 1 - y) * frame.stride;
+    std::memcpy(image.scanLine(y), row, static_cast<std::size_t>(frame.width));
+  }
+  return image;
+}
+
+ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {}
+
+void ImageControl::ShowFrame(const sti::DecodedFrame& frame) {
+  picture_ = FrameToImage(frame);
+  if (!picture_.isNull()) resize(picture_.size());
+  update();
+}
+
+void ImageControl::Clear() {
+  picture_ = QImage();
+  update();
+}
+
+bool ImageControl::SaveBmp(const QString& path) const {
+  if (picture_.isNull()) return false;
+  return picture_.save(path, "BMP");
+}
+
+void ImageControl::paintEvent(QPaintEvent*) {
+  if (picture_.isNull()) return;
+  QPainter painter(this);
+  painter.drawImage(0, 0, picture_);
+}
+
+}  // namespace app

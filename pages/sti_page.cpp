@@ -1,0 +1,46 @@
+// The STI converter page: open a loose picture, step through its frames, save the frame
+// on show as a BMP file.
+#include "app/tform1.h"
+
+void TForm1::ConnectStiPage() {
+  connect(StiOpenButton, &QPushButton::clicked, this, &TForm1::StiOpenButtonClick);
+  connect(StiNextButton, &QPushButton::clicked, this, &TForm1::StiNextButtonClick);
+  connect(StiPrevButton, &QPushButton::clicked, this, &TForm1::StiPrevButtonClick);
+  connect(StiSaveButton, &QPushButton::clicked, this, &TForm1::StiSaveButtonClick);
+}
+
+void TForm1::StiOpenButtonClick() {
+  OpenDialog.DefaultExt = QStringLiteral("sti");
+  OpenDialog.Filter = QStringLiteral("Файлы *.sti|*.sti");
+  OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose1);
+  const std::optional<QString> chosen = RunOpenDialog();
+  if (!chosen) return;
+  StiFilePath = *chosen;
+  StiFrameIndex = 1;
+  StiFrameCount = LoadStiImage(StiFilePath, QStringLiteral("0"), StiImage, 1);
+  StiPrevButton->setEnabled(StiFrameCount > 1);
+  StiNextButton->setEnabled(StiFrameCount > 1);
+}
+
+void TForm1::StiNextButtonClick() {
+  if (++StiFrameIndex > StiFrameCount) StiFrameIndex = 1;
+  LoadStiImage(StiFilePath, QStringLiteral("0"), StiImage, StiFrameIndex);
+}
+
+void TForm1::StiPrevButtonClick() {
+  if (--StiFrameIndex < 1) StiFrameIndex = StiFrameCount;
+  LoadStiImage(StiFilePath, QStringLiteral("0"), StiImage, StiFrameIndex);
+}
+
+void TForm1::StiSaveButtonClick() {
+  SaveDialog.DefaultExt = QStringLiteral("bmp");
+  SaveDialog.Filter = QStringLiteral("Рисунки *.bmp|*.bmp");
+  const std::optional<QString> chosen = RunSaveDialog();
+  if (!chosen) return;
+  if (!StiImage->HasPicture()) {
+    // Nothing has been shown yet: there is no frame to write.
+    ShowMessage(QStringLiteral("Нет кадра для сохранения: сначала откройте файл STI."));
+    return;
+  }
+  if (!StiImage->SaveBmp(*chosen)) ShowMessage(QStringLiteral("Невозможно сохранить файл!"));
+}
