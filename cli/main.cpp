@@ -114,7 +114,9 @@ int Run(int argc, char** argv) {
   stiExport->callback([&] { run = [&] { return cli::StiExport(name, output, from, frame); }; });
 
   auto* stiImport = sti->add_subcommand("import", "собрать STI из 8-битных картинок BMP или PNG, по кадру на картинку");
-  stiImport->add_option("FILE", inputs, "картинки INPUT (BMP или PNG), последним — создаваемый файл STI OUTPUT")->required()->expected(2, -1);
+  stiImport->add_option("FILE", inputs, "картинки INPUT (BMP или PNG), последним — создаваемый файл STI OUTPUT")
+      ->required()
+      ->expected(2, -1);
   stiImport->callback([&] {
     output = inputs.back();
     inputs.pop_back();

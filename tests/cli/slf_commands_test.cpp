@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/text.h"
+#include "cli/tool_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using clitest::Outcome;
+using testsupport::ArchiveBuilder;
+using testsupport::Bytes;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+std::string Cp(const char* utf8) { return *base::Utf8ToCp1251(utf8); }
+Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// One line on stderr that starts with the sentence and ": ", nothing on stdout.
+void ExpectFailure(const Outcome& o, const std::string& sentence) {
+  EXPECT_EQ(o.code, 1) << o.err;
+  EXPECT_EQ(o.err.rfind(sentence + ": ", 0), 0u) << o.err;
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  EXPECT_EQ(o.out, "");
+}
+
+class SlfCommands : public clitest::ToolTest, public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ArchiveBuilder b;
+    b.catalog = Cp("Каталог демо");
+    b.Add("BIGFACES\\02.sti", B("big")).Add("02.sti", B("top")).Add(Cp("Папка\\Файл.txt"), B("текст"));
+    original = b.Build();
+    WriteFile(dir / "a.slf", original);
+  }
+  Bytes Archive() const { return ReadFile(dir / "a.slf"); }
+  Bytes original;
+};
+
+TEST_F(SlfCommands, InfoAndListDescribeTheArchive) {
+  const int dirOffset = 532 + 3 + 3 + 10;
+  auto o = Tool({"slf", "info", "a.slf"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "catalog: Каталог демо\nentries: 3\ndirectory: " + std::to_string(dirOffset) +
+                       "\nsize: " + std::to_string(dirOffset + 3 * 280) + "\n");
+  o = Tool({"slf", "list", "a.slf"});
+  EXPECT_EQ(o.out, "BIGFACES\\02.sti\n02.sti\nПапка\\Файл.txt\n");
+  o = Tool({"slf", "list", "a.slf", "--long"});
+  EXPECT_EQ(o.out, "532\t3\tBIGFACES\\02.sti\n535\t3\t02.sti\n538\t10\tПапка\\Файл.txt\n");
+  EXPECT_EQ(o.err, "");
+}
+
+TEST_F(SlfCommands, ListingWhatCannotBeOpenedFails) {
+  ExpectFailure(Tool({"slf", "info", "missing.slf"}), "Невозможно открыть файл!");
+  ExpectFailure(Tool({"slf", "list", "missing.slf"}), "Невозможно открыть файл!");
+}
+
+TEST_F(SlfCommands, ExtractWritesEveryMemberUnderItsBareNameIntoANewFolder) {
+  const auto o = Tool({"slf", "extract", "a.slf", "-C", "out/deeper"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+  // Both portraits share the bare name "02.sti": the later entry is the one left.
+  EXPECT_EQ(ReadFile(dir / "out/deeper/02.sti"), B("top"));
+  EXPECT_EQ(ReadFile(dir.path() / "out/deeper" / fs::path(u8"Файл.txt")), B("текст"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out/deeper"), fs::directory_iterator()), 2);
+}
+
+TEST_F(SlfCommands, ExtractNamedMembersIgnoringCaseWithTheirFolders) {
+  const auto o =
+      Tool({"slf", "extract", "a.slf", "bigfaces\\02.STI", "папка\\файл.TXT", "-C", "out", "--keep-folders"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(ReadFile(dir / "out/BIGFACES/02.sti"), B("big"));
+  EXPECT_EQ(ReadFile(dir.path() / "out" / fs::path(u8"Папка") / fs::path(u8"Файл.txt")), B("текст"));
+  EXPECT_FALSE(fs::exists(dir / "out/02.sti"));
+}
+
+TEST_F(SlfCommands, ExtractIntoTheCurrentFolderByDefault) {
+  ASSERT_EQ(Tool({"slf", "extract", "a.slf", "02.sti"}).code, 0);
+  EXPECT_EQ(ReadFile(dir / "02.sti"), B("top"));
+}
+
+TEST_F(SlfCommands, ExtractOfAMissingMemberWritesNothing) {
+  ExpectFailure(Tool({"slf", "extract", "a.slf", "02.sti", "nothere.sti", "-C", "out"}), "Файл не найден в архиве");
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+struct UnsafeName {
+  std::string member;
+  bool keepFolders;
+};
+
+class ExtractUnsafe : public clitest::ToolTest, public ::testing::TestWithParam<UnsafeName> {};
+
+// A name that cannot be a file inside the folder is refused before anything is written.
+TEST_P(ExtractUnsafe, IsRefusedAndNothingIsWritten) {
+  const fs::path root = dir / "game";
+  fs::create_directories(root);
+  WriteFile(root / "a.slf", ArchiveBuilder{}.Add("fine.txt", B("ok")).Add(GetParam().member, B("evil")).Build());
+  std::vector<std::string> args = {"slf", "extract", "a.slf", "-C", "out/x"};
+  if (GetParam().keepFolders) args.push_back("--keep-folders");
+  ExpectFailure(clitest::Run(args, root), "Невозможно сохранить файл!");
+  EXPECT_FALSE(fs::exists(root / "out"));
+  for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+    if (e.is_regular_file()) {
+      EXPECT_NE(ReadFile(e.path()), B("evil")) << e.path();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(K2tool, ExtractUnsafe,
+                         ::testing::Values(UnsafeName{"..", false}, UnsafeName{"x\\..", false},
+                                           UnsafeName{"x/.", false}, UnsafeName{"BIGFACES\\", false},
+                                           UnsafeName{"c:", false}, UnsafeName{"..\\..\\evil", true},
+                                           UnsafeName{"sub\\..\\..\\..\\evil", true}, UnsafeName{"\\evil", true},
+                                           UnsafeName{"sub/../../evil", true}, UnsafeName{"x\\nul.txt", false}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(SlfCommands, ExtractKeepsAClimbingPrefixOutWithoutKeepFolders) {
+  WriteFile(dir / "b.slf", ArchiveBuilder{}.Add("..\\..\\evil.txt", B("e")).Build());
+  ASSERT_EQ(Tool({"slf", "extract", "b.slf", "-C", "out/x"}).code, 0);
+  EXPECT_EQ(ReadFile(dir / "out/x/evil.txt"), B("e"));
+}
+
+TEST_F(SlfCommands, ExtractNeverWritesThroughASymbolicLink) {
+  WriteFile(dir / "outside.txt", B("keep"));
+  fs::create_directories(dir / "out");
+  fs::create_symlink(dir / "outside.txt", dir / "out/02.sti");
+  ExpectFailure(Tool({"slf", "extract", "a.slf", "02.sti", "-C", "out"}), "Невозможно сохранить файл!");
+  EXPECT_EQ(ReadFile(dir / "outside.txt"), B("keep"));
+}
+
+TEST_F(SlfCommands, ExtractOfAMemberOutsideTheFileFails) {
+  Bytes bad = original;
+  testsupport::PutI32(bad, bad.size() - 280 + 260, 1 << 20);  // the last entry's length
+  WriteFile(dir / "bad.slf", bad);
+  ExpectFailure(Tool({"slf", "extract", "bad.slf", "-C", "out"}), "Невозможно прочитать файл");
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+TEST_F(SlfCommands, AddAppendsTheFileUnderItsOwnOrTheGivenName) {
+  WriteFile(dir / "new.sti", B("fresh"));
+  ASSERT_EQ(Tool({"slf", "add", "a.slf", "new.sti"}).code, 0);
+  const std::string long255(255, 'n');
+  ASSERT_EQ(Tool({"slf", "add", "a.slf", (dir / "new.sti").string(), "--as", "Портреты\\Ёж.sti"}).code, 0);
+  ASSERT_EQ(Tool({"slf", "add", "a.slf", "new.sti", "--as", long255}).code, 0);
+  const int dirOffset = 532 + 16;
+  EXPECT_EQ(Tool({"slf", "list", "a.slf", "--long"}).out,
+            "532\t3\tBIGFACES\\02.sti\n535\t3\t02.sti\n538\t10\tПапка\\Файл.txt\n" + std::to_string(dirOffset) +
+                "\t5\tnew.sti\n" + std::to_string(dirOffset + 5) + "\t5\tПортреты\\Ёж.sti\n" +
+                std::to_string(dirOffset + 10) + "\t5\t" + long255 + "\n");
+  EXPECT_EQ(Archive().size(), original.size() + 3 * (5 + 280));
+}
+
+TEST_F(SlfCommands, DeleteRemovesEveryEntryOfTheNameInAnyCase) {
+  WriteFile(dir / "c.slf", ArchiveBuilder{}.Add("a.txt", B("1")).Add("keep", B("22")).Add("A.TXT", B("3")).Build());
+  ASSERT_EQ(Tool({"slf", "delete", "c.slf", "a.Txt"}).code, 0);
+  EXPECT_EQ(Tool({"slf", "list", "c.slf", "--long"}).out, "532\t2\tkeep\n");
+}
+
+TEST_F(SlfCommands, RepackDropsUnreferencedBytes) {
+  ArchiveBuilder b;
+  b.gapBefore = 100;
+  b.Add("x", B("xyz")).Add("y", B("w"));
+  WriteFile(dir / "gap.slf", b.Build());
+  ASSERT_EQ(Tool({"slf", "repack", "gap.slf"}).code, 0);
+  EXPECT_EQ(Tool({"slf", "list", "gap.slf", "--long"}).out, "532\t3\tx\n535\t1\ty\n");
+  EXPECT_EQ(ReadFile(dir / "gap.slf").size(), 532u + 4 + 2 * 280);
+}
+
+TEST_F(SlfCommands, ReplaceGivesTheContentAndTheNameAsSpelled) {
+  WriteFile(dir / "new.sti", B("brand new"));
+  ASSERT_EQ(Tool({"slf", "replace", "a.slf", "bigfaces\\02.STI", "new.sti"}).code, 0);
+  EXPECT_EQ(Tool({"slf", "list", "a.slf", "--long"}).out,
+            "532\t9\tbigfaces\\02.STI\n541\t3\t02.sti\n544\t10\tПапка\\Файл.txt\n");
+  ASSERT_EQ(Tool({"slf", "extract", "a.slf", "BIGFACES\\02.sti", "-C", "out"}).code, 0);
+  EXPECT_EQ(ReadFile(dir / "out/02.STI"), B("brand new"));
+}
+
+struct FailedWrite {
+  const char* what;
+  std::vector<std::string> args;
+  std::string sentence;
+};
+
+class WriteFailure : public clitest::ToolTest, public ::testing::TestWithParam<FailedWrite> {};
+
+// Every writing command that fails leaves the archive byte for byte as it was.
+TEST_P(WriteFailure, LeavesTheArchiveByteIdentical) {
+  ArchiveBuilder b;
+  b.Add("BIGFACES\\02.sti", B("big")).Add("02.sti", B("top")).Add("Aimbios.edt", Bytes(1120, 0));
+  const Bytes before = b.Build();
+  WriteFile(dir / "a.slf", before);
+  WriteFile(dir / "new.sti", B("fresh"));
+  ExpectFailure(Tool(GetParam().args), GetParam().sentence);
+  EXPECT_EQ(ReadFile(dir / "a.slf"), before);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_TRUE(e.path().filename() == "a.slf" || e.path().filename() == "new.sti") << e.path();
+}
+
+const std::string kTooLong(256, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    K2tool, WriteFailure,
+    ::testing::Values(
+        FailedWrite{
+            "add_duplicate", {"slf", "add", "a.slf", "new.sti", "--as", "bigfaces\\02.STI"}, "Такой файл уже есть"},
+        FailedWrite{
+            "add_name_too_long", {"slf", "add", "a.slf", "new.sti", "--as", kTooLong}, "Невозможно добавить в архив!"},
+        FailedWrite{"add_empty_name", {"slf", "add", "a.slf", "new.sti", "--as", ""}, "Невозможно добавить в архив!"},
+        FailedWrite{"add_name_not_cp1251",
+                    {"slf", "add", "a.slf", "new.sti", "--as", "€uro✓.sti"},
+                    "Символ нельзя сохранить в кодировке Windows-1251"},
+        FailedWrite{"add_unreadable_file", {"slf", "add", "a.slf", "absent.sti"}, "Добавляемый файл не читается!"},
+        FailedWrite{"add_to_itself", {"slf", "add", "a.slf", "a.slf", "--as", "self"}, "Невозможно добавить в архив!"},
+        FailedWrite{
+            "delete_one_missing", {"slf", "delete", "a.slf", "02.sti", "absent.sti"}, "Файл не найден в архиве"},
+        FailedWrite{
+            "delete_not_cp1251", {"slf", "delete", "a.slf", "✓"}, "Символ нельзя сохранить в кодировке Windows-1251"},
+        FailedWrite{
+            "replace_missing_member", {"slf", "replace", "a.slf", "absent.sti", "new.sti"}, "Файл не найден в архиве"},
+        FailedWrite{"replace_unreadable_file",
+                    {"slf", "replace", "a.slf", "02.sti", "absent.sti"},
+                    "Невозможно модифицировать файл!"},
+        FailedWrite{"edt_write_outside_member",
+                    {"edt", "write", "a.slf", "Aimbios.edt", "1000", "288", "текст"},
+                    "Невозможно изменить описания"},
+        FailedWrite{"edt_write_missing_member",
+                    {"edt", "write", "a.slf", "Mercbios.edt", "0", "288", "текст"},
+                    "Невозможно изменить описания"},
+        FailedWrite{"edt_write_not_cp1251",
+                    {"edt", "write", "a.slf", "Aimbios.edt", "0", "288", "日本"},
+                    "Символ нельзя сохранить в кодировке Windows-1251"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SlfCommands, WritesToAMissingArchiveFail) {
+  WriteFile(dir / "new.sti", B("fresh"));
+  ExpectFailure(Tool({"slf", "add", "none.slf", "new.sti"}), "Невозможно добавить в архив!");
+  ExpectFailure(Tool({"slf", "delete", "none.slf", "x"}), "Невозможно модифицировать файл!");
+  ExpectFailure(Tool({"slf", "repack", "none.slf"}), "Невозможно модифицировать файл!");
+  ExpectFailure(Tool({"slf", "replace", "none.slf", "x", "new.sti"}), "Невозможно модифицировать файл!");
+  EXPECT_FALSE(fs::exists(dir / "none.slf"));
+}
+
+}  // namespace

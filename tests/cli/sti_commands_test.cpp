@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/tool_runner.h"
+#include "sti/decoder.h"
+#include "sti/sti_builder.h"
+#include "sti/writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::ArchiveBuilder;
+using testsupport::Bytes;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+// Frames of odd widths (so rows are padded) with transparent and literal runs.
+std::vector<sti::FrameToWrite> Frames() {
+  std::vector<sti::FrameToWrite> frames;
+  for (const auto& [w, h] : {std::pair{7, 5}, std::pair{13, 3}}) {
+    sti::FrameToWrite f{w, h, {}};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) f.pixels.push_back(static_cast<std::uint8_t>((x * 3 + y * 5) % 20));
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+// Few colours set and the rest black: a writer that trims the table would lose them.
+std::array<sti::Rgb, 256> FewColours() {
+  std::array<sti::Rgb, 256> p{};
+  for (int i = 0; i < 20; ++i)
+    p[i] = {static_cast<std::uint8_t>(i * 12), static_cast<std::uint8_t>(255 - i * 10),
+            static_cast<std::uint8_t>(i * 7)};
+  return p;
+}
+
+Bytes Sti(const std::array<sti::Rgb, 256>& palette, const std::vector<sti::FrameToWrite>& frames) {
+  return *sti::EncodeSti(palette, frames);
+}
+
+class StiCommands : public clitest::ToolTest, public ::testing::Test {};
+
+TEST_F(StiCommands, InfoGivesFramesFlagsColoursAndSizes) {
+  const Bytes image = Sti(FewColours(), Frames());
+  WriteFile(dir / "two.sti", image);
+  auto o = Tool({"sti", "info", "two.sti"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "frames: 2\nflags: 41\ncolours: 256\nframe 1: 7x5\nframe 2: 13x3\n");
+
+  WriteFile(dir / "faces.slf", ArchiveBuilder{}.Add("x", {1, 2, 3}).Add("BIGFACES\\02.sti", image).Build());
+  EXPECT_EQ(Tool({"sti", "info", "bigfaces\\02.STI", "--from", "faces.slf"}).out, o.out);
+
+  // A header count of 0 still means one frame to the decoder.
+  stitest::StiBuilder zero;
+  zero.headerFrameCount = 0;
+  zero.colourCount = 16;
+  zero.flags = 4;
+  zero.Frame(3, 2, {0x83, 0x00, 0x83, 0x00});
+  WriteFile(dir / "zero.sti", zero.Build());
+  EXPECT_EQ(Tool({"sti", "info", "zero.sti"}).out, "frames: 1\nflags: 4\ncolours: 16\nframe 1: 3x2\n");
+}
+
+TEST_F(StiCommands, InfoOnWhatCannotBeFoundFails) {
+  WriteFile(dir / "faces.slf", ArchiveBuilder{}.Add("x", {1}).Build());
+  auto o = Tool({"sti", "info", "none.sti"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err.rfind("Невозможно открыть файл: ", 0), 0u) << o.err;
+  o = Tool({"sti", "info", "02.sti", "--from", "faces.slf"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err.rfind("Файл не найден в архиве: ", 0), 0u) << o.err;
+}
+
+#ifdef K2TOOL_WITH_PICTURES
+
+// Only greys, but not in index order.
+std::array<sti::Rgb, 256> Greys() {
+  std::array<sti::Rgb, 256> p{};
+  for (int i = 0; i < 256; ++i) {
+    const auto v = static_cast<std::uint8_t>(255 - i);
+    p[i] = {v, v, v};
+  }
+  return p;
+}
+
+struct RoundTrip {
+  const char* extension;
+  bool greys;
+};
+
+class PictureRoundTrip : public clitest::ToolTest, public ::testing::TestWithParam<RoundTrip> {};
+
+// Export each frame, import the pictures again: the same pixels and the same 256 colours.
+TEST_P(PictureRoundTrip, GivesBackThePixelsAndThePalette) {
+  const std::string ext = GetParam().extension;
+  const Bytes source = Sti(GetParam().greys ? Greys() : FewColours(), Frames());
+  WriteFile(dir / "src.sti", source);
+  ASSERT_EQ(Tool({"sti", "export", "src.sti", "f1" + ext}).code, 0);
+  const auto o = Tool({"sti", "export", "src.sti", "f2" + ext, "--frame", "2"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+
+  const Bytes f2 = ReadFile(dir / ("f2" + ext));
+  if (ext == ".bmp" || ext == ".BMP") {
+    ASSERT_GT(f2.size(), 54u);
+    EXPECT_EQ(f2[0], 'B');
+    EXPECT_EQ(f2[28], 8) << "bits per pixel";
+    EXPECT_EQ(testsupport::GetI32(f2, 18), 13);
+  } else {
+    ASSERT_GT(f2.size(), 26u);
+    EXPECT_EQ(f2[1], 'P');
+    EXPECT_EQ(f2[24], 8) << "bit depth";
+    EXPECT_EQ(f2[25], 3) << "colour type: palette";
+  }
+
+  ASSERT_EQ(Tool({"sti", "import", "f1" + ext, "f2" + ext, "back.sti"}).code, 0);
+  const Bytes back = ReadFile(dir / "back.sti");
+  for (int frame = 1; frame <= 2; ++frame) {
+    const auto want = sti::DecodeFrameFromMemory(source.data(), source.size(), frame);
+    const auto got = sti::DecodeFrameFromMemory(back.data(), back.size(), frame);
+    ASSERT_TRUE(got.ok()) << got.status().detail();
+    EXPECT_EQ(got->frameCount, 2);
+    EXPECT_EQ(got->frame.width, want->frame.width);
+    EXPECT_EQ(got->frame.height, want->frame.height);
+    EXPECT_EQ(got->frame.pixels, want->frame.pixels) << "frame " << frame;
+    EXPECT_EQ(got->frame.colours, want->frame.colours);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(K2tool, PictureRoundTrip,
+                         ::testing::Values(RoundTrip{".png", false}, RoundTrip{".bmp", false}, RoundTrip{".png", true},
+                                           RoundTrip{".BMP", true}),
+                         [](const auto& info) {
+                           return std::string(info.param.extension + 1) + (info.param.greys ? "_greys" : "_colours");
+                         });
+
+TEST_F(StiCommands, ExportFromAnArchiveMemberEqualsTheLooseExport) {
+  const Bytes image = Sti(FewColours(), Frames());
+  WriteFile(dir / "src.sti", image);
+  WriteFile(dir / "items.slf", ArchiveBuilder{}.Add("Gun01.sti", {9, 9}).Add("Gun57.sti", image).Build());
+  ASSERT_EQ(Tool({"sti", "export", "gun57.STI", "a.png", "--from", "items.slf", "--frame", "2"}).code, 0);
+  ASSERT_EQ(Tool({"sti", "export", "src.sti", "b.png", "--frame", "2"}).code, 0);
+  EXPECT_EQ(ReadFile(dir / "a.png"), ReadFile(dir / "b.png"));
+}
+
+struct ExportRefusal {
+  const char* what;
+  std::vector<std::string> args;
+};
+
+class ExportFailure : public clitest::ToolTest, public ::testing::TestWithParam<ExportRefusal> {};
+
+TEST_P(ExportFailure, WritesNothing) {
+  WriteFile(dir / "two.sti", Sti(FewColours(), Frames()));
+  stitest::StiBuilder hidden;
+  hidden.flags = 4;
+  hidden.Frame(3, 1, {0x83, 0x00});
+  WriteFile(dir / "flags4.sti", hidden.Build());
+  stitest::StiBuilder odd;
+  odd.flags = 7;
+  odd.Frame(3, 1, {0x83, 0x00});
+  WriteFile(dir / "flags7.sti", odd.Build());
+  WriteFile(dir / "items.slf", ArchiveBuilder{}.Add("Gun01.sti", {9, 9}).Build());
+
+  const auto o = Tool(GetParam().args);
+  EXPECT_EQ(o.code, 1) << o.err;
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  EXPECT_FALSE(fs::exists(dir / "out.png"));
+  EXPECT_FALSE(fs::exists(dir / "out.gif"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    K2tool, ExportFailure,
+    ::testing::Values(ExportRefusal{"flags_4", {"sti", "export", "flags4.sti", "out.png"}},
+                      ExportRefusal{"flags_7", {"sti", "export", "flags7.sti", "out.png"}},
+                      ExportRefusal{"frame_past_the_end", {"sti", "export", "two.sti", "out.png", "--frame", "3"}},
+                      ExportRefusal{"frame_0", {"sti", "export", "two.sti", "out.png", "--frame", "0"}},
+                      ExportRefusal{"missing_file", {"sti", "export", "none.sti", "out.png"}},
+                      ExportRefusal{"missing_member", {"sti", "export", "Gun02.sti", "out.png", "--from", "items.slf"}},
+                      ExportRefusal{"unknown_format", {"sti", "export", "two.sti", "out.gif"}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(StiCommands, ImportRefusesWhatIsNotAPalettePicture) {
+  // A 2 x 1 BMP of 24-bit colours.
+  Bytes bmp(54 + 8, 0);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  testsupport::PutI32(bmp, 2, static_cast<std::int32_t>(bmp.size()));
+  testsupport::PutI32(bmp, 10, 54);
+  testsupport::PutI32(bmp, 14, 40);
+  testsupport::PutI32(bmp, 18, 2);
+  testsupport::PutI32(bmp, 22, 1);
+  bmp[26] = 1;
+  bmp[28] = 24;
+  WriteFile(dir / "rgb.bmp", bmp);
+  WriteFile(dir / "text.png", {'n', 'o', 't'});
+  for (const char* input : {"rgb.bmp", "text.png", "none.png"}) {
+    const auto o = Tool({"sti", "import", input, "out.sti"});
+    EXPECT_EQ(o.code, 1) << input;
+    EXPECT_FALSE(o.err.empty());
+    EXPECT_FALSE(fs::exists(dir / "out.sti")) << input;
+  }
+}
+
+#else
+
+TEST_F(StiCommands, PicturesAreLeftOutOfABuildWithoutQt) {
+  WriteFile(dir / "two.sti", Sti(FewColours(), Frames()));
+  for (const auto& args :
+       {std::vector<std::string>{"sti", "export", "two.sti", "out.png"}, {"sti", "import", "a.png", "out.sti"}}) {
+    const auto o = Tool(args);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err.rfind("Импорт и экспорт картинок недоступны: ", 0), 0u) << o.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "out.png"));
+}
+
+#endif
+
+}  // namespace

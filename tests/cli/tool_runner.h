@@ -1,0 +1,65 @@
+#pragma once
+// Runs the built k2tool as a user would, capturing its exit status, stdout and stderr.
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "support/archive_builder.h"
+
+namespace clitest {
+
+using testsupport::Bytes;
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::string Quote(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
+
+inline std::string Text(const std::filesystem::path& p) {
+  const Bytes b = testsupport::ReadFile(p);
+  return std::string(b.begin(), b.end());
+}
+
+// k2tool with args, run in folder cwd (its own files go to a folder beside it).
+inline Outcome Run(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
+  const std::filesystem::path capture = cwd.parent_path() / (cwd.filename().string() + "-capture");
+  std::filesystem::create_directories(capture);
+  std::string command = "cd " + Quote(cwd.string()) + " && " + Quote(K2TOOL_PATH);
+  for (const std::string& a : args) command += " " + Quote(a);
+  command += " >" + Quote((capture / "out").string()) + " 2>" + Quote((capture / "err").string());
+  const int status = std::system(command.c_str());
+  Outcome o;
+  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.out = Text(capture / "out");
+  o.err = Text(capture / "err");
+  std::filesystem::remove_all(capture);
+  return o;
+}
+
+// A fresh folder per test with k2tool run inside it.
+class ToolTest {
+ public:
+  Outcome Tool(const std::vector<std::string>& args) { return clitest::Run(args, dir.path()); }
+  std::string P(const std::string& name) const { return (dir.path() / name).string(); }
+  testsupport::TempDir dir;
+};
+
+}  // namespace clitest
