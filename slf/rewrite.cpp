@@ -230,6 +230,8 @@ AddResult AddFileToSlf(const fs::path& archive, std::string_view storedNameCp125
   auto inputSize = input.Size();
   if (!inputSize) return fail(inputSize.status(), true);
   const std::int64_t length = *inputSize;
+  // A size beyond any archive (a folder reports one on some systems) would wrap the sum.
+  if (length > kMaxArchiveSize) return fail(TooLarge(archive, length));
   const std::int64_t newSize = dir->fileSize + length + kEntrySize;
   if (newSize > kMaxArchiveSize) return fail(TooLarge(archive, newSize));
 
