@@ -116,6 +116,16 @@ base::Status Refuse(const fs::path& path, const std::string& why) {
   return base::Status::Fail(base::ErrorKind::InvalidArgument, ShowPath(path) + ": " + why);
 }
 
+// The content of a member comes from an ordinary file: a folder or a device has no size
+// that could be trusted.
+base::Status CheckSourceFile(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (!fs::exists(st)) return Refuse(path, ec ? ec.message() : "no such file");
+  if (!fs::is_regular_file(st)) return Refuse(path, "not an ordinary file");
+  return base::Status::Ok();
+}
+
 // Creates the folders of a kept prefix below root, one by one, never through a symbolic
 // link that could lead outside root.
 base::Status MakeFolders(const fs::path& root, const std::vector<fs::path>& folders, fs::path& out) {
@@ -230,6 +240,7 @@ int SlfAdd(const std::string& archive, const std::string& file, const std::optio
     if (base::Status st = OpenAndList(archivePath, a); !st) return Fail(say::kCannotAdd, st);
     if (slf::FindEntry(a.dir, *name)) return Fail(say::kAlreadyThere, ToUtf8(*name) + " (" + archive + ")");
   }
+  if (base::Status st = CheckSourceFile(source); !st) return Fail(say::kSourceUnreadable, st);
   const slf::AddResult added = slf::AddFileToSlf(archivePath, *name, source);
   if (!added.ok()) return Fail(added.sourceUnreadable ? say::kSourceUnreadable : say::kCannotAdd, added.status);
   return kDone;
@@ -262,6 +273,7 @@ int SlfReplace(const std::string& archive, const std::string& member, const std:
     if (base::Status st = OpenAndList(archivePath, a); !st) return Fail(say::kCannotModify, st);
     if (int rc = CheckAllPresent(a.dir, {*name}, archivePath); rc != kDone) return rc;
   }
+  if (base::Status st = CheckSourceFile(PathArg(file)); !st) return Fail(say::kCannotModify, st);
   if (base::Status st = slf::ReplaceInSlf(*name, PathArg(file), archivePath); !st) return Fail(say::kCannotModify, st);
   return kDone;
 }

@@ -213,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"slf", "add", "a.slf", "new.sti", "--as", "€uro✓.sti"},
                     "Символ нельзя сохранить в кодировке Windows-1251"},
         FailedWrite{"add_unreadable_file", {"slf", "add", "a.slf", "absent.sti"}, "Добавляемый файл не читается!"},
+        FailedWrite{"add_a_folder", {"slf", "add", "a.slf", ".", "--as", "folder"}, "Добавляемый файл не читается!"},
         FailedWrite{"add_to_itself", {"slf", "add", "a.slf", "a.slf", "--as", "self"}, "Невозможно добавить в архив!"},
         FailedWrite{
             "delete_one_missing", {"slf", "delete", "a.slf", "02.sti", "absent.sti"}, "Файл не найден в архиве"},
@@ -223,6 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedWrite{"replace_unreadable_file",
                     {"slf", "replace", "a.slf", "02.sti", "absent.sti"},
                     "Невозможно модифицировать файл!"},
+        FailedWrite{"replace_with_a_folder", {"slf", "replace", "a.slf", "02.sti", "."}, "Невозможно модифицировать файл!"},
         FailedWrite{"edt_write_outside_member",
                     {"edt", "write", "a.slf", "Aimbios.edt", "1000", "288", "текст"},
                     "Невозможно изменить описания"},
