@@ -71,7 +71,8 @@ class TypingLimitValidator : public QValidator {
  public:
   explicit TypingLimitValidator(LimitedEdit* edit) : QValidator(edit), edit_(edit) {}
   State validate(QString& input, int& pos) const override {
-    const int allowed = std::max(edit_->typingLimit_, static_cast<int>(edit_->text().size()));
+    if (edit_->puttingText_) return Acceptable;
+    const int allowed = std::max(edit_->typingLimit_, edit_->lastLength_);
     const int excess = static_cast<int>(input.size()) - allowed;
     if (excess <= 0) return Acceptable;
     const int from = pos - excess;
@@ -85,7 +86,17 @@ class TypingLimitValidator : public QValidator {
   LimitedEdit* edit_;
 };
 
-LimitedEdit::LimitedEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new TypingLimitValidator(this)); }
+LimitedEdit::LimitedEdit(QWidget* parent) : QLineEdit(parent) {
+  setValidator(new TypingLimitValidator(this));
+  // The validator sees only the new text; the length it may keep is the last one shown.
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { lastLength_ = static_cast<int>(text.size()); });
+}
+
+void LimitedEdit::setText(const QString& text) {
+  puttingText_ = true;
+  QLineEdit::setText(text);
+  puttingText_ = false;
+}
 
 // ---- ImageControl --------------------------------------------------------------------------
 

@@ -42,10 +42,14 @@ class LimitedEdit : public QLineEdit {
   explicit LimitedEdit(QWidget* parent = nullptr);
   void setTypingLimit(int limit) { typingLimit_ = limit; }
   int typingLimit() const { return typingLimit_; }
+  // Shows text whole, past the typing limit too.
+  void setText(const QString& text);
 
  private:
   friend class TypingLimitValidator;
   int typingLimit_ = 32767;
+  int lastLength_ = 0;
+  bool puttingText_ = false;
 };
 
 // A top-down 8-bit indexed copy of a decoded (bottom-up) frame with all 256 colours.

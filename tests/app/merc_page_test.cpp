@@ -1,0 +1,391 @@
+// The mercenary page: selection (with the group entries' re-entry), saving the two texts,
+// and the four portrait buttons, on a small game folder built per test.
+#include <QListWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "page_fixture.h"
+
+using namespace pagetest;
+using testsupport::ArchiveBuilder;
+using windowtest::StiImage;
+using windowtest::Window;
+
+namespace {
+
+constexpr std::size_t kRecord = 1120;
+constexpr std::size_t kExtra = 800;
+
+struct Size {
+  int w, h;
+};
+
+// Portrait sizes of the two mercenaries that have portraits here, per slot (BIGFACES,
+// top level, 65FACE, 33FACE), all different so that a control shows whose it holds.
+const Size kLynxFaces[4] = {{89, 81}, {41, 33}, {33, 25}, {17, 17}};
+const Size kBeefFaces[4] = {{60, 50}, {30, 20}, {20, 10}, {12, 12}};
+
+std::string FaceName(int slot, const std::string& nn) {
+  static const char* const prefix[4] = {"BIGFACES\\", "", "65FACE\\", "33FACE\\"};
+  return prefix[slot] + nn + ".sti";
+}
+
+// The game: "Binarydata.slf" with a padding member before the two text members (so that
+// deleting it moves them), and "Faces.slf" with the portraits of "Рысь" (02) and "Биф" (40).
+struct MercGame : GameFolder {
+  EdtMember aim{40 * kRecord, 0xAB};
+  EdtMember merc{13 * kRecord, 0xCD};
+
+  MercGame() {
+    aim.Put(2 * kRecord, 768, "Рысь: прошлое.").Put(2 * kRecord + kExtra, 288, "Рысь: дополнительно.");
+    aim.Put(17 * kRecord, 768, "Сдоба: история.");
+    aim.Put(0, 768, "Барри: история.");
+    merc.Put(0, 768, "Биф: история.").Put(kExtra, 288, "Биф: дополнительно.");
+    WriteData();
+    ArchiveBuilder faces;
+    for (int slot = 0; slot < 4; ++slot) {
+      faces.Add(FaceName(slot, "02"), StiImage({{kLynxFaces[slot].w, kLynxFaces[slot].h}}));
+      faces.Add(FaceName(slot, "40"), StiImage({{kBeefFaces[slot].w, kBeefFaces[slot].h}}));
+    }
+    Write("Faces.slf", faces);
+  }
+  ArchiveBuilder DataArchive() const {
+    ArchiveBuilder data;
+    data.Add("Pad.bin", Bytes(100, 0x55)).Add("Aimbios.edt", aim.bytes).Add("Mercbios.edt", merc.bytes);
+    return data;
+  }
+  void WriteData() const { Write("Binarydata.slf", DataArchive()); }
+  std::filesystem::path DataPath() const { return Data("Binarydata.slf"); }
+  std::filesystem::path FacesPath() const { return Data("Faces.slf"); }
+};
+
+QSize ImageSize(const app::ImageControl* image) { return image->size(); }
+
+std::array<app::ImageControl*, 4> Portraits(const Window& w) {
+  return {w->PersImage1, w->PersImage2, w->PersImage3, w->PersImage4};
+}
+
+}  // namespace
+
+class MercPageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void groupEntryShowsItsFirstMercenary_data() {
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<int>("bio");
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<QString>("bioText");
+    QTest::addColumn<QString>("extraText");
+    QTest::addColumn<QString>("nn");
+    QTest::newRow("AIM -> Рысь") << 0 << 1 << "Aimbios.edt" << 2240 << 3040 << U("Рысь: прошлое.")
+                                  << U("Рысь: дополнительно.") << "02";
+    QTest::newRow("MERC -> Биф") << 41 << 42 << "Mercbios.edt" << 0 << 800 << U("Биф: история.")
+                                  << U("Биф: дополнительно.") << "40";
+  }
+  void groupEntryShowsItsFirstMercenary() {
+    QFETCH(int, group);
+    QFETCH(int, shown);
+    QFETCH(QString, member);
+    QFETCH(int, bio);
+    QFETCH(int, extra);
+    QFETCH(QString, bioText);
+    QFETCH(QString, extraText);
+    QFETCH(QString, nn);
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    w->PersList->collapseAll();
+
+    Select(w->PersList, group);
+
+    QTreeWidgetItem* first = Entry(w->PersList, shown);
+    QCOMPARE(w->PersList->currentItem(), first);
+    QCOMPARE(w->PersList->selectedItems(), QList<QTreeWidgetItem*>{first});
+    QVERIFY(first->parent()->isExpanded());
+    QCOMPARE(w->PersEdit1->text(), QString::number(shown));
+    QCOMPARE(w->MercTextMember, member);
+    QCOMPARE(w->MercTextArchive, game.Path() + "\\Data\\Binarydata.slf");
+    QCOMPARE(w->MercFacesArchive, game.Path() + "\\Data\\Faces.slf");
+    const std::int64_t start = Locate(game.DataPath(), member.toStdString()).offset;
+    QCOMPARE(std::int64_t{w->MercBioOffset}, start + bio);
+    QCOMPARE(std::int64_t{w->MercExtraOffset}, start + extra);
+    QCOMPARE(w->PersMemo1->toPlainText(), bioText);
+    QCOMPARE(w->PersMemo2->toPlainText(), extraText);
+    const Size* sizes = shown == 1 ? kLynxFaces : kBeefFaces;
+    for (int slot = 0; slot < 4; ++slot) {
+      QCOMPARE(w->MercFaceMembers[static_cast<std::size_t>(slot)], QString::fromStdString(FaceName(slot, nn.toStdString())));
+      QCOMPARE(ImageSize(Portraits(w)[static_cast<std::size_t>(slot)]), QSize(sizes[slot].w, sizes[slot].h));
+    }
+    QCOMPARE(w.messages.shown, QStringList());
+  }
+
+  void keyboardUpOntoGroupStaysOnFirstMercenary_data() {
+    QTest::addColumn<int>("first");
+    QTest::newRow("Рысь") << 1;
+    QTest::newRow("Биф") << 42;
+  }
+  void keyboardUpOntoGroupStaysOnFirstMercenary() {
+    QFETCH(int, first);
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    w->PersList->expandAll();
+    Select(w->PersList, first);
+
+    QTest::keyClick(w->PersList, Qt::Key_Up);
+
+    QCOMPARE(w->PersList->currentItem(), Entry(w->PersList, first));
+    QCOMPARE(w->PersEdit1->text(), QString::number(first));
+    QVERIFY(!w->PersMemo1->toPlainText().isEmpty());
+  }
+
+  void focusAloneSelectsNothing() {
+    // No game at all: a selection would read from nowhere and say so.
+    Window w;
+    w->form->show();
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w->PersList, &focus);
+    QVERIFY(w->PersList->currentItem() != nullptr);  // Qt made a row current...
+    QVERIFY(w->PersList->selectedItems().isEmpty());  // ...and nobody chose it
+    QCOMPARE(w->PersEdit1->text(), QString());
+    QCOMPARE(w.messages.shown, QStringList());
+  }
+
+  void saveWritesJoinedTextsIntoTheirFields() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);
+    w->PersMemo1->setPlainText(U("Новая\nистория"));  // a line break typed with Ctrl+Enter
+    w->PersMemo2->clear();
+
+    w->PersApplyButton3->click();
+
+    // Exactly the two written ranges change, nothing else in the archive.
+    game.aim.Put(2 * kRecord, 768, "Новаяистория").Put(2 * kRecord + kExtra, 288, "");
+    QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
+    QCOMPARE(w.messages.shown, QStringList());
+  }
+
+  void mercenaryWithoutExtraNeverWritesOne() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);  // "Рысь" has additional information...
+    Select(w->PersList, 7);  // ..."Сдоба" has none
+    QCOMPARE(w->MercExtraOffset, 0);
+    QCOMPARE(w->PersMemo2->toPlainText(), QString());
+    w->PersMemo1->setPlainText(U("Сдоба: другое."));
+    w->PersMemo2->setPlainText(U("набрано зря"));
+
+    w->PersApplyButton3->click();
+
+    game.aim.Put(17 * kRecord, 768, "Сдоба: другое.");
+    QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
+    QCOMPARE(w.messages.shown, QStringList());
+  }
+
+  void biographyAtTheMembersFirstByte() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 29);  // "Барри": record 0
+    QCOMPARE(std::int64_t{w->MercBioOffset}, Locate(game.DataPath(), "Aimbios.edt").offset);
+    QCOMPARE(w->PersMemo1->toPlainText(), U("Барри: история."));
+    w->PersMemo1->setPlainText(U("Барри: новое."));
+
+    w->PersApplyButton3->click();
+
+    game.aim.Put(0, 768, "Барри: новое.");
+    QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
+  }
+
+  void storedTextsAreCutToTheMemoLimits() {
+    MercGame game;
+    const std::string bio(384, 'b'), extra(144, 'e');
+    game.aim.Put(2 * kRecord, 768, bio).Put(2 * kRecord + kExtra, 288, extra);
+    game.WriteData();
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);
+    QCOMPARE(w->PersMemo1->toPlainText(), QString(380, 'b'));
+    QCOMPARE(w->PersMemo2->toPlainText(), QString(140, 'e'));
+
+    w->PersApplyButton3->click();
+
+    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord, 768), QString(380, 'b'));
+    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord + kExtra, 288), QString(140, 'e'));
+  }
+
+  void saveBeforeAnySelectionSaysSoOnce() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    w->PersMemo1->setPlainText("x");
+    w->PersMemo2->setPlainText("y");
+
+    w->PersApplyButton3->click();
+
+    QCOMPARE(w.messages.shown, QStringList{U("Невозможно изменить описания")});
+    QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
+  }
+
+  void unresolvedFieldsAreNeverWritten_data() {
+    QTest::addColumn<bool>("archiveThere");
+    QTest::addColumn<QStringList>("onSelection");
+    QTest::newRow("no data archive") << false
+                                     << QStringList{U("Невозможно получить описания"), U("Невозможно получить описания")};
+    QTest::newRow("member missing") << true << QStringList();
+  }
+  void unresolvedFieldsAreNeverWritten() {
+    QFETCH(bool, archiveThere);
+    QFETCH(QStringList, onSelection);
+    MercGame game;
+    // Without "Aimbios.edt" the offsets stay relative to the member: 2240 and 3040 would
+    // land inside "Pad.bin" or the header if they were written through.
+    ArchiveBuilder data;
+    data.Add("Pad.bin", Bytes(4000, 0x55)).Add("Mercbios.edt", game.merc.bytes);
+    std::filesystem::remove(game.DataPath());
+    if (archiveThere) game.Write("Binarydata.slf", data);
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);
+    QCOMPARE(w.messages.shown, onSelection);
+    w.messages.shown.clear();
+    w->PersMemo1->setPlainText("x");
+    w->PersMemo2->setPlainText("y");
+
+    w->PersApplyButton3->click();
+
+    QCOMPARE(w.messages.shown, (QStringList{U("Невозможно изменить описания"), U("Невозможно изменить описания")}));
+    if (archiveThere) {
+      QCOMPARE(windowtest::ReadBytes(game.DataPath()), data.Build());
+    } else {
+      QVERIFY(!std::filesystem::exists(game.DataPath()));
+    }
+  }
+
+  void textTheGameCannotHoldIsNotSaved() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);
+    w->PersMemo2->setPlainText(U("знак ✓ не из кодировки"));
+
+    w->PersApplyButton3->click();
+
+    QCOMPARE(w.messages.shown, QStringList{QString::fromUtf8(app::kUnrepresentableText)});
+    QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
+  }
+
+  void portraitsFollowTheSelection() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);
+    for (auto* image : Portraits(w)) QVERIFY(image->HasPicture());
+
+    Select(w->PersList, 2);  // "Волк": no portraits in this archive
+
+    for (auto* image : Portraits(w)) QVERIFY(!image->HasPicture());
+    QCOMPARE(w.messages.shown, QStringList());
+
+    std::filesystem::remove(game.FacesPath());
+    Select(w->PersList, 1);
+    QCOMPARE(w.messages.shown, QStringList(4, U("Невозможно открыть файл")));
+  }
+
+  void portraitButtonReplacesAndRedrawsItsOwn_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("slot");
+    QTest::newRow("4: BIGFACES") << 4 << 0;
+    QTest::newRow("5: top level") << 5 << 1;
+    QTest::newRow("7: 65FACE") << 7 << 2;
+    QTest::newRow("6: 33FACE") << 6 << 3;
+  }
+  void portraitButtonReplacesAndRedrawsItsOwn() {
+    QFETCH(int, button);
+    QFETCH(int, slot);
+    MercGame game;
+    windowtest::TempFolder pictures;
+    const Bytes picture = StiImage({{23, 19}});
+    windowtest::WriteBytes(pictures / "new.STI", picture);
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);
+    w.dialogs.Then({Q(pictures / "new.bmp"), Q(pictures / "new.STI")});
+
+    QPushButton* const buttons[8] = {nullptr, nullptr, nullptr, nullptr,
+                                     w->PersApplyButton4, w->PersApplyButton5, w->PersApplyButton6, w->PersApplyButton7};
+    buttons[button]->click();
+
+    QCOMPARE(w.dialogs.runs.size(), std::size_t{1});
+    const windowtest::DialogRun& run = w.dialogs.runs.front();
+    QCOMPARE(run.defaultExt, QStringLiteral("sti"));
+    QCOMPARE(run.filter, U("Файлы *.sti|*.sti"));
+    QCOMPARE(run.refused, QStringList{Q(pictures / "new.bmp")});
+    QCOMPARE(MemberBytes(game.FacesPath(), FaceName(slot, "02")), picture);
+    for (int k = 0; k < 4; ++k) {
+      const QSize expected = k == slot ? QSize(23, 19) : QSize(kLynxFaces[k].w, kLynxFaces[k].h);
+      QCOMPARE(ImageSize(Portraits(w)[static_cast<std::size_t>(k)]), expected);
+    }
+    QCOMPARE(w.messages.shown, QStringList());
+  }
+
+  void cancelledPortraitDialogChangesNothing() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);
+    const Bytes before = windowtest::ReadBytes(game.FacesPath());
+    w.dialogs.ThenCancel();
+
+    w->PersApplyButton5->click();
+
+    QCOMPARE(windowtest::ReadBytes(game.FacesPath()), before);
+    QCOMPARE(w.messages.shown, QStringList());
+  }
+
+  void failedReplacementStillRedrawsFromTheArchive() {
+    MercGame game;
+    windowtest::TempFolder pictures;
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);
+    const Bytes before = windowtest::ReadBytes(game.FacesPath());
+    w->PersImage2->Clear();
+    w.dialogs.Then({Q(pictures / "gone.sti")});  // chosen, then gone before it is read
+
+    w->PersApplyButton5->click();
+
+    QCOMPARE(w.messages.shown, QStringList{U("Невозможно модифицировать файл!")});
+    QCOMPARE(windowtest::ReadBytes(game.FacesPath()), before);
+    QVERIFY(w->PersImage2->HasPicture());
+    QCOMPARE(ImageSize(w->PersImage2), QSize(kLynxFaces[1].w, kLynxFaces[1].h));
+  }
+
+  void saveAfterTheDataArchiveWasRebuilt_data() {
+    QTest::addColumn<QString>("deleted");
+    QTest::newRow("member before the texts") << "Pad.bin";
+    QTest::newRow("the text member itself") << "Aimbios.edt";
+  }
+  void saveAfterTheDataArchiveWasRebuilt() {
+    QFETCH(QString, deleted);
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);
+    // The manager page deletes a member of the data archive: the rebuild moves the rest.
+    w.dialogs.Then({Q(game.DataPath())});
+    w->SlfOpenButtonClick();
+    w->SlfListBox->findItems(deleted, Qt::MatchExactly).first()->setSelected(true);
+    w->SlfDeleteButtonClick();
+    QCOMPARE(w.messages.shown, QStringList());
+    const Bytes rebuilt = windowtest::ReadBytes(game.DataPath());
+    w->PersMemo1->setPlainText(U("После перестройки."));
+
+    w->PersApplyButton3->click();
+
+    if (deleted == "Pad.bin") {
+      game.aim.Put(2 * kRecord, 768, "После перестройки.");
+      QCOMPARE(MemberBytes(game.DataPath(), "Aimbios.edt"), game.aim.bytes);
+      QCOMPARE(MemberBytes(game.DataPath(), "Mercbios.edt"), game.merc.bytes);
+      QCOMPARE(w.messages.shown, QStringList());
+    } else {
+      QCOMPARE(windowtest::ReadBytes(game.DataPath()), rebuilt);
+      QCOMPARE(w.messages.shown, (QStringList{U("Невозможно изменить описания"), U("Невозможно изменить описания")}));
+    }
+  }
+};
+
+QTEST_MAIN(MercPageTest)
+#include "merc_page_test.moc"
