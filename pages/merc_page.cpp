@@ -1,15 +1,117 @@
-// The mercenary page.
+// The mercenary page: the roster's tree, the two texts of the selected mercenary and its
+// four portraits.
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "app/tform1.h"
+#include "tables/tables.h"
 
-void TForm1::ConnectMercPage() {}
+namespace {
 
-void TForm1::PersListChange(QTreeWidgetItem*) {}
+QString Latin(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The entry's position among all entries of the tree in order, collapsed groups
+// included: the index the roster is looked up by. -1 when it is not in the tree.
+int TreeIndex(QTreeWidget* tree, const QTreeWidgetItem* node) {
+  int index = 0;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index) {
+    if (*it == node) return index;
+  }
+  return -1;
+}
+
+QTreeWidgetItem* TreeEntry(QTreeWidget* tree, int index) {
+  for (QTreeWidgetItemIterator it(tree); *it; ++it, --index) {
+    if (index == 0) return *it;
+  }
+  return nullptr;
+}
+
+// Portrait k of MercFaceMembers into its control: a new file chosen, put into the faces
+// archive, and the portrait drawn again from there whatever came of it.
+void ReplacePortrait(TForm1& form, int k, app::ImageControl* image) {
+  form.OpenDialog.DefaultExt = QStringLiteral("sti");
+  form.OpenDialog.Filter = QStringLiteral("Файлы *.sti|*.sti");
+  form.OpenDialog.OnCanClose = form.Check(&TForm1::OpenDialogCanClose1);
+  const std::optional<QString> chosen = form.RunOpenDialog();
+  if (!chosen) return;
+  const QString& member = form.MercFaceMembers[static_cast<std::size_t>(k)];
+  form.ReplaceInSlf(member, *chosen, form.MercFacesArchive);
+  form.LoadStiImage(member, form.MercFacesArchive, image, 1);
+}
+
+}  // namespace
+
+void TForm1::ConnectMercPage() {
+  // The selection, not the current entry: Qt makes the first entry current when the tree
+  // gets the focus, and that must not count as choosing "AIM".
+  connect(PersList, &QTreeWidget::itemSelectionChanged, this, [this] {
+    const QList<QTreeWidgetItem*> selected = PersList->selectedItems();
+    if (!selected.isEmpty()) PersListChange(selected.first());
+  });
+  connect(PersApplyButton1, &QPushButton::clicked, this, &TForm1::PersApplyButton1Click);
+  connect(PersApplyButton2, &QPushButton::clicked, this, &TForm1::PersApplyButton2Click);
+  connect(PersApplyButton3, &QPushButton::clicked, this, &TForm1::PersApplyButton3Click);
+  connect(PersApplyButton4, &QPushButton::clicked, this, &TForm1::PersApplyButton4Click);
+  connect(PersApplyButton5, &QPushButton::clicked, this, &TForm1::PersApplyButton5Click);
+  connect(PersApplyButton6, &QPushButton::clicked, this, &TForm1::PersApplyButton6Click);
+  connect(PersApplyButton7, &QPushButton::clicked, this, &TForm1::PersApplyButton7Click);
+}
+
+void TForm1::PersListChange(QTreeWidgetItem* Node) {
+  const int index = TreeIndex(PersList, Node);
+  if (index < 0) return;
+
+  MercTextArchive = GamePath + Latin(tables::kMercTextArchive);
+  MercFacesArchive = GamePath + Latin(tables::kMercFacesArchive);
+  MercTextMember = Latin(tables::MercTextMember(index));
+  PersMemo1->clear();
+  PersMemo2->clear();
+  MercExtraOffset = 0;
+  MercExtraField = app::TextField();
+  PersEdit1->setText(QString::number(index));
+
+  const std::optional<tables::MercDerived> merc = tables::DeriveMerc(index);
+  if (!merc) {
+    // A group stands for its first mercenary. Selecting that one runs this handler again,
+    // at once, and shows the mercenary before this run goes on.
+    QTreeWidgetItem* first = TreeEntry(PersList, index + 1);
+    if (first == nullptr) return;
+    if (first->parent() != nullptr) first->parent()->setExpanded(true);
+    PersList->setCurrentItem(first);
+    PersList->scrollToItem(first);
+    return;
+  }
+
+  for (std::size_t k = 0; k < 4; ++k) MercFaceMembers[k] = Latin(merc->faceMembers[k]);
+  MercBioOffset = merc->bioOffset;
+  PersMemo1->PutText(ReadEdtText(MercBioOffset, tables::kBioLength, MercTextMember, MercTextArchive, MercBioField));
+  if (merc->extraOffset) {
+    MercExtraOffset = *merc->extraOffset;
+    PersMemo2->PutText(
+        ReadEdtText(MercExtraOffset, tables::kExtraLength, MercTextMember, MercTextArchive, MercExtraField));
+  }
+  app::ImageControl* const images[4] = {PersImage1, PersImage2, PersImage3, PersImage4};
+  for (std::size_t k = 0; k < 4; ++k) LoadStiImage(MercFaceMembers[k], MercFacesArchive, images[k], 1);
+}
+
 void TForm1::PersApplyButton1Click() {}
 void TForm1::PersApplyButton2Click() {}
-void TForm1::PersApplyButton3Click() {}
-void TForm1::PersApplyButton4Click() {}
-void TForm1::PersApplyButton5Click() {}
-void TForm1::PersApplyButton6Click() {}
-void TForm1::PersApplyButton7Click() {}
+
+void TForm1::PersApplyButton3Click() {
+  const QString bio = PersMemo1->JoinedLines();
+  const QString extra = PersMemo2->JoinedLines();
+  // One press saves both texts or, when either cannot be stored, neither.
+  if (!app::ToCp1251(bio) || (MercExtraOffset != 0 && !app::ToCp1251(extra))) {
+    ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
+    return;
+  }
+  WriteEdtText(bio, MercBioOffset, tables::kBioLength, MercTextArchive, MercBioField);
+  if (MercExtraOffset != 0) WriteEdtText(extra, MercExtraOffset, tables::kExtraLength, MercTextArchive, MercExtraField);
+}
+
+void TForm1::PersApplyButton4Click() { ReplacePortrait(*this, 0, PersImage1); }
+void TForm1::PersApplyButton5Click() { ReplacePortrait(*this, 1, PersImage2); }
+// Button 7 sits by the "65FACE" portrait, the third; button 6 by the "33FACE" one, the fourth.
+void TForm1::PersApplyButton7Click() { ReplacePortrait(*this, 2, PersImage3); }
+void TForm1::PersApplyButton6Click() { ReplacePortrait(*this, 3, PersImage4); }

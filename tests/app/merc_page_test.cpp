@@ -143,7 +143,7 @@ class MercPageTest : public QObject {
   void focusAloneSelectsNothing() {
     // No game at all: a selection would read from nowhere and say so.
     Window w;
-    w->form->show();
+    w.form->show();
     QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(w->PersList, &focus);
     QVERIFY(w->PersList->currentItem() != nullptr);  // Qt made a row current...
