@@ -124,7 +124,7 @@ base::Status PutField(std::vector<std::uint8_t>& member, std::size_t offset, std
 std::string TwoDigits(int n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
 base::Result<std::vector<Member>> BuildTextMembers() {
-  // Room for every record that the roster names, and one spare record at the end.
+  // Room for every record that the tables name (the first member has one to spare).
   std::vector<std::uint8_t> aim(41 * tables::kMercRecordSize, 0);
   std::vector<std::uint8_t> merc(13 * tables::kMercRecordSize, 0);
   const auto roster = tables::MercRoster();
@@ -174,14 +174,15 @@ base::Result<std::vector<Member>> BuildTextMembers() {
                     p % 6 == 1 ? nameLimit : 30 + p % 40, nameLimit);
     const std::string desc =
         Placeholder(kGunFiller, "Описание оружия " + caption + ": ", p + 5, TargetLength(p, 60, descLimit), descLimit);
-    const std::pair<std::int32_t, std::pair<std::size_t, const std::string*>> fields[] = {
-        {d->shortNameOffset, {tables::kNameLength, &shortName}},
-        {d->longNameOffset, {tables::kNameLength, &longName}},
-        {d->descOffset, {tables::kDescLength, &desc}},
+    struct Field {
+      std::int32_t offset;
+      std::size_t length;
+      const std::string& text;
     };
-    for (const auto& [offset, field] : fields) {
-      if (base::Status st = PutField(items, static_cast<std::size_t>(offset), field.first, *field.second); !st)
-        return st;
+    for (const Field& f : {Field{d->shortNameOffset, tables::kNameLength, shortName},
+                           Field{d->longNameOffset, tables::kNameLength, longName},
+                           Field{d->descOffset, tables::kDescLength, desc}}) {
+      if (base::Status st = PutField(items, static_cast<std::size_t>(f.offset), f.length, f.text); !st) return st;
     }
   }
   return std::vector<Member>{{"Aimbios.edt", std::move(aim)},

@@ -18,7 +18,7 @@ int Fail(std::string_view sentence, std::string_view detail) {
     line += ": ";
     line += detail;
   }
-  // A detail from the system may span lines; the contract is one line.
+  // A detail from the system may span lines; a failure is told in one.
   for (char& c : line) {
     if (c == '\n' || c == '\r') c = ' ';
   }
