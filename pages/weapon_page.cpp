@@ -1,12 +1,75 @@
-// The weapon page.
+// The weapon page: the catalogue's list, the three texts of the selected weapon and its
+// picture.
 #include <QTreeWidget>
 
 #include "app/tform1.h"
+#include "tables/tables.h"
 
-void TForm1::ConnectWeaponPage() {}
+namespace {
 
-void TForm1::WeaponListChange(QTreeWidgetItem*) {}
-void TForm1::WeaponApplyButton1Click() {}
-void TForm1::WeaponApplyButton2Click() {}
-void TForm1::WeaponApplyButton3Click() {}
-void TForm1::WeaponApplyButton4Click() {}
+QString Latin(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+void TForm1::ConnectWeaponPage() {
+  // As on the mercenary page: only a selection counts, never the entry that Qt makes
+  // current when the list gets the focus.
+  connect(WeaponList, &QTreeWidget::itemSelectionChanged, this, [this] {
+    const QList<QTreeWidgetItem*> selected = WeaponList->selectedItems();
+    if (!selected.isEmpty()) WeaponListChange(selected.first());
+  });
+  connect(WeaponApplyButton1, &QPushButton::clicked, this, &TForm1::WeaponApplyButton1Click);
+  connect(WeaponApplyButton2, &QPushButton::clicked, this, &TForm1::WeaponApplyButton2Click);
+  connect(WeaponApplyButton3, &QPushButton::clicked, this, &TForm1::WeaponApplyButton3Click);
+  connect(WeaponApplyButton4, &QPushButton::clicked, this, &TForm1::WeaponApplyButton4Click);
+}
+
+void TForm1::WeaponListChange(QTreeWidgetItem* Node) {
+  // The weapons are all top-level entries, so an entry's position is its top-level index.
+  const int position = Node != nullptr && Node->parent() == nullptr ? WeaponList->indexOfTopLevelItem(Node) : -1;
+  const std::optional<tables::WeaponDerived> weapon = tables::DeriveWeapon(position);
+  if (!weapon) return;
+
+  WeaponTextArchive = GamePath + Latin(tables::kWeaponTextArchive);
+  WeaponImagesArchive = GamePath + Latin(tables::kWeaponImagesArchive);
+  WeaponTextMember = Latin(tables::kWeaponTextMember);
+  WeaponImageMember = Latin(weapon->picture);
+  // Offsets inside the member, set again before every read: a read adds the member's start.
+  WeaponShortNameOffset = weapon->shortNameOffset;
+  WeaponLongNameOffset = weapon->longNameOffset;
+  WeaponDescOffset = weapon->descOffset;
+
+  // The edits' limit of 74 is for typing: a stored name of up to 78 characters shows whole.
+  WeaponEdit1->setText(
+      ReadEdtText(WeaponShortNameOffset, tables::kNameLength, WeaponTextMember, WeaponTextArchive, WeaponShortNameField));
+  WeaponEdit2->setText(
+      ReadEdtText(WeaponLongNameOffset, tables::kNameLength, WeaponTextMember, WeaponTextArchive, WeaponLongNameField));
+  WeaponMemo1->clear();
+  WeaponMemo1->PutText(
+      ReadEdtText(WeaponDescOffset, tables::kDescLength, WeaponTextMember, WeaponTextArchive, WeaponDescField));
+  LoadStiImage(WeaponImageMember, WeaponImagesArchive, WeaponImage1, 1);
+}
+
+void TForm1::WeaponApplyButton1Click() {
+  WriteEdtText(WeaponEdit1->text(), WeaponShortNameOffset, tables::kNameLength, WeaponTextArchive,
+               WeaponShortNameField);
+}
+
+void TForm1::WeaponApplyButton2Click() {
+  WriteEdtText(WeaponEdit2->text(), WeaponLongNameOffset, tables::kNameLength, WeaponTextArchive, WeaponLongNameField);
+}
+
+void TForm1::WeaponApplyButton3Click() {
+  WriteEdtText(WeaponMemo1->JoinedLines(), WeaponDescOffset, tables::kDescLength, WeaponTextArchive, WeaponDescField);
+}
+
+void TForm1::WeaponApplyButton4Click() {
+  OpenDialog.DefaultExt = QStringLiteral("sti");
+  OpenDialog.Filter = QStringLiteral("Файлы *.sti|*.sti");
+  OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose1);
+  const std::optional<QString> chosen = RunOpenDialog();
+  if (!chosen) return;
+  ReplaceInSlf(WeaponImageMember, *chosen, WeaponImagesArchive);
+  // Drawn again whatever came of the replacement: what the archive holds now is shown.
+  LoadStiImage(WeaponImageMember, WeaponImagesArchive, WeaponImage1, 1);
+}
