@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QtGlobal>
+#include <algorithm>
 #include <cstring>
 
 namespace cli {
@@ -13,9 +15,23 @@ namespace {
 
 base::Status Refuse(const std::string& why) { return base::Status::Fail(base::ErrorKind::InvalidArgument, why); }
 
+// Qt's image plugins tell of damaged files on stderr; k2tool says what failed itself, in
+// one line, so their chatter is kept quiet while a picture is read or written.
+class QuietQt {
+ public:
+  QuietQt() : previous_(qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {})) {}
+  ~QuietQt() { qInstallMessageHandler(previous_); }
+  QuietQt(const QuietQt&) = delete;
+  QuietQt& operator=(const QuietQt&) = delete;
+
+ private:
+  QtMessageHandler previous_;
+};
+
 }  // namespace
 
 base::Result<std::vector<std::uint8_t>> EncodePicture(const IndexedPicture& picture, PictureFormat format) {
+  QuietQt quiet;
   QImage image(picture.width, picture.height, QImage::Format_Indexed8);
   if (image.isNull()) {
     return base::Status::Fail(base::ErrorKind::TooLarge, "no room for a picture of " + std::to_string(picture.width) +
@@ -38,12 +54,18 @@ base::Result<std::vector<std::uint8_t>> EncodePicture(const IndexedPicture& pict
 }
 
 base::Result<IndexedPicture> DecodePicture(std::span<const std::uint8_t> bytes) {
+  QuietQt quiet;
   QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   const QByteArray format = reader.format();
   if (format != "bmp" && format != "png") return Refuse("not a BMP or PNG picture");
+  // libpng reports a file cut short on stderr by itself, past any handler of Qt's.
+  static constexpr std::uint8_t kPngEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  if (format == "png" && (bytes.size() < sizeof kPngEnd ||
+                          !std::equal(std::begin(kPngEnd), std::end(kPngEnd), bytes.end() - sizeof kPngEnd)))
+    return Refuse("the PNG file is cut short");
   QImage image = reader.read();
   if (image.isNull()) return Refuse("the picture cannot be read: " + reader.errorString().toStdString());
 

@@ -196,10 +196,14 @@ TEST_F(StiCommands, ImportRefusesWhatIsNotAPalettePicture) {
   bmp[28] = 24;
   WriteFile(dir / "rgb.bmp", bmp);
   WriteFile(dir / "text.png", {'n', 'o', 't'});
-  for (const char* input : {"rgb.bmp", "text.png", "none.png"}) {
+  WriteFile(dir / "two.sti", Sti(FewColours(), Frames()));
+  ASSERT_EQ(Tool({"sti", "export", "two.sti", "whole.png"}).code, 0);
+  const Bytes whole = ReadFile(dir / "whole.png");
+  WriteFile(dir / "cut.png", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)));
+  for (const char* input : {"rgb.bmp", "text.png", "cut.png", "none.png"}) {
     const auto o = Tool({"sti", "import", input, "out.sti"});
     EXPECT_EQ(o.code, 1) << input;
-    EXPECT_FALSE(o.err.empty());
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
     EXPECT_FALSE(fs::exists(dir / "out.sti")) << input;
   }
 }
