@@ -1,9 +1,198 @@
-// The SLF manager page.
+// The SLF manager page: list any archive, extract, add and delete its members.
+#include <QListWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "app/tform1.h"
+#include "base/file.h"
+#include "base/path.h"
+#include "base/replace.h"
+#include "base/text.h"
+#include "slf/archive.h"
 
-void TForm1::ConnectSlfPage() {}
+namespace fs = std::filesystem;
 
-void TForm1::SlfOpenButtonClick() {}
-void TForm1::SlfExtractButtonClick() {}
-void TForm1::SlfAddButtonClick() {}
-void TForm1::SlfDeleteButtonClick() {}
+namespace {
+
+const char* const kCannotRead = "Невозможно прочитать файл";
+const char* const kCannotSave = "Невозможно сохранить файл!";
+const char* const kListStale =
+    "Архив изменился с тех пор, как был показан его список. Список обновлён: выберите файлы ещё раз.";
+
+// The text after the last "\", "/" or ":": the name a member is extracted under, and the
+// name a chosen file is added under.
+QString BareName(const QString& name) {
+  const qsizetype cut = std::max({name.lastIndexOf('\\'), name.lastIndexOf('/'), name.lastIndexOf(':')});
+  return name.mid(cut + 1);
+}
+
+// A bare name that would not name a file inside the chosen folder.
+bool LeavesFolder(const QString& bare) {
+  return bare.isEmpty() || bare == QStringLiteral(".") || bare == QStringLiteral("..");
+}
+
+// The rows of the selected entries, top to bottom (selectedItems() gives them in the
+// order the user picked them).
+std::vector<int> SelectedRows(const QListWidget* list) {
+  std::vector<int> rows;
+  for (int row = 0; row < list->count(); ++row) {
+    if (list->item(row)->isSelected()) rows.push_back(row);
+  }
+  return rows;
+}
+
+base::Status CopyMember(base::File& archive, const slf::SlfEntry& entry, base::File& out) {
+  std::vector<std::uint8_t> buffer(std::min<std::int64_t>(entry.DataLength, std::int64_t{1} << 20));
+  for (std::int64_t done = 0; done < entry.DataLength;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(entry.DataLength - done, buffer.size()));
+    if (base::Status st = archive.ReadAt(entry.DataOffset + done, buffer.data(), n); !st) return st;
+    if (base::Status st = out.WriteAt(done, buffer.data(), n); !st) return st;
+    done += static_cast<std::int64_t>(n);
+  }
+  return base::Status::Ok();
+}
+
+// Writes the member to target. A file already there is replaced only once the new one
+// is complete, so a failed write never leaves the user's file half overwritten.
+base::Status ExtractTo(base::File& archive, const slf::SlfEntry& entry, const fs::path& target) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(target, ec);
+  if (fs::is_symlink(status) || fs::is_directory(status)) {
+    // A link could lead the member out of the chosen folder.
+    return base::Status::Fail(base::ErrorKind::OpenFailed, "not a plain file: " + base::PathForMessage(target));
+  }
+  if (fs::exists(status)) {
+    base::Replacement replacement;
+    if (base::Status st = replacement.Begin(target); !st) return st;
+    if (base::Status st = CopyMember(archive, entry, replacement.file()); !st) return st;
+    return replacement.Commit();
+  }
+  base::File out;
+  if (base::Status st = out.Open(target, "wb"); !st) return st;
+  base::Status st = CopyMember(archive, entry, out);
+  if (st) st = out.Close();
+  if (!st) {
+    out = base::File();
+    fs::remove(target, ec);
+  }
+  return st;
+}
+
+}  // namespace
+
+void TForm1::ConnectSlfPage() {
+  connect(SlfOpenButton, &QPushButton::clicked, this, &TForm1::SlfOpenButtonClick);
+  connect(SlfExtractButton, &QPushButton::clicked, this, &TForm1::SlfExtractButtonClick);
+  connect(SlfAddButton, &QPushButton::clicked, this, &TForm1::SlfAddButtonClick);
+  connect(SlfDeleteButton, &QPushButton::clicked, this, &TForm1::SlfDeleteButtonClick);
+}
+
+void TForm1::SlfOpenButtonClick() {
+  OpenDialog.DefaultExt.clear();
+  OpenDialog.Filter = QStringLiteral("Все файлы|*.*");
+  OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose);
+  const std::optional<QString> chosen = RunOpenDialog();
+  if (!chosen) return;
+  // Kept even when the listing then fails: the page shows that file's name.
+  SlfArchivePath = *chosen;
+  LoadSlfDirectory(SlfArchivePath);
+}
+
+void TForm1::SlfExtractButtonClick() {
+  struct Pick {
+    int row;
+    QString listed;
+    QString bare;
+  };
+  std::vector<Pick> picks;
+  QString preset;
+  for (int row : SelectedRows(SlfListBox)) {
+    const QString listed = SlfListBox->item(row)->text();
+    picks.push_back({row, listed, BareName(listed)});
+    preset += picks.back().bare + QStringLiteral("  ");
+  }
+  if (picks.empty()) return;
+
+  SaveDialog.Filter = QStringLiteral("Все файлы|*.*");
+  SaveDialog.FileName = preset;
+  // The dialog only chooses the folder; the name typed in it is not used.
+  if (!RunSaveDialog()) return;
+  const fs::path folder = base::PathFromUtf8(ConfirmedFolder().toStdString());
+
+  base::File archive;
+  if (!slf::OpenArchive(RealPath(SlfArchivePath), "rb", archive).ok()) {
+    ShowMessage(QString::fromUtf8(kCannotRead));
+    return;
+  }
+  // The directory as the file holds it now: a replacement made on another page since the
+  // listing has moved every member.
+  base::Result<slf::Directory> dir = slf::ReadDirectory(archive);
+  if (!dir.ok()) {
+    ShowMessage(QString::fromUtf8(kCannotRead));
+    return;
+  }
+  for (const Pick& pick : picks) {
+    const std::optional<std::string> listed = app::ToCp1251(pick.listed);
+    if (static_cast<std::size_t>(pick.row) >= dir->entries.size() || !listed ||
+        dir->entries[static_cast<std::size_t>(pick.row)].NameText() != *listed) {
+      archive = base::File();
+      LoadSlfDirectory(SlfArchivePath);
+      ShowMessage(QString::fromUtf8(kListStale));
+      return;
+    }
+    if (!slf::CheckMemberRange(*dir, dir->entries[static_cast<std::size_t>(pick.row)]).ok()) {
+      ShowMessage(QString::fromUtf8(kCannotRead));
+      return;
+    }
+    if (LeavesFolder(pick.bare)) {
+      ShowMessage(QString::fromUtf8(kCannotSave));
+      return;
+    }
+  }
+  // Two members of one bare name go to one file: the later one is what stays.
+  for (const Pick& pick : picks) {
+    const fs::path target = folder / base::PathFromUtf8(pick.bare.toStdString());
+    if (!ExtractTo(archive, dir->entries[static_cast<std::size_t>(pick.row)], target).ok()) {
+      ShowMessage(QString::fromUtf8(kCannotSave));
+      return;
+    }
+  }
+}
+
+void TForm1::SlfAddButtonClick() {
+  if (SlfListBox->count() == 0) return;
+  OpenDialog.DefaultExt.clear();
+  OpenDialog.Filter = QStringLiteral("Все файлы|*.*");
+  OpenDialog.OnCanClose = nullptr;
+  const std::optional<QString> chosen = RunOpenDialog();
+  if (!chosen) return;
+
+  // No separator is put in: a subfolder is typed with its trailing "\".
+  const QString storedName = SlfEdit->text() + BareName(*chosen);
+  const std::optional<std::string> stored = app::ToCp1251(storedName);
+  if (!stored) {
+    ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
+    return;
+  }
+  for (int row = 0; row < SlfListBox->count(); ++row) {
+    const std::optional<std::string> listed = app::ToCp1251(SlfListBox->item(row)->text());
+    if (listed && base::EqualsIgnoreCaseCp1251(*listed, *stored)) {
+      ShowMessage(QStringLiteral("Такой файл уже есть"));
+      return;
+    }
+  }
+  AddFileToSlf(SlfArchivePath, storedName);
+  LoadSlfDirectory(SlfArchivePath);
+}
+
+void TForm1::SlfDeleteButtonClick() {
+  if (SlfListBox->count() == 0) return;
+  QStringList names;
+  for (int row : SelectedRows(SlfListBox)) names << SlfListBox->item(row)->text();
+  // No question asked; with nothing selected the archive is rebuilt with all its members.
+  DeleteFromSlf(SlfArchivePath, names);
+  LoadSlfDirectory(SlfArchivePath);
+}

@@ -1,0 +1,287 @@
+// The SLF manager page: open, extract, add and delete, on archives built per test.
+#include <QListWidget>
+#include <QtTest>
+
+#include "page_fixture.h"
+
+using namespace pagetest;
+using testsupport::ArchiveBuilder;
+using windowtest::ReadBytes;
+using windowtest::TempFolder;
+using windowtest::Window;
+using windowtest::WriteBytes;
+
+namespace {
+
+Bytes B(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+ArchiveBuilder FourMembers() {
+  ArchiveBuilder archive;
+  archive.catalog = "Data\\";
+  archive.Add("FOLDER\\a.txt", B("first a")).Add("b.dat", B("BB")).Add("OTHER\\a.txt", B("second a")).Add("c.bin", B("C"));
+  return archive;
+}
+
+QStringList Listed(const Window& w) {
+  QStringList names;
+  for (int row = 0; row < w->SlfListBox->count(); ++row) names << w->SlfListBox->item(row)->text();
+  return names;
+}
+
+// Selects rows in the order given, as a user's Ctrl+clicks do.
+void SelectRows(const Window& w, const QList<int>& rows) {
+  for (int row : rows) w->SlfListBox->item(row)->setSelected(true);
+}
+
+// An archive in a folder of its own, listed on the page.
+struct Listed_ {
+  TempFolder folder;
+  std::filesystem::path archive = folder / "test.slf";
+  TempFolder out;  // where the save dialog is confirmed
+  Window w;
+  explicit Listed_(const ArchiveBuilder& content = FourMembers()) {
+    WriteBytes(archive, content.Build());
+    w.dialogs.Then({Q(archive)});
+    w->SlfOpenButtonClick();
+  }
+  void ExtractRows(const QList<int>& rows) {
+    SelectRows(w, rows);
+    w.dialogs.Then({Q(out / "typed name")});
+    w->SlfExtractButtonClick();
+  }
+};
+
+const char* const kStale =
+    "Архив изменился с тех пор, как был показан его список. Список обновлён: выберите файлы ещё раз.";
+
+}  // namespace
+
+class SlfPageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void openListsTheArchiveAndKeepsItsPathOnFailure() {
+    TempFolder folder;
+    WriteBytes(folder / "Test.SLF", FourMembers().Build());
+    Window w;
+    w.dialogs.Then({Q(folder / "notes.txt"), Q(folder / "Test.SLF")});
+
+    w->SlfOpenButtonClick();
+
+    const windowtest::DialogRun& run = w.dialogs.runs.at(0);
+    QCOMPARE(run.defaultExt, QString());
+    QCOMPARE(run.filter, U("Все файлы|*.*"));
+    QCOMPARE(run.refused, QStringList{Q(folder / "notes.txt")});
+    QCOMPARE(w->SlfArchivePath, Q(folder / "Test.SLF"));
+    QCOMPARE(Listed(w), (QStringList{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin"}));
+    QCOMPARE(w->SlfLabel1->text(), QStringLiteral("Test.SLF"));
+    QCOMPARE(w->SlfLabel2->text(), QStringLiteral("Data\\"));
+
+    w.dialogs.Then({Q(folder / "gone.slf")});
+    w->SlfOpenButtonClick();
+
+    QCOMPARE(w->SlfArchivePath, Q(folder / "gone.slf"));
+    QCOMPARE(w->SlfLabel1->text(), QStringLiteral("gone.slf"));
+    QCOMPARE(w.messages.shown, QStringList{U("Невозможно открыть файл!")});
+    QCOMPARE(Listed(w).size(), 4);
+  }
+
+  void extractWritesTheSelectionUnderBareNamesInListOrder() {
+    Listed_ page;
+
+    page.ExtractRows({3, 1});  // picked bottom up
+
+    const windowtest::DialogRun& run = page.w.dialogs.runs.at(1);
+    QVERIFY(run.save);
+    QCOMPARE(run.filter, U("Все файлы|*.*"));
+    QCOMPARE(run.presetName, QStringLiteral("b.dat  c.bin  "));
+    QCOMPARE(ReadBytes(page.out / "b.dat"), B("BB"));
+    QCOMPARE(ReadBytes(page.out / "c.bin"), B("C"));
+    QVERIFY(!std::filesystem::exists(page.out / "typed name"));
+    QVERIFY(!std::filesystem::exists(std::filesystem::current_path() / "b.dat"));
+    QCOMPARE(page.w.messages.shown, QStringList());
+  }
+
+  void twoMembersOfOneBareNameLeaveTheLaterOne() {
+    Listed_ page;
+    page.ExtractRows({2, 0});
+    QCOMPARE(page.w.dialogs.runs.at(1).presetName, QStringLiteral("a.txt  a.txt  "));
+    QCOMPARE(ReadBytes(page.out / "a.txt"), B("second a"));
+  }
+
+  void nothingSelectedOrCancelledWritesNothing() {
+    Listed_ page;
+    page.w->SlfExtractButtonClick();
+    QCOMPARE(page.w.dialogs.runs.size(), std::size_t{1});  // only the open: no save dialog
+
+    SelectRows(page.w, {1});
+    page.w.dialogs.ThenCancel();
+    page.w->SlfExtractButtonClick();
+    QCOMPARE(page.w.dialogs.runs.size(), std::size_t{2});
+    QVERIFY(std::filesystem::is_empty(page.out.path()));
+    QCOMPARE(page.w.messages.shown, QStringList());
+  }
+
+  void extractReadsTheDirectoryAsTheFileHoldsItNow() {
+    Listed_ page;
+    // Another page gives the first member a new, longer content: every member moves.
+    TempFolder source;
+    WriteBytes(source / "long.bin", Bytes(5000, 0x77));
+    page.w->ReplaceInSlf("FOLDER\\a.txt", Q(source / "long.bin"), Q(page.archive));
+
+    page.ExtractRows({0, 3});
+
+    QCOMPARE(ReadBytes(page.out / "a.txt"), Bytes(5000, 0x77));
+    QCOMPARE(ReadBytes(page.out / "c.bin"), B("C"));
+    QCOMPARE(page.w.messages.shown, QStringList());
+  }
+
+  void staleListIsRelistedInsteadOfExtractingOtherBytes() {
+    Listed_ page;
+    page.w->DeleteFromSlf(Q(page.archive), {"b.dat"});  // not relisted: row 1 now holds another member
+
+    page.ExtractRows({1});
+
+    QCOMPARE(page.w.messages.shown, QStringList{QString::fromUtf8(kStale)});
+    QVERIFY(std::filesystem::is_empty(page.out.path()));
+    QCOMPARE(Listed(page.w), (QStringList{"FOLDER\\a.txt", "OTHER\\a.txt", "c.bin"}));
+  }
+
+  void bareNamesStayInTheChosenFolder_data() {
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("written");  // empty: refused
+    QTest::newRow("slash is a separator") << "dir/evil.txt" << "evil.txt";
+    QTest::newRow("colon is a separator") << "C:x.txt" << "x.txt";
+    QTest::newRow("..") << "SUB\\.." << "";
+    QTest::newRow(".") << "SUB/." << "";
+    QTest::newRow("empty") << "TRAIL\\" << "";
+  }
+  void bareNamesStayInTheChosenFolder() {
+    QFETCH(QString, member);
+    QFETCH(QString, written);
+    ArchiveBuilder archive;
+    archive.Add(member.toStdString(), B("payload"));
+    Listed_ page(archive);
+
+    page.ExtractRows({0});
+
+    if (written.isEmpty()) {
+      QCOMPARE(page.w.messages.shown, QStringList{U("Невозможно сохранить файл!")});
+      QVERIFY(std::filesystem::is_empty(page.out.path()));
+    } else {
+      QCOMPARE(page.w.messages.shown, QStringList());
+      QCOMPARE(ReadBytes(page.out / written.toStdString()), B("payload"));
+    }
+  }
+
+  void unreadableArchiveWritesNothing() {
+    Listed_ page;
+    std::filesystem::remove(page.archive);
+    page.ExtractRows({1});
+    QCOMPARE(page.w.messages.shown, QStringList{U("Невозможно прочитать файл")});
+    QVERIFY(std::filesystem::is_empty(page.out.path()));
+  }
+
+  void outputThatCannotBeCreatedStopsAndKeepsTheEarlierFiles() {
+    Listed_ page;
+    std::filesystem::create_directory(page.out / "b.dat");
+
+    page.ExtractRows({0, 1, 3});
+
+    QCOMPARE(page.w.messages.shown, QStringList{U("Невозможно сохранить файл!")});
+    QCOMPARE(ReadBytes(page.out / "a.txt"), B("first a"));
+    QVERIFY(!std::filesystem::exists(page.out / "c.bin"));
+  }
+
+  void add_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");  // empty: added
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("into a subfolder") << "SUB\\" << "new.dat" << "" << "SUB\\new.dat";
+    QTest::newRow("top level") << "" << "new.dat" << "" << "new.dat";
+    QTest::newRow("same bare name, other prefix") << "X\\" << "b.dat" << "" << "X\\b.dat";
+    QTest::newRow("duplicate in other case") << "folder\\" << "A.TXT" << U("Такой файл уже есть") << "";
+    QTest::newRow("prefix without \\") << "SUB" << "new.dat" << U("Добавляемый файл не читается!") << "";
+    QTest::newRow("prefix outside the code page")
+        << U("ПАПКА✓\\") << "new.dat" << QString::fromUtf8(app::kUnrepresentableText) << "";
+  }
+  void add() {
+    QFETCH(QString, prefix);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    Listed_ page;
+    TempFolder source;
+    WriteBytes(source / file.toStdString(), B("added bytes"));
+    const Bytes before = ReadBytes(page.archive);
+    page.w->SlfEdit->setText(prefix);
+    page.w.dialogs.Then({Q(source / file.toStdString())});
+
+    page.w->SlfAddButtonClick();
+
+    const windowtest::DialogRun& run = page.w.dialogs.runs.at(1);
+    QCOMPARE(run.defaultExt, QString());
+    QCOMPARE(run.filter, U("Все файлы|*.*"));
+    QVERIFY(run.refused.isEmpty());  // no extension check on the file to add
+    const QStringList old{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin"};
+    if (message.isEmpty()) {
+      QCOMPARE(page.w.messages.shown, QStringList());
+      QCOMPARE(Listed(page.w), old + QStringList{stored});
+      QCOMPARE(MemberBytes(page.archive, Cp(stored.toStdString())), B("added bytes"));
+    } else {
+      QCOMPARE(page.w.messages.shown, QStringList{message});
+      QCOMPARE(ReadBytes(page.archive), before);
+      QCOMPARE(Listed(page.w), old);
+    }
+  }
+
+  void addAndDeleteDoNothingWhileTheListIsEmpty_data() {
+    QTest::addColumn<bool>("emptyArchiveListed");
+    QTest::newRow("nothing listed") << false;
+    QTest::newRow("archive without entries") << true;
+  }
+  void addAndDeleteDoNothingWhileTheListIsEmpty() {
+    QFETCH(bool, emptyArchiveListed);
+    TempFolder folder;
+    const Bytes empty = ArchiveBuilder().Build();
+    WriteBytes(folder / "empty.slf", empty);
+    Window w;
+    if (emptyArchiveListed) {
+      w.dialogs.Then({Q(folder / "empty.slf")});
+      w->SlfOpenButtonClick();
+    }
+    const std::size_t runs = w.dialogs.runs.size();
+
+    w->SlfAddButtonClick();
+    w->SlfDeleteButtonClick();
+
+    QCOMPARE(w.dialogs.runs.size(), runs);
+    QCOMPARE(w.messages.shown, QStringList());
+    QCOMPARE(ReadBytes(folder / "empty.slf"), empty);
+  }
+
+  void deleteRemovesTheSelectionWithoutAsking_data() {
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("two, picked bottom up") << QList<int>{2, 0} << QStringList{"b.dat", "c.bin"};
+    QTest::newRow("none: rebuilt whole") << QList<int>{}
+                                         << QStringList{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin"};
+  }
+  void deleteRemovesTheSelectionWithoutAsking() {
+    QFETCH(QList<int>, rows);
+    QFETCH(QStringList, left);
+    Listed_ page;
+    SelectRows(page.w, rows);
+
+    page.w->SlfDeleteButtonClick();
+
+    QCOMPARE(page.w.messages.shown, QStringList());
+    QCOMPARE(page.w.dialogs.runs.size(), std::size_t{1});
+    QCOMPARE(Listed(page.w), left);
+    QCOMPARE(MemberBytes(page.archive, "b.dat"), B("BB"));
+  }
+};
+
+QTEST_MAIN(SlfPageTest)
+#include "slf_page_test.moc"
