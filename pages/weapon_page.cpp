@@ -44,6 +44,9 @@ void TForm1::WeaponListChange(QTreeWidgetItem* Node) {
       ReadEdtText(WeaponShortNameOffset, tables::kNameLength, WeaponTextMember, WeaponTextArchive, WeaponShortNameField));
   WeaponEdit2->setText(
       ReadEdtText(WeaponLongNameOffset, tables::kNameLength, WeaponTextMember, WeaponTextArchive, WeaponLongNameField));
+  // Shown from their first letter, as a name is read, not scrolled to the end.
+  WeaponEdit1->setCursorPosition(0);
+  WeaponEdit2->setCursorPosition(0);
   WeaponMemo1->clear();
   WeaponMemo1->PutText(
       ReadEdtText(WeaponDescOffset, tables::kDescLength, WeaponTextMember, WeaponTextArchive, WeaponDescField));
