@@ -191,9 +191,8 @@ base::Status DeleteFromSlf(const fs::path& archive, const std::vector<std::strin
 
 base::Status ReplaceInSlf(std::string_view memberCp1251, const fs::path& replacement, const fs::path& archive,
                           const Progress& progress, std::size_t* replaced) {
-  if (replaced) *replaced = 0;
-  if (memberCp1251.size() > kNameBytes)
-    return Fail(base::ErrorKind::NameTooLong, archive, "a member name holds at most 255 bytes");
+  // A name longer than a Name field can hold matches no entry, so it never reaches one:
+  // like any other name that is not in the archive, it leaves a plain repack.
   auto decide = [&](const SlfEntry& entry) {
     return base::EqualsIgnoreCaseCp1251(entry.NameText(), memberCp1251) ? Action::Replace : Action::Keep;
   };

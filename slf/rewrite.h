@@ -10,7 +10,7 @@
 //   Damaged         the archive is shorter than its header, or its count does not fit it
 //   OutOfRange      a member's range lies outside the file
 //   TooLarge        the result would reach 2 GiB
-//   NameTooLong     a name longer than 255 bytes
+//   NameTooLong     an added member's name is longer than 255 bytes
 //   JournalInvalid  an earlier add was interrupted and could not be rolled back
 //   OpenFailed, ReadFailed, WriteFailed, SeekFailed, SyncFailed, CloseFailed,
 //   RenameFailed    the system refused; detail() says which file and why

@@ -136,12 +136,17 @@ TEST_F(Rewrite, ReplaceTakesTheFileUnderTheCallersSpellingWithZeroTail) {
 }
 
 TEST_F(Rewrite, ReplaceOfAMissingNameRepacksWithoutReadingTheFile) {
-  const ArchiveBuilder old = Sample();
-  WriteFile(archive, old.Build());
-  std::size_t replaced = 99;
-  ASSERT_TRUE(slf::ReplaceInSlf("nothere.sti", dir / "no such file", archive, {}, &replaced).ok());
-  EXPECT_EQ(ReadFile(archive), Repacked(old));
-  EXPECT_EQ(replaced, 0u);
+  // A name too long for any entry's Name field is just another name that is not there.
+  for (const std::string& name : {std::string("nothere.sti"), std::string(256, 'n') + ".sti"}) {
+    SCOPED_TRACE(name.size());
+    const ArchiveBuilder old = Sample();
+    WriteFile(archive, old.Build());
+    std::size_t replaced = 99;
+    base::Status st = slf::ReplaceInSlf(name, dir / "no such file", archive, {}, &replaced);
+    ASSERT_TRUE(st.ok()) << st.detail();
+    EXPECT_EQ(ReadFile(archive), Repacked(old));
+    EXPECT_EQ(replaced, 0u);
+  }
 }
 
 TEST_F(Rewrite, AddPutsTheMemberWhereTheDirectoryWas) {
