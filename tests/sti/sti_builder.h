@@ -21,7 +21,7 @@ inline void PutI32(Bytes& b, std::size_t at, std::int32_t v) {
   for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k));
 }
 
-struct FrameSpec {
+struct FrameLayout {
   std::int32_t width = 0;  // written as 16 bits, so 40000 reads back negative
   std::int32_t height = 0;
   Bytes data;
@@ -34,7 +34,7 @@ struct StiBuilder {
   std::int32_t colourCount = 256;
   std::optional<std::int32_t> headerFrameCount;  // default: frames.size()
   std::vector<sti::Rgb> palette;                 // the rest of the palette area is 0xFF
-  std::vector<FrameSpec> frames;
+  std::vector<FrameLayout> frames;
 
   StiBuilder& Frame(std::int32_t w, std::int32_t h, Bytes data) {
     frames.push_back({w, h, std::move(data), std::nullopt, std::nullopt});
@@ -57,7 +57,7 @@ struct StiBuilder {
     // records as the header's count says, however many there really are.
     const std::int64_t area = 832 + 16 * static_cast<std::int64_t>(static_cast<std::int16_t>(count));
     for (std::size_t i = 0; i < frames.size(); ++i) {
-      const FrameSpec& f = frames[i];
+      const FrameLayout& f = frames[i];
       const std::size_t rec = 832 + 16 * i;
       PutI32(out, rec, f.dataOffset.value_or(static_cast<std::int32_t>(static_cast<std::int64_t>(out.size()) - area)));
       PutI32(out, rec + 4, f.dataLength.value_or(static_cast<std::int32_t>(f.data.size())));
