@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/replace.h"
 #include "base/text.h"
 #include "slf/archive.h"
 #include "slf/format.h"
@@ -139,6 +140,11 @@ base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& posi
 
   base::File file;
   if (base::Status st = slf::OpenArchive(archive, "r+b", file); !st.ok()) return st;
+  // Opening for update succeeds for an administrator whatever the marks say; a file the
+  // user marked read-only is still not ours to change.
+  auto readOnly = base::IsReadOnly(archive);
+  if (!readOnly) return readOnly.status();
+  if (*readOnly) return Fail(base::ErrorKind::ReadOnly, base::PathForMessage(archive) + " is read-only");
   auto size = file.Size();
   if (!size) return size.status();
 

@@ -42,7 +42,8 @@ base::Result<ReadOutcome> ReadEdtText(std::int32_t offset, std::size_t length, s
                                       const std::filesystem::path& archive);
 
 // Writes text into the field at an absolute position: length + 2 bytes in place. A range
-// that does not lie wholly inside the member (as it was resolved) is refused. The old
+// that does not lie wholly inside the member (as it was resolved) is refused, and so is
+// an archive marked read-only (ReadOnly). The old
 // bytes are read first, so that a failed write puts them back.
 base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& position, std::size_t length,
                           const std::filesystem::path& archive);

@@ -157,6 +157,18 @@ TEST_F(EdtFileTest, WriteOutsideTheMemberIsRefused) {
   EXPECT_TRUE(edt::WriteEdtText("Fits", {start + 1600 - 158, start, 1600}, 156, archive_).ok());
 }
 
+TEST_F(EdtFileTest, WriteToAnArchiveMarkedReadOnlyIsRefused) {
+  const auto read = edt::ReadEdtText(800, 156, "Itmdsc25.edt", archive_);
+  ASSERT_TRUE(read.ok());
+  const Bytes before = ReadAll(archive_);
+  // Decided from the marks on the file, so it holds for an administrator too.
+  fs::permissions(archive_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const auto st = edt::WriteEdtText("Machete", read->position, 156, archive_);
+  fs::permissions(archive_, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(st.kind(), base::ErrorKind::ReadOnly) << st.detail();
+  EXPECT_EQ(ReadAll(archive_), before);
+}
+
 TEST_F(EdtFileTest, FailedWriteLeavesTheArchiveAsItWas) {
   const auto read = edt::ReadEdtText(800, 156, "Itmdsc25.edt", archive_);
   ASSERT_TRUE(read.ok());
