@@ -10,8 +10,8 @@ namespace {
 
 // Every position in the game's files is signed 32-bit.
 constexpr std::int64_t kMaxImageSize = std::int64_t{1} << 31;
-constexpr std::uint8_t kFlagsOneFrame = 40;
-constexpr std::uint8_t kFlagsSeveralFrames = 41;
+constexpr std::int32_t kFlagsOneFrame = 40;
+constexpr std::int32_t kFlagsSeveralFrames = 41;
 constexpr int kMaxRun = 127;
 
 base::Status Refuse(base::ErrorKind kind, const std::string& what) { return base::Status::Fail(kind, what); }
@@ -72,11 +72,18 @@ base::Result<std::vector<std::uint8_t>> EncodeSti(const std::array<Rgb, 256>& pa
   const std::int64_t dataArea = kFrameTableOffset + kFrameRecordSize * static_cast<std::int64_t>(frames.size());
   std::vector<std::uint8_t> out(static_cast<std::size_t>(dataArea), 0);
 
-  // Only the fields the decoder reads are set; every other header byte stays zero.
   std::uint8_t* h = out.data();
-  h[16] = static_cast<std::uint8_t>(frames.size() == 1 ? kFlagsOneFrame : kFlagsSeveralFrames);
-  slf::WriteI16(h + 24, 256);
+  h[0] = 'S';
+  h[1] = 'T';
+  h[2] = 'C';
+  h[3] = 'I';
+  slf::WriteI32(h + 4, static_cast<std::int32_t>(pixelCount));
+  slf::WriteI32(h + 16, frames.size() == 1 ? kFlagsOneFrame : kFlagsSeveralFrames);
+  slf::WriteI16(h + 20, static_cast<std::int16_t>(frames[0].height));
+  slf::WriteI16(h + 22, static_cast<std::int16_t>(frames[0].width));
+  slf::WriteI32(h + 24, 256);
   slf::WriteI16(h + 28, static_cast<std::int16_t>(frames.size()));
+  h[30] = h[31] = h[32] = 8;
   for (std::size_t c = 0; c < palette.size(); ++c) {
     h[kHeaderSize + 3 * c] = palette[c].r;
     h[kHeaderSize + 3 * c + 1] = palette[c].g;
@@ -99,6 +106,7 @@ base::Result<std::vector<std::uint8_t>> EncodeSti(const std::array<Rgb, 256>& pa
     slf::WriteI16(rec + 12, static_cast<std::int16_t>(f.height));
     slf::WriteI16(rec + 14, static_cast<std::int16_t>(f.width));
   }
+  slf::WriteI32(out.data() + 8, static_cast<std::int32_t>(static_cast<std::int64_t>(out.size()) - dataArea));
   return out;
 }
 

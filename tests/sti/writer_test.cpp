@@ -107,11 +107,19 @@ TEST(StiWriter, WritesEveryByteAsLaidDown) {
 
   const Bytes data = {0x03, 0x0A, 0x0B, 0x0C, 0x00, 0x03, 0x0D, 0x0E, 0x0F, 0x00,  // frame 1
                       0x82, 0x02, 0x05, 0x06, 0x00};                                // frame 2
-  // Flags, colour count and frame count; nothing else in the header.
   Bytes header(64, 0);
-  header[16] = 41;
-  stitest::PutI16(header, 24, 256);
+  header[0] = 'S';
+  header[1] = 'T';
+  header[2] = 'C';
+  header[3] = 'I';
+  stitest::PutI32(header, 4, 10);  // 3 * 2 + 4 * 1 pixels
+  stitest::PutI32(header, 8, static_cast<std::int32_t>(data.size()));
+  stitest::PutI32(header, 16, 41);
+  stitest::PutI16(header, 20, 2);
+  stitest::PutI16(header, 22, 3);
+  stitest::PutI32(header, 24, 256);
   stitest::PutI16(header, 28, 2);
+  header[30] = header[31] = header[32] = 8;
   Bytes palette;
   for (const sti::Rgb& c : TestPalette()) palette.insert(palette.end(), {c.r, c.g, c.b});
   Bytes records(32, 0);
