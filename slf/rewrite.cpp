@@ -40,6 +40,15 @@ base::Result<Directory> OpenAndList(const fs::path& archive, const char* mode, b
   return dir;
 }
 
+// A member's content comes from an ordinary file. A folder opens for reading on some
+// systems and reports a size it does not have; a pipe would hold the operation up.
+base::Status RequireOrdinaryFile(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) return Fail(base::ErrorKind::OpenFailed, path, "not a file");
+  return base::Status::Ok();
+}
+
 class Counter {
  public:
   Counter(const Progress& progress, std::int64_t total) : progress_(progress), total_(total) {}
@@ -98,6 +107,7 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
   base::File replacement;
   std::int64_t replacementSize = 0;
   if (std::find(actions.begin(), actions.end(), Action::Replace) != actions.end()) {
+    if (base::Status st = RequireOrdinaryFile(replacementPath); !st) return st;
     if (base::Status st = replacement.Open(replacementPath, "rb"); !st) return st;
     auto size = replacement.Size();
     if (!size) return size.status();
@@ -224,6 +234,7 @@ AddResult AddFileToSlf(const fs::path& archive, std::string_view storedNameCp125
   // Read while it is being overwritten, the archive would add a garbled copy of itself.
   if (fs::equivalent(source, *target, ec))
     return fail(Fail(base::ErrorKind::InvalidArgument, archive, "an archive cannot be added to itself"));
+  if (base::Status st = RequireOrdinaryFile(source); !st) return fail(st, true);
   base::File input;
   if (base::Status st = input.Open(source, "rb"); !st) return fail(st, true);
   auto inputSize = input.Size();

@@ -267,6 +267,7 @@ TEST_F(Rewrite, AddRefusesBeforeTouchingAnything) {
   const Case cases[] = {
       {"name of 256 bytes", std::string(256, 'n'), file, ErrorKind::NameTooLong, false},
       {"missing source", "SUB\\input.bin", dir / "no such file", ErrorKind::OpenFailed, true},
+      {"a folder as the source", "folder", dir.path(), ErrorKind::OpenFailed, true},
       {"the archive itself", "self.slf", archive, ErrorKind::InvalidArgument, false},
   };
   for (const Case& c : cases) {
