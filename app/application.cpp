@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "app/seams.h"
+
 K2Application::K2Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Korvath 2 Editor"));
   setApplicationDisplayName(QStringLiteral("Korvath 2 Editor"));
@@ -13,9 +15,17 @@ bool K2Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
-    QMessageBox::critical(activeWindow(), applicationName(), QString::fromUtf8(e.what()));
+    Report(QString::fromUtf8(e.what()));
   } catch (...) {
-    QMessageBox::critical(activeWindow(), applicationName(), QStringLiteral("Неизвестная ошибка."));
+    Report(QStringLiteral("Непредвиденная ошибка."));
   }
   return false;
+}
+
+void K2Application::Report(const QString& text) {
+  if (messages_) {
+    messages_->Show(text);
+  } else {
+    QMessageBox::critical(activeWindow(), applicationName(), text);
+  }
 }

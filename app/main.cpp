@@ -16,12 +16,14 @@ int main(int argc, char** argv) {
     // The message of a missing game comes before the window, so it has no parent yet.
     app::BoxMessages messages;
     app::QtFileDialogs dialogs(nullptr);
+    application.SetMessages(&messages);
     TForm1 window(game, messages, dialogs);
     Form1 = &window;
     messages.SetParent(&window);
     dialogs.SetParent(&window);
     window.show();
     application.exec();
+    application.SetMessages(nullptr);
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromUtf8(e.what()));
   }

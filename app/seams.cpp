@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "base/text.h"
@@ -41,6 +42,19 @@ class CheckedFileDialog : public QFileDialog {
   }
 
   void accept() override {
+    // The dialog adds the default extension to a typed folder name ("Games" becomes
+    // "Games.sti") before it looks, so look first: a folder is opened, never chosen.
+    if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      const QString typed = edit->text();
+      if (!typed.isEmpty()) {
+        const QFileInfo folder(directory().absoluteFilePath(typed));
+        if (folder.isDir()) {
+          setDirectory(folder.absoluteFilePath());
+          edit->clear();
+          return;
+        }
+      }
+    }
     const QStringList files = selectedFiles();
     if (files.isEmpty() || QFileInfo(files.front()).isDir() || !setup_.OnCanClose) {
       QFileDialog::accept();
