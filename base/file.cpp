@@ -152,18 +152,16 @@ Status File::ReadAtMost(std::int64_t offset, void* buffer, std::size_t n, std::s
 Status File::WriteAt(std::int64_t offset, const void* buffer, std::size_t n) {
   if (fault::Hit(fault::Op::Write)) return Error(ErrorKind::WriteFailed, "cannot write", ENOSPC);
   if (Status st = Seek(offset, SEEK_SET); !st.ok()) return st;
-  errno = 0;
-  if (n != 0 && std::fwrite(buffer, 1, n, fp_) != n) {
-    const int err = errno;
-    std::clearerr(fp_);
-    return Error(ErrorKind::WriteFailed, "cannot write", err);
-  }
-  return Status::Ok();
+  return WriteHere(buffer, n);
 }
 
 Status File::Append(const void* buffer, std::size_t n) {
   if (fault::Hit(fault::Op::Write)) return Error(ErrorKind::WriteFailed, "cannot write", ENOSPC);
   if (Status st = Seek(0, SEEK_END); !st.ok()) return st;
+  return WriteHere(buffer, n);
+}
+
+Status File::WriteHere(const void* buffer, std::size_t n) {
   errno = 0;
   if (n != 0 && std::fwrite(buffer, 1, n, fp_) != n) {
     const int err = errno;

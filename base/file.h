@@ -45,6 +45,7 @@ class File {
 
  private:
   Status Seek(std::int64_t offset, int whence);
+  Status WriteHere(const void* buffer, std::size_t n);
   Status Error(ErrorKind kind, const char* what, int err) const;
 
   std::FILE* fp_ = nullptr;
