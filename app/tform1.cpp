@@ -125,6 +125,9 @@ void TForm1::BuildFrame() {
   WeaponEdit1->setTypingLimit(74);
   WeaponEdit2->setTypingLimit(74);
 
+  // The tree is first in the tab order and has the focus when the window opens.
+  PersList->setFocus(Qt::OtherFocusReason);
+
   StiScrollBox->setWidget(StiImage);
   StiImage->resize(640, 480);
   SlfListBox->setStyleSheet(QStringLiteral("QListWidget::item { height: 14px; }"));

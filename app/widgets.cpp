@@ -98,6 +98,14 @@ void LimitedEdit::setText(const QString& text) {
   puttingText_ = false;
 }
 
+// ---- EntryTree ----------------------------------------------------------------------------
+
+void EntryTree::focusInEvent(QFocusEvent* event) {
+  const bool hadCurrent = currentIndex().isValid();
+  QTreeWidget::focusInEvent(event);
+  if (!hadCurrent && selectionModel()->selectedIndexes().isEmpty()) selectionModel()->clearCurrentIndex();
+}
+
 // ---- ImageControl --------------------------------------------------------------------------
 
 QImage FrameToImage(const sti::DecodedFrame& frame) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include "sti/decoder.h"
@@ -50,6 +51,18 @@ class LimitedEdit : public QLineEdit {
   int typingLimit_ = 32767;
   int lastLength_ = 0;
   bool puttingText_ = false;
+};
+
+// A tree whose entries are chosen only by the user: getting the focus leaves it without a
+// current entry (Qt would make the first one current), so that the first key pressed
+// (Home, Down, ...) selects the first entry, and focus alone selects nothing.
+class EntryTree : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit EntryTree(QWidget* parent = nullptr) : QTreeWidget(parent) {}
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
 };
 
 // A top-down 8-bit indexed copy of a decoded (bottom-up) frame with all 256 colours.

@@ -146,10 +146,30 @@ class MercPageTest : public QObject {
     w.form->show();
     QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(w->PersList, &focus);
-    QVERIFY(w->PersList->currentItem() != nullptr);  // Qt made a row current...
-    QVERIFY(w->PersList->selectedItems().isEmpty());  // ...and nobody chose it
+    // Qt would make the first row current here; then Home would not count as a choice.
+    QCOMPARE(w->PersList->currentItem(), nullptr);
+    QVERIFY(w->PersList->selectedItems().isEmpty());
     QCOMPARE(w->PersEdit1->text(), QString());
     QCOMPARE(w.messages.shown, QStringList());
+  }
+
+  void keyboardWorksOnTheTreeFromStartUp() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->PersList));
+    QVERIFY(w->PersList->selectedItems().isEmpty());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);  // "AIM", which stands for "Рысь"
+    QCOMPARE(w->PersList->currentItem(), Entry(w->PersList, 1));
+    QCOMPARE(w->PersEdit1->text(), QStringLiteral("1"));
+    QCOMPARE(w->PersMemo1->toPlainText(), U("Рысь: прошлое."));
+
+    for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(w->PersList->currentItem(), Entry(w->PersList, 4));
+    QCOMPARE(w->PersList->selectedItems(), QList<QTreeWidgetItem*>{Entry(w->PersList, 4)});
+    QCOMPARE(w->PersEdit1->text(), QStringLiteral("4"));
   }
 
   void saveWritesJoinedTextsIntoTheirFields() {
