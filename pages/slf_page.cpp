@@ -143,19 +143,21 @@ void TForm1::SlfExtractButtonClick() {
       ShowMessage(QString::fromUtf8(kListStale));
       return;
     }
-    if (!slf::CheckMemberRange(*dir, dir->entries[static_cast<std::size_t>(pick.row)]).ok()) {
-      ShowMessage(QString::fromUtf8(kCannotRead));
-      return;
-    }
+  }
+  // One member after the other: a failure stops there and keeps the files written before
+  // it. Two members of one bare name go to one file: the later one is what stays.
+  for (const Pick& pick : picks) {
     if (LeavesFolder(pick.bare)) {
       ShowMessage(QString::fromUtf8(kCannotSave));
       return;
     }
-  }
-  // Two members of one bare name go to one file: the later one is what stays.
-  for (const Pick& pick : picks) {
+    const slf::SlfEntry& entry = dir->entries[static_cast<std::size_t>(pick.row)];
+    if (!slf::CheckMemberRange(*dir, entry).ok()) {
+      ShowMessage(QString::fromUtf8(kCannotRead));
+      return;
+    }
     const fs::path target = folder / base::PathFromUtf8(pick.bare.toStdString());
-    if (!ExtractTo(archive, dir->entries[static_cast<std::size_t>(pick.row)], target).ok()) {
+    if (!ExtractTo(archive, entry, target).ok()) {
       ShowMessage(QString::fromUtf8(kCannotSave));
       return;
     }

@@ -182,11 +182,21 @@ class SlfPageTest : public QObject {
     QVERIFY(std::filesystem::is_empty(page.out.path()));
   }
 
+  void outputThatCannotBeCreatedStopsAndKeepsTheEarlierFiles_data() {
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("folderInTheWay");
+    QTest::newRow("a folder of its name") << "b.dat" << true;
+    QTest::newRow("a bare name that leaves the folder") << "SUB\\.." << false;
+  }
   void outputThatCannotBeCreatedStopsAndKeepsTheEarlierFiles() {
-    Listed_ page;
-    std::filesystem::create_directory(page.out / "b.dat");
+    QFETCH(QString, second);
+    QFETCH(bool, folderInTheWay);
+    ArchiveBuilder archive;
+    archive.Add("FOLDER\\a.txt", B("first a")).Add(second.toStdString(), B("BB")).Add("c.bin", B("C"));
+    Listed_ page(archive);
+    if (folderInTheWay) std::filesystem::create_directory(page.out / "b.dat");
 
-    page.ExtractRows({0, 1, 3});
+    page.ExtractRows({0, 1, 2});
 
     QCOMPARE(page.w.messages.shown, QStringList{U("Невозможно сохранить файл!")});
     QCOMPARE(ReadBytes(page.out / "a.txt"), B("first a"));
