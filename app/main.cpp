@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     application.exec();
     application.SetMessages(nullptr);
   } catch (const std::exception& e) {
+    application.SetMessages(nullptr);  // the window's message seam is gone with it
     QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromUtf8(e.what()));
   }
   return 0;

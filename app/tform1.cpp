@@ -8,6 +8,8 @@
 #include <QProgressDialog>
 #include <QTreeWidget>
 
+#include <stdexcept>
+
 #include "app/aboutbox.h"
 #include "app/glyphs.h"
 #include "base/file.h"
@@ -78,10 +80,12 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
       ShowMessage(QString::fromUtf8(kGameNotFound));
       break;
     case app::GameFolder::State::ValueNotString:
-      // The value is unusable; the pages that need no game still work.
-      ShowMessage(QStringLiteral("Невозможно прочитать путь к игре из реестра: значение \"Path\" не является строкой. ") +
-                  game.detail);
-      break;
+      // A value of another type is a registry read error: it ends the construction, and
+      // main() shows it and ends the program.
+      throw std::runtime_error(
+          (QStringLiteral("Невозможно прочитать путь к игре из реестра: значение \"Path\" не является строкой. ") +
+           game.detail)
+              .toStdString());
   }
 }
 

@@ -150,10 +150,13 @@ class GameFolderTest : public QObject {
 
     app::GameFolder odd;
     odd.state = app::GameFolder::State::ValueNotString;
-    Window onOdd(odd);
-    QCOMPARE(onOdd.messages.shown.size(), 1);
-    QVERIFY(onOdd.messages.shown.front().contains("Path"));
-    QCOMPARE(onOdd->GamePath, QString());
+    // A value that is not a string ends the construction: main() shows why and ends.
+    try {
+      Window onOdd(odd);
+      QFAIL("the window was built on a registry value that is not a string");
+    } catch (const std::runtime_error& e) {
+      QVERIFY(QString::fromUtf8(e.what()).contains("Path"));
+    }
     qunsetenv("WINEPREFIX");
   }
 
