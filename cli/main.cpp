@@ -1,11 +1,13 @@
 // k2tool: the editor's command-line twin. Parsing only; the commands live beside it.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
@@ -40,6 +42,21 @@ const CLI::Validator kEven(
       return std::string();
     },
     "ЧЁТНОЕ");
+
+// Numbers are decimal, however they are written: the conversion alone would read a leading
+// 0 as octal (02240 as 1184) and take 0x and 0b prefixes.
+const CLI::Validator kDecimal(
+    [](std::string& text) {
+      std::string_view digits = text;
+      const bool negative = digits.starts_with('-');
+      if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+      if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::string("не десятичное целое число");
+      digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size() - 1));
+      text = (negative ? "-" : "") + std::string(digits);
+      return std::string();
+    },
+    "");
 
 int Run(int argc, char** argv) {
   CLI::App app("k2tool: архивы SLF, изображения STI и тексты EDT игры, из командной строки", "k2tool");
@@ -110,7 +127,7 @@ int Run(int argc, char** argv) {
   stiExport->add_option("NAME", name, "файл или, с --from, имя в архиве")->required();
   stiExport->add_option("OUTPUT", output, "файл .bmp или .png")->required();
   stiExport->add_option("--from", from, "архив, в котором лежит изображение");
-  stiExport->add_option("--frame", frame, "номер кадра, с 1 (по умолчанию 1)");
+  stiExport->add_option("--frame", frame, "номер кадра, с 1 (по умолчанию 1)")->transform(kDecimal);
   stiExport->callback([&] { run = [&] { return cli::StiExport(name, output, from, frame); }; });
 
   auto* stiImport = sti->add_subcommand("import", "собрать STI из 8-битных картинок BMP или PNG, по кадру на картинку");
@@ -130,9 +147,13 @@ int Run(int argc, char** argv) {
   auto* read = edt->add_subcommand("read", "прочитать текст поля");
   read->add_option("ARCHIVE", archive, "архив")->required();
   read->add_option("MEMBER", member, "файл EDT в архиве")->required();
-  read->add_option("OFFSET", offset, "смещение поля от начала файла EDT")->required()->check(CLI::NonNegativeNumber);
+  read->add_option("OFFSET", offset, "смещение поля от начала файла EDT")
+      ->required()
+      ->transform(kDecimal)
+      ->check(CLI::NonNegativeNumber);
   read->add_option("LENGTH", length, "длина поля в байтах, чётная")
       ->required()
+      ->transform(kDecimal)
       ->check(CLI::NonNegativeNumber)
       ->check(kEven);
   read->callback([&] { run = [&] { return cli::EdtRead(archive, member, offset, length); }; });
@@ -140,9 +161,13 @@ int Run(int argc, char** argv) {
   auto* write = edt->add_subcommand("write", "записать текст в поле (LENGTH + 2 байта на месте)");
   write->add_option("ARCHIVE", archive, "архив")->required();
   write->add_option("MEMBER", member, "файл EDT в архиве")->required();
-  write->add_option("OFFSET", offset, "смещение поля от начала файла EDT")->required()->check(CLI::NonNegativeNumber);
+  write->add_option("OFFSET", offset, "смещение поля от начала файла EDT")
+      ->required()
+      ->transform(kDecimal)
+      ->check(CLI::NonNegativeNumber);
   write->add_option("LENGTH", length, "длина поля в байтах, чётная")
       ->required()
+      ->transform(kDecimal)
       ->check(CLI::NonNegativeNumber)
       ->check(kEven);
   write->add_option("TEXT", text, "текст (после -- может начинаться с -)")->required();

@@ -63,6 +63,14 @@ TEST_F(EdtCommands, ATooLongTextIsCutAsTheEditorCutsIt) {
   EXPECT_EQ(Tool({"edt", "read", "data.slf", "Aimbios.edt", "0", "6"}).out, "абв\n");
 }
 
+// A leading zero is not octal: 01120 is the record at 1120, and 0768 is no error.
+TEST_F(EdtCommands, NumbersWithLeadingZerosAreDecimal) {
+  ASSERT_EQ(Tool({"edt", "write", "data.slf", "Aimbios.edt", "1120", "768", "вторая запись"}).code, 0);
+  const auto o = Tool({"edt", "read", "data.slf", "Aimbios.edt", "01120", "0768"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "вторая запись\n");
+}
+
 TEST_F(EdtCommands, AHugeLengthReadsWhatTheFileHolds) {
   ASSERT_EQ(Tool({"edt", "write", "data.slf", "Aimbios.edt", "0", "156", "текст"}).code, 0);
   EXPECT_EQ(Tool({"edt", "read", "data.slf", "Aimbios.edt", "0", "2000000000"}).out, "текст\n");
