@@ -28,6 +28,57 @@ class QuietQt {
   QtMessageHandler previous_;
 };
 
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t GetBe32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+void PutBe32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+
+// Qt writes an indexed picture whose colour i is grey i as a grey PNG, with no colour
+// table. Its rows hold the same 8-bit indices either way, so the file becomes the indexed
+// one it stands for: colour type 3 in the header, and the table just before the first
+// image data.
+base::Status MakeIndexedPng(std::vector<std::uint8_t>& png, const std::array<sti::Rgb, 256>& colours) {
+  constexpr std::size_t kIhdr = 8;  // after the signature
+  if (png.size() < kIhdr + 25 || GetBe32(png, kIhdr) != 13 || std::memcmp(&png[kIhdr + 4], "IHDR", 4) != 0)
+    return Refuse("the PNG writer gave no header");
+  std::uint8_t* header = &png[kIhdr + 4];  // type, then 13 bytes of data
+  if (header[4 + 8] != 8) return Refuse("the PNG writer did not write 8 bits per pixel");
+  if (header[4 + 9] == 3) return base::Status::Ok();
+  if (header[4 + 9] != 0) return Refuse("the PNG writer wrote neither a palette nor grey picture");
+  header[4 + 9] = 3;
+  PutBe32(header + 4 + 13, Crc32(header, 4 + 13));
+
+  std::size_t at = kIhdr + 25;
+  while (at + 8 <= png.size() && std::memcmp(&png[at + 4], "IDAT", 4) != 0) at += 12 + GetBe32(png, at);
+  if (at + 8 > png.size()) return Refuse("the PNG writer gave no image data");
+  std::vector<std::uint8_t> plte(12 + 3 * colours.size());
+  PutBe32(plte.data(), static_cast<std::uint32_t>(3 * colours.size()));
+  std::memcpy(&plte[4], "PLTE", 4);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    plte[8 + 3 * i] = colours[i].r;
+    plte[9 + 3 * i] = colours[i].g;
+    plte[10 + 3 * i] = colours[i].b;
+  }
+  PutBe32(&plte[8 + 3 * colours.size()], Crc32(&plte[4], 4 + 3 * colours.size()));
+  png.insert(png.begin() + static_cast<std::ptrdiff_t>(at), plte.begin(), plte.end());
+  return base::Status::Ok();
+}
+
 }  // namespace
 
 base::Result<std::vector<std::uint8_t>> EncodePicture(const IndexedPicture& picture, PictureFormat format) {
@@ -50,7 +101,11 @@ base::Result<std::vector<std::uint8_t>> EncodePicture(const IndexedPicture& pict
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format == PictureFormat::Bmp ? "bmp" : "png");
   if (!writer.write(image)) return Refuse("the picture could not be encoded: " + writer.errorString().toStdString());
-  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+  std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
+  if (format == PictureFormat::Png) {
+    if (base::Status st = MakeIndexedPng(out, picture.colours); !st) return st;
+  }
+  return out;
 }
 
 base::Result<IndexedPicture> DecodePicture(std::span<const std::uint8_t> bytes) {

@@ -75,11 +75,14 @@ TEST_F(StiCommands, InfoOnWhatCannotBeFoundFails) {
 
 #ifdef K2TOOL_WITH_PICTURES
 
-// Only greys, but not in index order.
-std::array<sti::Rgb, 256> Greys() {
+enum class Palette { kColours, kGreysDown, kGreysUp };
+
+// Only greys: from white down, or colour i = grey i, which an image library may take for
+// a grey picture with no table at all.
+std::array<sti::Rgb, 256> Greys(bool up) {
   std::array<sti::Rgb, 256> p{};
   for (int i = 0; i < 256; ++i) {
-    const auto v = static_cast<std::uint8_t>(255 - i);
+    const auto v = static_cast<std::uint8_t>(up ? i : 255 - i);
     p[i] = {v, v, v};
   }
   return p;
@@ -87,15 +90,27 @@ std::array<sti::Rgb, 256> Greys() {
 
 struct RoundTrip {
   const char* extension;
-  bool greys;
+  Palette palette;
 };
+
+const char* PaletteName(Palette p) {
+  switch (p) {
+    case Palette::kColours:
+      return "_colours";
+    case Palette::kGreysDown:
+      return "_greys_down";
+    default:
+      return "_greys_up";
+  }
+}
 
 class PictureRoundTrip : public clitest::ToolTest, public ::testing::TestWithParam<RoundTrip> {};
 
 // Export each frame, import the pictures again: the same pixels and the same 256 colours.
 TEST_P(PictureRoundTrip, GivesBackThePixelsAndThePalette) {
   const std::string ext = GetParam().extension;
-  const Bytes source = Sti(GetParam().greys ? Greys() : FewColours(), Frames());
+  const Palette palette = GetParam().palette;
+  const Bytes source = Sti(palette == Palette::kColours ? FewColours() : Greys(palette == Palette::kGreysUp), Frames());
   WriteFile(dir / "src.sti", source);
   ASSERT_EQ(Tool({"sti", "export", "src.sti", "f1" + ext}).code, 0);
   const auto o = Tool({"sti", "export", "src.sti", "f2" + ext, "--frame", "2"});
@@ -130,10 +145,11 @@ TEST_P(PictureRoundTrip, GivesBackThePixelsAndThePalette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(K2tool, PictureRoundTrip,
-                         ::testing::Values(RoundTrip{".png", false}, RoundTrip{".bmp", false}, RoundTrip{".png", true},
-                                           RoundTrip{".BMP", true}),
+                         ::testing::Values(RoundTrip{".png", Palette::kColours}, RoundTrip{".bmp", Palette::kColours},
+                                           RoundTrip{".png", Palette::kGreysDown}, RoundTrip{".BMP", Palette::kGreysDown},
+                                           RoundTrip{".png", Palette::kGreysUp}, RoundTrip{".bmp", Palette::kGreysUp}),
                          [](const auto& info) {
-                           return std::string(info.param.extension + 1) + (info.param.greys ? "_greys" : "_colours");
+                           return std::string(info.param.extension + 1) + PaletteName(info.param.palette);
                          });
 
 TEST_F(StiCommands, ExportFromAnArchiveMemberEqualsTheLooseExport) {
