@@ -58,6 +58,13 @@ const CLI::Validator kDecimal(
     },
     "");
 
+// Output that never reached its reader (a full disk behind a redirection) is a failure.
+int Printed(int status) {
+  std::cout.flush();
+  if (!std::cout && status == cli::kDone) return cli::Fail(cli::say::kCannotPrint, "стандартный вывод не принял данные");
+  return status;
+}
+
 int Run(int argc, char** argv) {
   CLI::App app("k2tool: архивы SLF, изображения STI и тексты EDT игры, из командной строки", "k2tool");
   RussianLabels(app);
@@ -199,15 +206,15 @@ int Run(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
-    return cli::kDone;
+    return Printed(cli::kDone);
   } catch (const CLI::CallForAllHelp&) {
     std::cout << app.help("", CLI::AppFormatMode::All);
-    return cli::kDone;
+    return Printed(cli::kDone);
   } catch (const CLI::ParseError& e) {
     std::cerr << "k2tool: " << e.what() << "\n\n" << app.help();
     return cli::kBadUsage;
   }
-  return run ? run() : cli::kBadUsage;
+  return run ? Printed(run()) : cli::kBadUsage;
 }
 
 }  // namespace

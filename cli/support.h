@@ -38,6 +38,7 @@ inline constexpr std::string_view kBadPicture = "Невозможно прочи
 inline constexpr std::string_view kCannotDecode = "Невозможно раскодировать изображение";
 inline constexpr std::string_view kNoSuchFrame = "Такого кадра в изображении нет";
 inline constexpr std::string_view kNoPictures = "Импорт и экспорт картинок недоступны";
+inline constexpr std::string_view kCannotPrint = "Невозможно вывести данные";
 }  // namespace say
 
 // Prints one line on stderr, "sentence: detail", and gives the failure's exit status.

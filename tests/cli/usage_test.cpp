@@ -57,4 +57,19 @@ TEST_F(Help, GoesToStdoutWithStatusZero) {
   EXPECT_NE(Tool({"slf", "extract", "--help"}).out.find("--keep-folders"), std::string::npos);
 }
 
+// Data that cannot be written out is no success: a script would take the empty result.
+TEST_F(Help, DataThatCannotBeWrittenIsAFailure) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  for (const char* command : {"merc list", "weapon list", "--help"}) {
+    const std::string err = P("err");
+    const int status =
+        std::system((clitest::Quote(K2TOOL_PATH) + " " + command + " >/dev/full 2>" + clitest::Quote(err)).c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+    const std::string said = clitest::Text(err);
+    EXPECT_EQ(said.rfind("Невозможно вывести данные: ", 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+  }
+}
+
 }  // namespace
