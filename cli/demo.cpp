@@ -163,12 +163,13 @@ base::Result<std::vector<Member>> BuildTextMembers() {
     const std::string caption(row.captionUtf8);
     const std::size_t nameLimit = tables::kNameLength / 2;
     const std::size_t descLimit = tables::kDescLength / 2;
-    // The short name is the caption; now and then one long enough to fill its field.
+    // The short name starts with the caption, and says in Russian what it is even when the
+    // caption is Latin; now and then one is long enough to fill its field.
     const std::string shortName =
         p % 9 == 4
             ? Fit(Utf8Or(caption + ", краткое название, длинное ровно настолько, чтобы заполнить всё поле до конца"),
                   nameLimit)
-            : Utf8Or(caption);
+            : Utf8Or(caption + ", краткое название");
     const std::string longName =
         Placeholder(kGunFiller, caption + " — полное название (предмет " + std::to_string(row.item) + "). ", p,
                     p % 6 == 1 ? nameLimit : 30 + p % 40, nameLimit);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -74,6 +75,9 @@ TEST_F(Demo, EveryFieldTheTablesNameHoldsADistinctText) {
   auto note = [&](const std::string& text, std::size_t& longest) {
     EXPECT_FALSE(text.empty());
     EXPECT_TRUE(seen.insert(text).second) << base::Cp1251ToUtf8(text);
+    // Russian placeholders: a Cyrillic letter in every one, Latin captions included.
+    EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }))
+        << base::Cp1251ToUtf8(text);
     longest = std::max(longest, text.size());
     ya = ya || text.find('\xFF') != std::string::npos;
     pairBeforeSpace = pairBeforeSpace || text.find("\xFF\xFF ") != std::string::npos;
