@@ -47,11 +47,12 @@ void LimitedMemo::keyPressEvent(QKeyEvent* event) {
     ensureCursorVisible();
     return;
   }
+  // Ctrl with a key is a shortcut (select all, copy), but a letter typed with AltGr arrives
+  // with Ctrl and Alt held and is typing like any other.
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  const bool shortcut = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
   const QString typed = event->text();
-  if (!typed.isEmpty() && typed.front().isPrint() && !(event->modifiers() & Qt::ControlModifier) &&
-      Room() < typed.size()) {
-    return;
-  }
+  if (!typed.isEmpty() && typed.front().isPrint() && !shortcut && Room() < typed.size()) return;
   QPlainTextEdit::keyPressEvent(event);
 }
 

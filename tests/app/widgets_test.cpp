@@ -50,6 +50,15 @@ class WidgetsTest : public QObject {
     host.memo->paste();
     QCOMPARE(host.memo->toPlainText(), QStringLiteral("12345"));
 
+    // A letter typed with AltGr comes with Ctrl and Alt held; it counts like any other.
+    host.memo->clear();
+    QTest::keyClicks(host.memo, "abcd");
+    QTest::sendKeyEvent(QTest::Click, host.memo, Qt::Key_E, QStringLiteral("€"), Qt::ControlModifier | Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Click, host.memo, Qt::Key_E, QStringLiteral("€"), Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(host.memo->toPlainText(), QStringLiteral("abcd€"));
+    QTest::keyClick(host.memo, Qt::Key_A, Qt::ControlModifier);  // a full memo still takes shortcuts
+    QCOMPARE(host.memo->textCursor().selectedText(), QStringLiteral("abcd€"));
+
     host.memo->PutText(QStringLiteral("Длинный текст"));
     QCOMPARE(host.memo->toPlainText(), QStringLiteral("Длинн"));
   }
