@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "app/seams.h"
 
 #include <QApplication>
@@ -19,6 +20,11 @@ QString QtFilter(const QString& filter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + QStringLiteral(" (") + parts[i + 1] + ')';
   if (parts.size() % 2 == 1 && !parts.back().isEmpty()) out << parts.back();
   return out.join(QStringLiteral(";;"));
+}
+
+QString FileNamePart(const QString& path) {
+  const qsizetype cut = std::max({path.lastIndexOf('\\'), path.lastIndexOf('/'), path.lastIndexOf(':')});
+  return path.mid(cut + 1);
 }
 
 std::optional<std::string> ToCp1251(const QString& text) {

@@ -70,6 +70,9 @@ class BoxMessages : public Messages {
   QWidget* parent_;
 };
 
+// The file-name part of a path or member name: the text after its last "\", "/" or ":".
+QString FileNamePart(const QString& path);
+
 // Text that leaves the window for the core and comes back: Windows-1251 <-> QString.
 // Nothing when the text holds a character that the code page cannot hold.
 std::optional<std::string> ToCp1251(const QString& text);

@@ -26,15 +26,9 @@ namespace {
 const char* const kGameNotFound =
     "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена.";
 
-// The text after the last "\" or ":" (and "/", the separator of the paths here).
-QString BareFileName(const QString& path) {
-  const qsizetype cut = std::max({path.lastIndexOf('\\'), path.lastIndexOf(':'), path.lastIndexOf('/')});
-  return path.mid(cut + 1);
-}
-
 // The extension as the can-close checks take it: from the last "." of the name part.
 QString NameExtension(const QString& path) {
-  const QString name = BareFileName(path);
+  const QString name = app::FileNamePart(path);
   const qsizetype dot = name.lastIndexOf('.');
   return dot < 0 ? QString() : name.mid(dot);
 }
@@ -240,7 +234,7 @@ base::Status TForm1::WithProgress(const QString& label, const std::function<base
 }
 
 void TForm1::LoadSlfDirectory(const QString& path) {
-  SlfLabel1->setText(BareFileName(path));
+  SlfLabel1->setText(app::FileNamePart(path));
   base::File file;
   if (!slf::OpenArchive(RealPath(path), "rb", file).ok()) {
     ShowMessage(QStringLiteral("Невозможно открыть файл!"));
@@ -264,8 +258,10 @@ void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
     ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
     return;
   }
-  const std::filesystem::path source =
-      base::PathFromUtf8(confirmedFolder.toStdString()) / base::PathFromUtf8(BareFileName(storedName).toStdString());
+  // The file is the stored name's bare name (after its last "\" or ":"), looked up in the
+  // folder of the dialog; a prefix typed without its "\" stays glued to the file's name.
+  const std::filesystem::path source = base::PathFromUtf8(confirmedFolder.toStdString()) /
+                                       base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*name)));
   slf::AddResult result;
   const std::filesystem::path real = RealPath(archive);
   WithProgress(QStringLiteral("Добавление в архив..."), [&](const slf::Progress& progress) {

@@ -22,13 +22,6 @@ const char* const kCannotSave = "Невозможно сохранить фай�
 const char* const kListStale =
     "Архив изменился с тех пор, как был показан его список. Список обновлён: выберите файлы ещё раз.";
 
-// The text after the last "\", "/" or ":": the name a member is extracted under, and the
-// name a chosen file is added under.
-QString BareName(const QString& name) {
-  const qsizetype cut = std::max({name.lastIndexOf('\\'), name.lastIndexOf('/'), name.lastIndexOf(':')});
-  return name.mid(cut + 1);
-}
-
 // A bare name that would not name a file inside the chosen folder.
 bool LeavesFolder(const QString& bare) {
   return bare.isEmpty() || bare == QStringLiteral(".") || bare == QStringLiteral("..");
@@ -111,7 +104,7 @@ void TForm1::SlfExtractButtonClick() {
   QString preset;
   for (int row : SelectedRows(SlfListBox)) {
     const QString listed = SlfListBox->item(row)->text();
-    picks.push_back({row, listed, BareName(listed)});
+    picks.push_back({row, listed, app::FileNamePart(listed)});
     preset += picks.back().bare + QStringLiteral("  ");
   }
   if (picks.empty()) return;
@@ -173,7 +166,7 @@ void TForm1::SlfAddButtonClick() {
   if (!chosen) return;
 
   // No separator is put in: a subfolder is typed with its trailing "\".
-  const QString storedName = SlfEdit->text() + BareName(*chosen);
+  const QString storedName = SlfEdit->text() + app::FileNamePart(*chosen);
   const std::optional<std::string> stored = app::ToCp1251(storedName);
   if (!stored) {
     ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
