@@ -7,7 +7,16 @@
 #include <QImageWriter>
 #include <QtGlobal>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace cli {
 
@@ -27,6 +36,62 @@ class QuietQt {
  private:
   QtMessageHandler previous_;
 };
+
+// libpng tells of a damaged file on stderr by itself, past any handler of Qt's; the
+// standard error is pointed at the null device while a picture is read.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+#ifdef _WIN32
+    saved_ = _dup(2);
+    const int null = _open("NUL", _O_WRONLY);
+    if (saved_ >= 0 && null >= 0) _dup2(null, 2);
+    if (null >= 0) _close(null);
+#else
+    saved_ = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+#endif
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+#ifdef _WIN32
+    _dup2(saved_, 2);
+    _close(saved_);
+#else
+    dup2(saved_, 2);
+    close(saved_);
+#endif
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+std::int32_t GetLe32(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::int32_t>(std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 |
+                                   std::uint32_t{b[at + 2]} << 16 | std::uint32_t{b[at + 3]} << 24);
+}
+
+// Qt reads a BMP that ends early without a complaint, the missing rows made up. An
+// uncompressed one must hold all of its rows.
+bool BmpCutShort(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 54) return true;
+  const std::int64_t dataOffset = static_cast<std::uint32_t>(GetLe32(bytes, 10));
+  const std::int64_t width = GetLe32(bytes, 18);
+  const std::int64_t height = GetLe32(bytes, 22);
+  const int bitsPerPixel = bytes[28] | bytes[29] << 8;
+  const std::int32_t compression = GetLe32(bytes, 30);
+  if (GetLe32(bytes, 14) < 40 || compression != 0) return false;  // Qt judges the rest itself
+  const std::int64_t stride = (std::max<std::int64_t>(width, 0) * bitsPerPixel + 31) / 32 * 4;
+  const std::int64_t rows = height < 0 ? -height : height;
+  return static_cast<std::int64_t>(bytes.size()) < dataOffset + stride * rows;
+}
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
   std::uint32_t crc = 0xFFFFFFFFu;
@@ -116,12 +181,17 @@ base::Result<IndexedPicture> DecodePicture(std::span<const std::uint8_t> bytes) 
   QImageReader reader(&buffer);
   const QByteArray format = reader.format();
   if (format != "bmp" && format != "png") return Refuse("not a BMP or PNG picture");
-  // libpng reports a file cut short on stderr by itself, past any handler of Qt's.
+  // A PNG ends with its IEND chunk; without it the file is cut short.
   static constexpr std::uint8_t kPngEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   if (format == "png" && (bytes.size() < sizeof kPngEnd ||
                           !std::equal(std::begin(kPngEnd), std::end(kPngEnd), bytes.end() - sizeof kPngEnd)))
     return Refuse("the PNG file is cut short");
-  QImage image = reader.read();
+  if (format == "bmp" && BmpCutShort(bytes)) return Refuse("the BMP file is cut short");
+  QImage image;
+  {
+    QuietStderr quietStderr;
+    image = reader.read();
+  }
   if (image.isNull()) return Refuse("the picture cannot be read: " + reader.errorString().toStdString());
 
   IndexedPicture out;

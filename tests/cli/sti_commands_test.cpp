@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cli/tool_runner.h"
@@ -216,7 +217,17 @@ TEST_F(StiCommands, ImportRefusesWhatIsNotAPalettePicture) {
   ASSERT_EQ(Tool({"sti", "export", "two.sti", "whole.png"}).code, 0);
   const Bytes whole = ReadFile(dir / "whole.png");
   WriteFile(dir / "cut.png", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)));
-  for (const char* input : {"rgb.bmp", "text.png", "cut.png", "none.png"}) {
+  // Whole, but its image data is no zlib stream.
+  Bytes damaged = whole;
+  const auto idat = std::search(damaged.begin(), damaged.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+  ASSERT_NE(idat, damaged.end());
+  idat[4] = 0;
+  WriteFile(dir / "damaged.png", damaged);
+  // A BMP that ends before its last rows.
+  ASSERT_EQ(Tool({"sti", "export", "two.sti", "whole.bmp"}).code, 0);
+  const Bytes wholeBmp = ReadFile(dir / "whole.bmp");
+  WriteFile(dir / "cut.bmp", Bytes(wholeBmp.begin(), wholeBmp.end() - 10));
+  for (const char* input : {"rgb.bmp", "text.png", "cut.png", "damaged.png", "cut.bmp", "none.png"}) {
     const auto o = Tool({"sti", "import", input, "out.sti"});
     EXPECT_EQ(o.code, 1) << input;
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
