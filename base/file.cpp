@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -109,6 +110,15 @@ Status File::Open(const std::filesystem::path& path, const char* mode) {
   fp_ = std::fopen(path.c_str(), mode);
 #endif
   if (!fp_) return Error(ErrorKind::OpenFailed, "cannot open", errno);
+#ifndef _WIN32
+  // A folder opens for reading here (Windows refuses it); it is no file to read or write.
+  struct stat info;
+  if (fstat(fileno(fp_), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(fp_);
+    fp_ = nullptr;
+    return Error(ErrorKind::OpenFailed, "cannot open", EISDIR);
+  }
+#endif
   return Status::Ok();
 }
 

@@ -30,6 +30,7 @@ TEST_F(FileTest, ModesAndWrites) {
   base::File f;
   EXPECT_EQ(f.Open(dir / "missing", "rb").kind(), base::ErrorKind::OpenFailed);
   EXPECT_EQ(f.Open(dir / "x", "a").kind(), base::ErrorKind::InvalidArgument);
+  EXPECT_EQ(f.Open(dir.path(), "rb").kind(), base::ErrorKind::OpenFailed);  // a folder is no file
   ASSERT_TRUE(f.Open(dir / "new", "w+b").ok());
   ASSERT_TRUE(f.Append("abc", 3).ok());
   ASSERT_TRUE(f.WriteAt(1, "Z", 1).ok());
