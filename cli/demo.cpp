@@ -99,7 +99,14 @@ template <std::size_t N>
 std::string Placeholder(const std::string_view (&filler)[N], std::string_view leadUtf8, std::size_t seed,
                         std::size_t target, std::size_t limit) {
   std::string text = Utf8Or(leadUtf8);
+  const std::size_t leadSize = text.size();
   for (std::size_t k = 0; text.size() < target; ++k) text += Utf8Or(filler[(seed + k) % N]);
+  // Short of the field's limit a placeholder ends at a word; at the limit it is cut where
+  // the field ends, to show that.
+  if (target < limit && text.size() > target) {
+    const std::size_t space = text.rfind(' ', target);
+    if (space != std::string::npos && space > leadSize) text.resize(space);
+  }
   return Fit(std::move(text), std::min(target, limit));
 }
 
