@@ -3,55 +3,33 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/file.h"
 #include "edt/edt.h"
+#include "support/archive_builder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-struct TestMember {
-  std::string name;
-  Bytes data;
-};
+using testsupport::ReadFile;
 
-void PutI32(Bytes& out, std::size_t at, std::int32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
-}
-
-// A 532-byte header, the members back to back, then a directory of 280-byte entries.
-// Returns each member's start.
-std::vector<std::int32_t> WriteArchive(const fs::path& path, const std::vector<TestMember>& members) {
-  Bytes out(532, 0);
-  for (int i = 0; i < 256; ++i) out[i] = static_cast<std::uint8_t>(0x40 + i % 7);  // header noise
-  PutI32(out, 512, static_cast<std::int32_t>(members.size()));
-  PutI32(out, 516, static_cast<std::int32_t>(members.size()));
+// Writes an archive of the members back to back from 532 and returns each member's start.
+std::vector<std::int32_t> WriteArchive(const fs::path& path, const std::vector<testsupport::Member>& members) {
+  testsupport::ArchiveBuilder builder;
+  builder.members = members;
+  testsupport::WriteFile(path, builder.Build());
   std::vector<std::int32_t> starts;
+  std::int32_t at = 532;
   for (const auto& m : members) {
-    starts.push_back(static_cast<std::int32_t>(out.size()));
-    out.insert(out.end(), m.data.begin(), m.data.end());
+    starts.push_back(at);
+    at += static_cast<std::int32_t>(m.data.size());
   }
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    Bytes entry(280, 0);
-    std::copy(members[i].name.begin(), members[i].name.end(), entry.begin());
-    PutI32(entry, 256, starts[i]);
-    PutI32(entry, 260, static_cast<std::int32_t>(members[i].data.size()));
-    out.insert(out.end(), entry.begin(), entry.end());
-  }
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
   return starts;
-}
-
-Bytes ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 Bytes Noise(std::size_t n, unsigned seed) {
@@ -119,10 +97,10 @@ TEST_F(EdtFileTest, ReadFailuresGiveNoPosition) {
 TEST_F(EdtFileTest, WriteChangesExactlyTheFieldsRange) {
   const auto read = edt::ReadEdtText(800, 156, "Itmdsc25.edt", archive_);
   ASSERT_TRUE(read.ok());
-  const Bytes before = ReadAll(archive_);
+  const Bytes before = ReadFile(archive_);
 
   ASSERT_TRUE(edt::WriteEdtText("Machete", read->position, 156, archive_).ok());
-  const Bytes after = ReadAll(archive_);
+  const Bytes after = ReadFile(archive_);
   ASSERT_EQ(after.size(), before.size());
   const std::size_t from = static_cast<std::size_t>(read->position.absolute);
   const Bytes expectedField = StoredText("Machete", 158);
@@ -146,12 +124,12 @@ TEST_F(EdtFileTest, WriteOutsideTheMemberIsRefused) {
       {"past the end of the file, inside what the member claims", {fileSize - 100, start, 1 << 30}},
       {"no resolved position at all", {}},
   };
-  const Bytes before = ReadAll(archive_);
+  const Bytes before = ReadFile(archive_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto st = edt::WriteEdtText("Overwrite", c.position, 156, archive_);
     EXPECT_EQ(st.kind(), base::ErrorKind::OutOfRange);
-    EXPECT_EQ(ReadAll(archive_), before);
+    EXPECT_EQ(ReadFile(archive_), before);
   }
   // The last field that fits the member exactly is accepted.
   EXPECT_TRUE(edt::WriteEdtText("Fits", {start + 1600 - 158, start, 1600}, 156, archive_).ok());
@@ -160,19 +138,19 @@ TEST_F(EdtFileTest, WriteOutsideTheMemberIsRefused) {
 TEST_F(EdtFileTest, WriteToAnArchiveMarkedReadOnlyIsRefused) {
   const auto read = edt::ReadEdtText(800, 156, "Itmdsc25.edt", archive_);
   ASSERT_TRUE(read.ok());
-  const Bytes before = ReadAll(archive_);
+  const Bytes before = ReadFile(archive_);
   // Decided from the marks on the file, so it holds for an administrator too.
   fs::permissions(archive_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const auto st = edt::WriteEdtText("Machete", read->position, 156, archive_);
   fs::permissions(archive_, fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(st.kind(), base::ErrorKind::ReadOnly) << st.detail();
-  EXPECT_EQ(ReadAll(archive_), before);
+  EXPECT_EQ(ReadFile(archive_), before);
 }
 
 TEST_F(EdtFileTest, FailedWriteLeavesTheArchiveAsItWas) {
   const auto read = edt::ReadEdtText(800, 156, "Itmdsc25.edt", archive_);
   ASSERT_TRUE(read.ok());
-  const Bytes before = ReadAll(archive_);
+  const Bytes before = ReadFile(archive_);
   struct Case {
     base::fault::Op op;
     base::ErrorKind expected;
@@ -188,7 +166,7 @@ TEST_F(EdtFileTest, FailedWriteLeavesTheArchiveAsItWas) {
     const auto st = edt::WriteEdtText("Machete", read->position, 156, archive_);
     base::fault::Reset();
     EXPECT_EQ(st.kind(), c.expected);
-    EXPECT_EQ(ReadAll(archive_), before);
+    EXPECT_EQ(ReadFile(archive_), before);
   }
 }
 
@@ -202,7 +180,7 @@ TEST_F(EdtFileTest, ReresolveFollowsAMovedMember) {
   EXPECT_EQ(same->memberOffset, read->position.memberOffset);
 
   // A rebuild of the archive with the first member gone moves the text member forward.
-  const Bytes whole = ReadAll(archive_);
+  const Bytes whole = ReadFile(archive_);
   const Bytes member(whole.begin() + starts_[1], whole.begin() + starts_[1] + 1600);
   const auto moved = WriteArchive(archive_, {{"Itmdsc25.edt", member}, {"After.bin", Noise(64, 3)}});
   const auto again = edt::Reresolve(read->position, "Itmdsc25.edt", archive_);
