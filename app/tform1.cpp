@@ -156,19 +156,13 @@ app::CanCloseCheck TForm1::Check(void (TForm1::*check)(app::DialogSetup*, bool&)
   return [this, check](app::DialogSetup* sender, bool& canClose) { (this->*check)(sender, canClose); };
 }
 
-std::optional<QString> TForm1::RunOpenDialog() {
-  std::optional<QString> chosen = dialogs.RunOpen(OpenDialog, confirmedFolder);
-  if (chosen) {
-    OpenDialog.FileName = *chosen;
-    confirmedFolder = QFileInfo(*chosen).absolutePath();
-  }
-  return chosen;
-}
+std::optional<QString> TForm1::RunOpenDialog() { return Confirmed(OpenDialog, dialogs.RunOpen(OpenDialog, confirmedFolder)); }
 
-std::optional<QString> TForm1::RunSaveDialog() {
-  std::optional<QString> chosen = dialogs.RunSave(SaveDialog, confirmedFolder);
+std::optional<QString> TForm1::RunSaveDialog() { return Confirmed(SaveDialog, dialogs.RunSave(SaveDialog, confirmedFolder)); }
+
+std::optional<QString> TForm1::Confirmed(app::DialogSetup& dialog, std::optional<QString> chosen) {
   if (chosen) {
-    SaveDialog.FileName = *chosen;
+    dialog.FileName = *chosen;
     confirmedFolder = QFileInfo(*chosen).absolutePath();
   }
   return chosen;

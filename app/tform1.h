@@ -152,6 +152,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Keeps what a dialog confirmed: its file name, and its folder for what follows.
+  std::optional<QString> Confirmed(app::DialogSetup& dialog, std::optional<QString> chosen);
   void BuildFrame();
   void FillTrees();
   void ConnectMercPage();
