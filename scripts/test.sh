@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the full build (editor, k2tool, core), the core
-# without Qt, and the Windows cross build of the core and k2tool (compile only).
+# without Qt, the benchmarks (built, not run; the README says how to run them) and the
+# Windows cross build of the core and k2tool (compile only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,6 +13,8 @@ ctest --preset default -j "$jobs"
 cmake --preset core
 cmake --build --preset core -j "$jobs"
 ctest --preset core -j "$jobs"
+cmake --preset bench
+cmake --build --preset bench -j "$jobs"
 cmake --preset mingw
 cmake --build --preset mingw -j "$jobs"
 echo "all tests passed"
