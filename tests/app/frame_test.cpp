@@ -59,6 +59,7 @@ class FrameTest : public QObject {
     QCOMPARE(w->N4->text(), QStringLiteral("O программе"));
     QCOMPARE(w->N4->text().front().unicode(), u'O');
     QVERIFY(w->N3->isSeparator());
+    QVERIFY(w->N3->text().isEmpty());  // a separator line, not a line with a dash beside it
     QCOMPARE(w->N2->text(), QStringLiteral("Выход"));
   }
 
