@@ -1,17 +1,15 @@
 // The SLF manager page: list any archive, extract, add and delete its members.
 #include <QListWidget>
 
-#include <algorithm>
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "app/tform1.h"
 #include "base/file.h"
 #include "base/path.h"
-#include "base/replace.h"
 #include "base/text.h"
 #include "slf/archive.h"
+#include "slf/extract.h"
 
 namespace fs = std::filesystem;
 
@@ -22,11 +20,6 @@ const char* const kCannotSave = "Невозможно сохранить фай�
 const char* const kListStale =
     "Архив изменился с тех пор, как был показан его список. Список обновлён: выберите файлы ещё раз.";
 
-// A bare name that would not name a file inside the chosen folder.
-bool LeavesFolder(const QString& bare) {
-  return bare.isEmpty() || bare == QStringLiteral(".") || bare == QStringLiteral("..");
-}
-
 // The rows of the selected entries, top to bottom (selectedItems() gives them in the
 // order the user picked them).
 std::vector<int> SelectedRows(const QListWidget* list) {
@@ -35,43 +28,6 @@ std::vector<int> SelectedRows(const QListWidget* list) {
     if (list->item(row)->isSelected()) rows.push_back(row);
   }
   return rows;
-}
-
-base::Status CopyMember(base::File& archive, const slf::SlfEntry& entry, base::File& out) {
-  std::vector<std::uint8_t> buffer(std::min<std::int64_t>(entry.DataLength, std::int64_t{1} << 20));
-  for (std::int64_t done = 0; done < entry.DataLength;) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(entry.DataLength - done, buffer.size()));
-    if (base::Status st = archive.ReadAt(entry.DataOffset + done, buffer.data(), n); !st) return st;
-    if (base::Status st = out.WriteAt(done, buffer.data(), n); !st) return st;
-    done += static_cast<std::int64_t>(n);
-  }
-  return base::Status::Ok();
-}
-
-// Writes the member to target. A file already there is replaced only once the new one
-// is complete, so a failed write never leaves the user's file half overwritten.
-base::Status ExtractTo(base::File& archive, const slf::SlfEntry& entry, const fs::path& target) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(target, ec);
-  if (fs::is_symlink(status) || fs::is_directory(status)) {
-    // A link could lead the member out of the chosen folder.
-    return base::Status::Fail(base::ErrorKind::OpenFailed, "not a plain file: " + base::PathForMessage(target));
-  }
-  if (fs::exists(status)) {
-    base::Replacement replacement;
-    if (base::Status st = replacement.Begin(target); !st) return st;
-    if (base::Status st = CopyMember(archive, entry, replacement.file()); !st) return st;
-    return replacement.Commit();
-  }
-  base::File out;
-  if (base::Status st = out.Open(target, "wb"); !st) return st;
-  base::Status st = CopyMember(archive, entry, out);
-  if (st) st = out.Close();
-  if (!st) {
-    out = base::File();
-    fs::remove(target, ec);
-  }
-  return st;
 }
 
 }  // namespace
@@ -98,14 +54,13 @@ void TForm1::SlfExtractButtonClick() {
   struct Pick {
     int row;
     QString listed;
-    QString bare;
   };
   std::vector<Pick> picks;
   QString preset;
   for (int row : SelectedRows(SlfListBox)) {
     const QString listed = SlfListBox->item(row)->text();
-    picks.push_back({row, listed, app::FileNamePart(listed)});
-    preset += picks.back().bare + QStringLiteral("  ");
+    picks.push_back({row, listed});
+    preset += app::FileNamePart(listed) + QStringLiteral("  ");
   }
   if (picks.empty()) return;
 
@@ -140,18 +95,16 @@ void TForm1::SlfExtractButtonClick() {
   // One member after the other: a failure stops there and keeps the files written before
   // it. Two members of one bare name go to one file: the later one is what stays.
   for (const Pick& pick : picks) {
-    if (LeavesFolder(pick.bare)) {
-      ShowMessage(QString::fromUtf8(kCannotSave));
-      return;
-    }
     const slf::SlfEntry& entry = dir->entries[static_cast<std::size_t>(pick.row)];
-    if (!slf::CheckMemberRange(*dir, entry).ok()) {
-      ShowMessage(QString::fromUtf8(kCannotRead));
+    const std::optional<std::vector<std::string>> names = slf::OutputNames(entry.NameText(), false);
+    if (!names) {
+      ShowMessage(QString::fromUtf8(kCannotSave));
       return;
     }
-    const fs::path target = folder / base::PathFromUtf8(pick.bare.toStdString());
-    if (!ExtractTo(archive, entry, target).ok()) {
-      ShowMessage(QString::fromUtf8(kCannotSave));
+    const fs::path target = folder / base::PathFromUtf8(base::Cp1251ToUtf8(names->back()));
+    if (const base::Status st = slf::ExtractMember(archive, *dir, entry, target); !st.ok()) {
+      // A range outside the file is the archive's fault; anything else is the output's.
+      ShowMessage(QString::fromUtf8(st.kind() == base::ErrorKind::OutOfRange ? kCannotRead : kCannotSave));
       return;
     }
   }

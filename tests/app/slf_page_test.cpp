@@ -155,6 +155,9 @@ class SlfPageTest : public QObject {
     QTest::newRow("..") << "SUB\\.." << "";
     QTest::newRow(".") << "SUB/." << "";
     QTest::newRow("empty") << "TRAIL\\" << "";
+    QTest::newRow("a device name") << "SUB\\nul.txt" << "";
+    QTest::newRow("a character Windows cannot hold") << "what?.txt" << "";
+    QTest::newRow("a trailing dot") << "SUB\\name." << "";
   }
   void bareNamesStayInTheChosenFolder() {
     QFETCH(QString, member);

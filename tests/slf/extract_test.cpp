@@ -1,0 +1,183 @@
+// The names a member may take on disk, and the copy of its bytes.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "slf/archive.h"
+#include "slf/extract.h"
+#include "support/archive_builder.h"
+
+namespace {
+namespace fs = std::filesystem;
+using base::fault::Op;
+using testsupport::ArchiveBuilder;
+using testsupport::Bytes;
+using Names = std::vector<std::string>;
+
+struct NameCase {
+  std::string member;  // Windows-1251
+  bool keepFolders;
+  std::optional<Names> expected;  // nothing: refused
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.member << "\" keepFolders=" << c.keepFolders; }
+
+class OutputNamesTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(OutputNamesTest, GivesSafeNamesOrNothing) {
+  EXPECT_EQ(slf::OutputNames(GetParam().member, GetParam().keepFolders), GetParam().expected);
+}
+
+// "Папка\Файл.txt" in Windows-1251.
+const std::string kFolder = "\xCF\xE0\xEF\xEA\xE0";
+const std::string kFile = "\xD4\xE0\xE9\xEB.txt";
+
+INSTANTIATE_TEST_SUITE_P(
+    Bare, OutputNamesTest,
+    ::testing::Values(NameCase{"plain.sti", false, Names{"plain.sti"}},
+                      NameCase{"BIGFACES\\02.sti", false, Names{"02.sti"}},
+                      NameCase{"dir/evil.txt", false, Names{"evil.txt"}},
+                      NameCase{"C:x.txt", false, Names{"x.txt"}},
+                      NameCase{"..\\..\\evil.txt", false, Names{"evil.txt"}},
+                      NameCase{kFolder + "\\" + kFile, false, Names{kFile}},
+                      NameCase{"com10.dat", false, Names{"com10.dat"}},
+                      NameCase{"console.txt", false, Names{"console.txt"}},
+                      NameCase{"", false, std::nullopt}, NameCase{"SUB\\..", false, std::nullopt},
+                      NameCase{"SUB/.", false, std::nullopt}, NameCase{"TRAIL\\", false, std::nullopt},
+                      NameCase{"c:", false, std::nullopt}, NameCase{"nul", false, std::nullopt},
+                      NameCase{"x\\NUL.txt", false, std::nullopt}, NameCase{"Con .log", false, std::nullopt},
+                      NameCase{"aux", false, std::nullopt}, NameCase{"prn.tar.gz", false, std::nullopt},
+                      NameCase{"COM1", false, std::nullopt}, NameCase{"lpt9.txt", false, std::nullopt},
+                      NameCase{"a<b", false, std::nullopt}, NameCase{"a>b", false, std::nullopt},
+                      NameCase{"a\"b", false, std::nullopt}, NameCase{"a|b", false, std::nullopt},
+                      NameCase{"a?b", false, std::nullopt}, NameCase{"a*b", false, std::nullopt},
+                      NameCase{"tab\there", false, std::nullopt}, NameCase{"name.", false, std::nullopt},
+                      NameCase{"name ", false, std::nullopt}));
+
+INSTANTIATE_TEST_SUITE_P(
+    KeepFolders, OutputNamesTest,
+    ::testing::Values(NameCase{"plain.sti", true, Names{"plain.sti"}},
+                      NameCase{"BIGFACES\\02.sti", true, Names{"BIGFACES", "02.sti"}},
+                      NameCase{"a/b:c\\d.txt", true, Names{"a", "b", "c", "d.txt"}},
+                      NameCase{kFolder + "\\" + kFile, true, Names{kFolder, kFile}},
+                      NameCase{"..\\..\\evil", true, std::nullopt}, NameCase{"sub/../../evil", true, std::nullopt},
+                      NameCase{"\\evil", true, std::nullopt}, NameCase{"a\\\\b", true, std::nullopt},
+                      NameCase{"x\\nul\\y.txt", true, std::nullopt}, NameCase{"dir.\\y.txt", true, std::nullopt},
+                      NameCase{"BIGFACES\\", true, std::nullopt}));
+
+Bytes Pattern(std::size_t n) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  return b;
+}
+
+class Extract : public ::testing::Test {
+ protected:
+  void TearDown() override { base::fault::Reset(); }
+
+  // Writes the archive and opens it with its directory read.
+  void Open(const Bytes& bytes) {
+    testsupport::WriteFile(tmp / "a.slf", bytes);
+    ASSERT_TRUE(slf::OpenArchive(tmp / "a.slf", "rb", archive).ok());
+    auto read = slf::ReadDirectory(archive);
+    ASSERT_TRUE(read.ok()) << read.status().detail();
+    dir = std::move(*read);
+  }
+
+  testsupport::TempDir tmp;
+  base::File archive;
+  slf::Directory dir;
+};
+
+TEST_F(Extract, AMemberLargerThanOneChunkIsCopiedExactlyInBoundedReads) {
+  const Bytes big = Pattern(2 * slf::kCopyChunk + 17);
+  Open(ArchiveBuilder{}.Add("small", {1, 2}).Add("big", big).Build());
+  base::fault::Reset();
+
+  ASSERT_TRUE(slf::ExtractMember(archive, dir, dir.entries[1], tmp / "big").ok());
+
+  EXPECT_EQ(testsupport::ReadFile(tmp / "big"), big);
+  EXPECT_EQ(base::fault::Count(Op::Read), 3);
+}
+
+TEST_F(Extract, AnEmptyMemberGivesAnEmptyFile) {
+  Open(ArchiveBuilder{}.Add("empty", {}).Build());
+  ASSERT_TRUE(slf::ExtractMember(archive, dir, dir.entries[0], tmp / "empty").ok());
+  EXPECT_TRUE(fs::exists(tmp / "empty"));
+  EXPECT_EQ(fs::file_size(tmp / "empty"), 0u);
+}
+
+TEST_F(Extract, ARangeOutsideTheFileIsRefusedBeforeAnythingIsWritten) {
+  Bytes bytes = ArchiveBuilder{}.Add("m", {1, 2, 3}).Build();
+  testsupport::PutI32(bytes, bytes.size() - 280 + 260, 1 << 20);  // the entry's length
+  Open(bytes);
+
+  base::File out;
+  ASSERT_TRUE(out.Open(tmp / "copy", "wb").ok());
+  EXPECT_EQ(slf::CopyMember(archive, dir, dir.entries[0], out).kind(), base::ErrorKind::OutOfRange);
+  ASSERT_TRUE(out.Close().ok());
+  EXPECT_EQ(fs::file_size(tmp / "copy"), 0u);
+
+  EXPECT_EQ(slf::ExtractMember(archive, dir, dir.entries[0], tmp / "m").kind(), base::ErrorKind::OutOfRange);
+  EXPECT_FALSE(fs::exists(tmp / "m"));
+}
+
+// A failed write leaves a file already there as it was, and no half file where there was none.
+TEST_F(Extract, AFailedWriteLeavesTheTargetAsItWas) {
+  Open(ArchiveBuilder{}.Add("big", Pattern(slf::kCopyChunk + 1)).Build());
+  for (bool existed : {true, false}) {
+    SCOPED_TRACE(existed ? "existing file" : "new file");
+    const fs::path target = tmp / "out.bin";
+    fs::remove(target);
+    if (existed) testsupport::WriteFile(target, {9, 9});
+    base::fault::Reset();
+    base::fault::FailAt(Op::Write, 2);
+
+    EXPECT_FALSE(slf::ExtractMember(archive, dir, dir.entries[0], target).ok());
+
+    base::fault::Reset();
+    if (existed) {
+      EXPECT_EQ(testsupport::ReadFile(target), (Bytes{9, 9}));
+    } else {
+      EXPECT_FALSE(fs::exists(target));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), existed ? 2 : 1)
+        << "a work file was left behind";
+  }
+}
+
+TEST_F(Extract, AnExistingFileIsReplacedButALinkOrAFolderIsNot) {
+  Open(ArchiveBuilder{}.Add("m", {4, 5}).Build());
+  testsupport::WriteFile(tmp / "old", {1, 1, 1});
+  ASSERT_TRUE(slf::ExtractMember(archive, dir, dir.entries[0], tmp / "old").ok());
+  EXPECT_EQ(testsupport::ReadFile(tmp / "old"), (Bytes{4, 5}));
+
+  testsupport::WriteFile(tmp / "outside", {7});
+  fs::create_symlink(tmp / "outside", tmp / "link");
+  fs::create_directory(tmp / "folder");
+  EXPECT_FALSE(slf::ExtractMember(archive, dir, dir.entries[0], tmp / "link").ok());
+  EXPECT_FALSE(slf::ExtractMember(archive, dir, dir.entries[0], tmp / "folder").ok());
+  EXPECT_EQ(testsupport::ReadFile(tmp / "outside"), (Bytes{7}));
+  EXPECT_TRUE(fs::is_empty(tmp / "folder"));
+}
+
+TEST(MakeFolders, CreatesEachLevelButNeverGoesThroughALinkOrAFile) {
+  testsupport::TempDir tmp;
+  fs::path folder;
+  ASSERT_TRUE(slf::MakeFolders(tmp.path(), {"a", "b"}, folder).ok());
+  EXPECT_EQ(folder, tmp.path() / "a" / "b");
+  EXPECT_TRUE(fs::is_directory(folder));
+  ASSERT_TRUE(slf::MakeFolders(tmp.path(), {"a", "b"}, folder).ok());  // already there
+
+  testsupport::TempDir elsewhere;
+  fs::create_directory_symlink(elsewhere.path(), tmp / "link");
+  testsupport::WriteFile(tmp / "file", {1});
+  EXPECT_FALSE(slf::MakeFolders(tmp.path(), {"link", "c"}, folder).ok());
+  EXPECT_FALSE(slf::MakeFolders(tmp.path(), {"file", "c"}, folder).ok());
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+}
+
+}  // namespace
