@@ -267,12 +267,15 @@ void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
                                         : QStringLiteral("Невозможно добавить в архив!"));
     return;
   }
+  RecordDirectory(real);
+}
+
+void TForm1::RecordDirectory(const std::filesystem::path& archive) {
   base::File file;
-  if (slf::OpenArchive(real, "rb", file).ok()) {
-    if (base::Result<slf::Directory> dir = slf::ReadDirectory(file); dir.ok()) {
-      SlfDirOffset = static_cast<std::int32_t>(dir->dirOffset);
-      SlfDirSize = static_cast<std::int32_t>(dir->dirSize);
-    }
+  if (!slf::OpenArchive(archive, "rb", file).ok()) return;
+  if (base::Result<slf::Directory> dir = slf::ReadDirectory(file); dir.ok()) {
+    SlfDirOffset = static_cast<std::int32_t>(dir->dirOffset);
+    SlfDirSize = static_cast<std::int32_t>(dir->dirSize);
   }
 }
 
@@ -290,13 +293,7 @@ void TForm1::DeleteFromSlf(const QString& archive, const QStringList& names) {
     ShowMessage(QStringLiteral("Невозможно модифицировать файл!"));
     return;
   }
-  base::File file;
-  if (slf::OpenArchive(real, "rb", file).ok()) {
-    if (base::Result<slf::Directory> dir = slf::ReadDirectory(file); dir.ok()) {
-      SlfDirOffset = static_cast<std::int32_t>(dir->dirOffset);
-      SlfDirSize = static_cast<std::int32_t>(dir->dirSize);
-    }
-  }
+  RecordDirectory(real);
 }
 
 void TForm1::ReplaceInSlf(const QString& member, const QString& file, const QString& archive) {

@@ -154,6 +154,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
  private:
   // Keeps what a dialog confirmed: its file name, and its folder for what follows.
   std::optional<QString> Confirmed(app::DialogSetup& dialog, std::optional<QString> chosen);
+  // Sets SlfDirOffset and SlfDirSize from the archive as it now is on disk.
+  void RecordDirectory(const std::filesystem::path& archive);
   void BuildFrame();
   void FillTrees();
   void ConnectMercPage();

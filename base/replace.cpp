@@ -227,4 +227,33 @@ void Replacement::Abandon() {
   }
 }
 
+Status WriteFileWhole(const fs::path& path, const std::function<Status(File&)>& write) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec))) {
+    // An existing file keeps its permissions, and stays whole if anything fails.
+    Replacement replacement;
+    if (Status st = replacement.Begin(path); !st) return st;
+    if (Status st = write(replacement.file()); !st) return st;
+    return replacement.Commit();
+  }
+  File work;
+  fs::path workPath;
+  if (Status st = CreateWorkFileBeside(path, work, workPath); !st) return st;
+  // The work file is created private; the finished file is an ordinary one.
+  fs::permissions(workPath,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
+  Status st = write(work);
+  if (st) st = work.Sync();
+  if (st) st = work.Close();
+  if (st) st = RenameOver(workPath, path);
+  if (!st) {
+    if (work.IsOpen()) (void)work.Close();
+    fs::remove(workPath, ec);
+    return st;
+  }
+  fs::path folder = path.parent_path();
+  (void)SyncFolder(folder.empty() ? fs::path(".") : folder);
+  return Status::Ok();
+}
+
 }  // namespace base

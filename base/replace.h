@@ -4,6 +4,7 @@
 // the file system that this needs (read-only check, symbolic links, folder flush).
 
 #include <filesystem>
+#include <functional>
 
 #include "base/file.h"
 #include "base/status.h"
@@ -61,5 +62,10 @@ class Replacement {
   File work_;
   bool pending_ = false;
 };
+
+// Writes a whole file through write(), never leaving it half written: an existing file is
+// replaced through a Replacement (it keeps its permissions); a new one is written beside
+// its place, flushed and renamed there. On failure no work file is left.
+Status WriteFileWhole(const std::filesystem::path& path, const std::function<Status(File&)>& write);
 
 }  // namespace base

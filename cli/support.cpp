@@ -97,37 +97,8 @@ fs::path PathArg(std::string_view utf8) { return base::PathFromUtf8(utf8); }
 
 std::string ShowPath(const fs::path& path) { return base::PathToUtf8(path); }
 
-base::Status WriteWholeFile(const fs::path& path, const std::function<base::Status(base::File&)>& write) {
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(path, ec))) {
-    // An existing file keeps its permissions, and stays whole if anything fails.
-    base::Replacement replacement;
-    if (base::Status st = replacement.Begin(path); !st) return st;
-    if (base::Status st = write(replacement.file()); !st) return st;
-    return replacement.Commit();
-  }
-  base::File work;
-  fs::path workPath;
-  if (base::Status st = base::CreateWorkFileBeside(path, work, workPath); !st) return st;
-  // The work file is created private; the finished file is an ordinary one.
-  fs::permissions(workPath,
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
-  base::Status st = write(work);
-  if (st) st = work.Sync();
-  if (st) st = work.Close();
-  if (st) st = base::RenameOver(workPath, path);
-  if (!st) {
-    if (work.IsOpen()) (void)work.Close();
-    fs::remove(workPath, ec);
-    return st;
-  }
-  fs::path folder = path.parent_path();
-  (void)base::SyncFolder(folder.empty() ? fs::path(".") : folder);
-  return base::Status::Ok();
-}
-
 base::Status WriteWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  return WriteWholeFile(path, [&](base::File& file) {
+  return base::WriteFileWhole(path, [&](base::File& file) {
     return bytes.empty() ? base::Status::Ok() : file.WriteAt(0, bytes.data(), bytes.size());
   });
 }

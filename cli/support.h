@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,7 +54,6 @@ std::string ShowPath(const std::filesystem::path& path);
 
 // Writes a whole file through a work file beside it, renamed into place once complete and
 // flushed: a failure leaves whatever was there before and no work file.
-base::Status WriteWholeFile(const std::filesystem::path& path, const std::function<base::Status(base::File&)>& write);
 base::Status WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace cli

@@ -102,31 +102,7 @@ base::Status ExtractMember(base::File& archive, const Directory& dir, const SlfE
   // A link could lead the member out of the chosen folder.
   if (fs::is_symlink(status)) return Refuse(target, "a symbolic link stands where the file is to be");
   if (fs::is_directory(status)) return Refuse(target, "a folder stands where the file is to be");
-  if (fs::exists(status)) {
-    // The user's file keeps its permissions, and stays whole if anything fails.
-    base::Replacement replacement;
-    if (base::Status st = replacement.Begin(target); !st) return st;
-    if (base::Status st = CopyMember(archive, dir, entry, replacement.file()); !st) return st;
-    return replacement.Commit();
-  }
-  base::File work;
-  fs::path workPath;
-  if (base::Status st = base::CreateWorkFileBeside(target, work, workPath); !st) return st;
-  // The work file is created private; the finished file is an ordinary one.
-  fs::permissions(workPath,
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
-  base::Status st = CopyMember(archive, dir, entry, work);
-  if (st) st = work.Sync();
-  if (st) st = work.Close();
-  if (st) st = base::RenameOver(workPath, target);
-  if (!st) {
-    if (work.IsOpen()) (void)work.Close();
-    fs::remove(workPath, ec);
-    return st;
-  }
-  const fs::path folder = target.parent_path();
-  (void)base::SyncFolder(folder.empty() ? fs::path(".") : folder);
-  return base::Status::Ok();
+  return base::WriteFileWhole(target, [&](base::File& out) { return CopyMember(archive, dir, entry, out); });
 }
 
 }  // namespace slf
