@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringConverter>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "base/path.h"
 
 #ifdef _WIN32
+#define NOMINMAX  // keeps std::min and std::max usable
 #include <windows.h>
 #endif
 
