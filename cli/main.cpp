@@ -151,32 +151,26 @@ int Run(int argc, char** argv) {
   CLI::App* edt = app.add_subcommand("edt", "тексты EDT");
   edt->require_subcommand(1);
 
+  // Both commands name a field the same way: ARCHIVE MEMBER OFFSET LENGTH.
+  const auto AddField = [&](CLI::App* command) {
+    command->add_option("ARCHIVE", archive, "архив")->required();
+    command->add_option("MEMBER", member, "файл EDT в архиве")->required();
+    command->add_option("OFFSET", offset, "смещение поля от начала файла EDT")
+        ->required()
+        ->transform(kDecimal)
+        ->check(CLI::NonNegativeNumber);
+    command->add_option("LENGTH", length, "длина поля в байтах, чётная")
+        ->required()
+        ->transform(kDecimal)
+        ->check(CLI::NonNegativeNumber)
+        ->check(kEven);
+  };
   auto* read = edt->add_subcommand("read", "прочитать текст поля");
-  read->add_option("ARCHIVE", archive, "архив")->required();
-  read->add_option("MEMBER", member, "файл EDT в архиве")->required();
-  read->add_option("OFFSET", offset, "смещение поля от начала файла EDT")
-      ->required()
-      ->transform(kDecimal)
-      ->check(CLI::NonNegativeNumber);
-  read->add_option("LENGTH", length, "длина поля в байтах, чётная")
-      ->required()
-      ->transform(kDecimal)
-      ->check(CLI::NonNegativeNumber)
-      ->check(kEven);
+  AddField(read);
   read->callback([&] { run = [&] { return cli::EdtRead(archive, member, offset, length); }; });
 
   auto* write = edt->add_subcommand("write", "записать текст в поле (LENGTH + 2 байта на месте)");
-  write->add_option("ARCHIVE", archive, "архив")->required();
-  write->add_option("MEMBER", member, "файл EDT в архиве")->required();
-  write->add_option("OFFSET", offset, "смещение поля от начала файла EDT")
-      ->required()
-      ->transform(kDecimal)
-      ->check(CLI::NonNegativeNumber);
-  write->add_option("LENGTH", length, "длина поля в байтах, чётная")
-      ->required()
-      ->transform(kDecimal)
-      ->check(CLI::NonNegativeNumber)
-      ->check(kEven);
+  AddField(write);
   write->add_option("TEXT", text, "текст (после -- может начинаться с -)")->required();
   write->callback([&] { run = [&] { return cli::EdtWrite(archive, member, offset, length, text); }; });
 
