@@ -270,6 +270,13 @@ void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
   RecordDirectory(real);
 }
 
+void TForm1::OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetItem*)) {
+  connect(tree, &QTreeWidget::itemSelectionChanged, this, [this, tree, handler] {
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    if (!selected.isEmpty()) (this->*handler)(selected.first());
+  });
+}
+
 void TForm1::RecordDirectory(const std::filesystem::path& archive) {
   base::File file;
   if (!slf::OpenArchive(archive, "rb", file).ok()) return;

@@ -33,6 +33,7 @@
 #include "slf/rewrite.h"
 #include "ui_Unit1.h"
 
+class QTreeWidget;
 class QTreeWidgetItem;
 class TAboutBox;
 
@@ -156,6 +157,10 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   std::optional<QString> Confirmed(app::DialogSetup& dialog, std::optional<QString> chosen);
   // Sets SlfDirOffset and SlfDirSize from the archive as it now is on disk.
   void RecordDirectory(const std::filesystem::path& archive);
+  // Runs handler for each entry the user (or a page) selects in tree. The selection, not
+  // the current entry: Qt makes an entry current when a tree gets the focus, and that
+  // must not count as a choice.
+  void OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetItem*));
   void BuildFrame();
   void FillTrees();
   void ConnectMercPage();

@@ -43,12 +43,7 @@ void ReplacePortrait(TForm1& form, int k, app::ImageControl* image) {
 }  // namespace
 
 void TForm1::ConnectMercPage() {
-  // The selection, not the current entry: Qt makes the first entry current when the tree
-  // gets the focus, and that must not count as choosing "AIM".
-  connect(PersList, &QTreeWidget::itemSelectionChanged, this, [this] {
-    const QList<QTreeWidgetItem*> selected = PersList->selectedItems();
-    if (!selected.isEmpty()) PersListChange(selected.first());
-  });
+  OnSelection(PersList, &TForm1::PersListChange);
   connect(PersApplyButton1, &QPushButton::clicked, this, &TForm1::PersApplyButton1Click);
   connect(PersApplyButton2, &QPushButton::clicked, this, &TForm1::PersApplyButton2Click);
   connect(PersApplyButton3, &QPushButton::clicked, this, &TForm1::PersApplyButton3Click);

@@ -12,12 +12,7 @@ QString Latin(std::string_view text) { return QString::fromLatin1(text.data(), s
 }  // namespace
 
 void TForm1::ConnectWeaponPage() {
-  // As on the mercenary page: only a selection counts, never the entry that Qt makes
-  // current when the list gets the focus.
-  connect(WeaponList, &QTreeWidget::itemSelectionChanged, this, [this] {
-    const QList<QTreeWidgetItem*> selected = WeaponList->selectedItems();
-    if (!selected.isEmpty()) WeaponListChange(selected.first());
-  });
+  OnSelection(WeaponList, &TForm1::WeaponListChange);
   connect(WeaponApplyButton1, &QPushButton::clicked, this, &TForm1::WeaponApplyButton1Click);
   connect(WeaponApplyButton2, &QPushButton::clicked, this, &TForm1::WeaponApplyButton2Click);
   connect(WeaponApplyButton3, &QPushButton::clicked, this, &TForm1::WeaponApplyButton3Click);
