@@ -44,15 +44,16 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
+}  // namespace
+
+std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& i) {
+  char32_t cp = 0;
   const auto b0 = static_cast<unsigned char>(s[i]);
   int extra;
   char32_t min;
   if (b0 < 0x80) {
-    cp = b0;
     ++i;
-    return true;
+    return b0;
   } else if ((b0 & 0xE0) == 0xC0) {
     extra = 1, cp = b0 & 0x1F, min = 0x80;
   } else if ((b0 & 0xF0) == 0xE0) {
@@ -60,20 +61,18 @@ bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
   } else if ((b0 & 0xF8) == 0xF0) {
     extra = 3, cp = b0 & 0x07, min = 0x10000;
   } else {
-    return false;
+    return std::nullopt;
   }
-  if (i + extra >= s.size()) return false;
+  if (i + extra >= s.size()) return std::nullopt;
   for (int k = 1; k <= extra; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return false;
+    if ((b & 0xC0) != 0x80) return std::nullopt;
     cp = (cp << 6) | (b & 0x3F);
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
   i += extra + 1;
-  return true;
+  return cp;
 }
-
-}  // namespace
 
 char32_t Cp1251ToUnicode(unsigned char code) {
   if (code < 0x80) return code;
@@ -101,9 +100,9 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    char32_t cp;
-    if (!NextCodePoint(utf8, i, cp)) return std::nullopt;
-    const auto code = UnicodeToCp1251(cp);
+    const std::optional<char32_t> cp = NextCodePoint(utf8, i);
+    if (!cp) return std::nullopt;
+    const auto code = UnicodeToCp1251(*cp);
     if (!code) return std::nullopt;
     out += static_cast<char>(*code);
   }
@@ -111,6 +110,12 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
 }
 
 unsigned char FoldCp1251(unsigned char code) { return kFold[code]; }
+
+std::string FoldCp1251(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+  return folded;
+}
 
 bool EqualsIgnoreCaseCp1251(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -120,8 +125,12 @@ bool EqualsIgnoreCaseCp1251(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view BareName(std::string_view name) {
-  const auto cut = name.find_last_of("\\:");
+bool IsSeparator(char c, Separators separators) {
+  return c == '\\' || c == ':' || (separators == Separators::Path && c == '/');
+}
+
+std::string_view BareName(std::string_view name, Separators separators) {
+  const auto cut = name.find_last_of(separators == Separators::Path ? std::string_view("\\/:") : "\\:");
   return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 

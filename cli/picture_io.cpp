@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/endian.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -73,21 +75,16 @@ class QuietStderr {
   int saved_ = -1;
 };
 
-std::int32_t GetLe32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::int32_t>(std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 |
-                                   std::uint32_t{b[at + 2]} << 16 | std::uint32_t{b[at + 3]} << 24);
-}
-
 // Qt reads a BMP that ends early without a complaint, the missing rows made up. An
 // uncompressed one must hold all of its rows.
 bool BmpCutShort(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 54) return true;
-  const std::int64_t dataOffset = static_cast<std::uint32_t>(GetLe32(bytes, 10));
-  const std::int64_t width = GetLe32(bytes, 18);
-  const std::int64_t height = GetLe32(bytes, 22);
+  const std::int64_t dataOffset = static_cast<std::uint32_t>(base::ReadI32(bytes.data() + 10));
+  const std::int64_t width = base::ReadI32(bytes.data() + 18);
+  const std::int64_t height = base::ReadI32(bytes.data() + 22);
   const int bitsPerPixel = bytes[28] | bytes[29] << 8;
-  const std::int32_t compression = GetLe32(bytes, 30);
-  if (GetLe32(bytes, 14) < 40 || compression != 0) return false;  // Qt judges the rest itself
+  const std::int32_t compression = base::ReadI32(bytes.data() + 30);
+  if (base::ReadI32(bytes.data() + 14) < 40 || compression != 0) return false;  // Qt judges the rest itself
   const std::int64_t stride = (std::max<std::int64_t>(width, 0) * bitsPerPixel + 31) / 32 * 4;
   const std::int64_t rows = height < 0 ? -height : height;
   return static_cast<std::int64_t>(bytes.size()) < dataOffset + stride * rows;

@@ -32,36 +32,6 @@ int Fail(std::string_view sentence, const base::Status& status) { return Fail(se
 
 namespace {
 
-// The next code point of UTF-8 text at i, or nothing when the bytes there are not UTF-8.
-std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = b(i);
-  int extra = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (i + static_cast<std::size_t>(extra) >= s.size()) return std::nullopt;
-  for (int k = 1; k <= extra; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  i += static_cast<std::size_t>(extra) + 1;
-  return cp;
-}
-
 std::string CodePointLabel(char32_t cp) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
@@ -75,7 +45,7 @@ std::optional<std::string> ArgToCp1251(std::string_view utf8, std::string_view w
   std::size_t i = 0;
   while (i < utf8.size()) {
     const std::size_t start = i;
-    const std::optional<char32_t> cp = NextCodePoint(utf8, i);
+    const std::optional<char32_t> cp = base::NextCodePoint(utf8, i);
     if (!cp) {
       Fail(say::kNotUtf8, std::string(what));
       return std::nullopt;
@@ -86,7 +56,7 @@ std::optional<std::string> ArgToCp1251(std::string_view utf8, std::string_view w
       return std::nullopt;
     }
   }
-  // Utf8ToCp1251 refused what every code point allows: overlong or surrogate forms.
+  // Not reached: every refusal of Utf8ToCp1251 is one of the two above.
   Fail(say::kNotUtf8, std::string(what));
   return std::nullopt;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "slf/format.h"
+#include "base/endian.h"
 
 namespace sti {
 
@@ -77,12 +77,12 @@ base::Result<std::vector<std::uint8_t>> EncodeSti(const std::array<Rgb, 256>& pa
   h[1] = 'T';
   h[2] = 'C';
   h[3] = 'I';
-  slf::WriteI32(h + 4, static_cast<std::int32_t>(pixelCount));
-  slf::WriteI32(h + 16, frames.size() == 1 ? kFlagsOneFrame : kFlagsSeveralFrames);
-  slf::WriteI16(h + 20, static_cast<std::int16_t>(frames[0].height));
-  slf::WriteI16(h + 22, static_cast<std::int16_t>(frames[0].width));
-  slf::WriteI32(h + 24, 256);
-  slf::WriteI16(h + 28, static_cast<std::int16_t>(frames.size()));
+  base::WriteI32(h + 4, static_cast<std::int32_t>(pixelCount));
+  base::WriteI32(h + 16, frames.size() == 1 ? kFlagsOneFrame : kFlagsSeveralFrames);
+  base::WriteI16(h + 20, static_cast<std::int16_t>(frames[0].height));
+  base::WriteI16(h + 22, static_cast<std::int16_t>(frames[0].width));
+  base::WriteI32(h + 24, 256);
+  base::WriteI16(h + 28, static_cast<std::int16_t>(frames.size()));
   h[30] = h[31] = h[32] = 8;
   for (std::size_t c = 0; c < palette.size(); ++c) {
     h[kHeaderSize + 3 * c] = palette[c].r;
@@ -101,12 +101,12 @@ base::Result<std::vector<std::uint8_t>> EncodeSti(const std::array<Rgb, 256>& pa
       }
     }
     std::uint8_t* rec = out.data() + kFrameTableOffset + kFrameRecordSize * static_cast<std::int64_t>(i);
-    slf::WriteI32(rec, static_cast<std::int32_t>(start - dataArea));
-    slf::WriteI32(rec + 4, static_cast<std::int32_t>(static_cast<std::int64_t>(out.size()) - start));
-    slf::WriteI16(rec + 12, static_cast<std::int16_t>(f.height));
-    slf::WriteI16(rec + 14, static_cast<std::int16_t>(f.width));
+    base::WriteI32(rec, static_cast<std::int32_t>(start - dataArea));
+    base::WriteI32(rec + 4, static_cast<std::int32_t>(static_cast<std::int64_t>(out.size()) - start));
+    base::WriteI16(rec + 12, static_cast<std::int16_t>(f.height));
+    base::WriteI16(rec + 14, static_cast<std::int16_t>(f.width));
   }
-  slf::WriteI32(out.data() + 8, static_cast<std::int32_t>(static_cast<std::int64_t>(out.size()) - dataArea));
+  base::WriteI32(out.data() + 8, static_cast<std::int32_t>(static_cast<std::int64_t>(out.size()) - dataArea));
   return out;
 }
 
