@@ -23,8 +23,9 @@ QString QtFilter(const QString& filter) {
 }
 
 QString FileNamePart(const QString& path) {
-  const qsizetype cut = std::max({path.lastIndexOf('\\'), path.lastIndexOf('/'), path.lastIndexOf(':')});
-  return path.mid(cut + 1);
+  const QByteArray utf8 = path.toUtf8();
+  return QString::fromUtf8(
+      base::BareName(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), base::Separators::Path));
 }
 
 std::optional<std::string> ToCp1251(const QString& text) {

@@ -26,11 +26,13 @@ namespace {
 const char* const kGameNotFound =
     "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена.";
 
-// The extension as the can-close checks take it: from the last "." of the name part.
-QString NameExtension(const QString& path) {
+// Whether the name part of path ends in extension (with its dot) from its last ".",
+// letter case aside, as member names compare.
+bool HasExtension(const QString& path, std::string_view extension) {
   const QString name = app::FileNamePart(path);
   const qsizetype dot = name.lastIndexOf('.');
-  return dot < 0 ? QString() : name.mid(dot);
+  const std::optional<std::string> ext = app::ToCp1251(dot < 0 ? QString() : name.mid(dot));
+  return ext && base::EqualsIgnoreCaseCp1251(*ext, extension);
 }
 
 QFont WindowFont() {
@@ -169,11 +171,11 @@ std::optional<QString> TForm1::Confirmed(app::DialogSetup& dialog, std::optional
 }
 
 void TForm1::OpenDialogCanClose(app::DialogSetup* Sender, bool& CanClose) {
-  if (NameExtension(Sender->FileName).compare(QStringLiteral(".slf"), Qt::CaseInsensitive) != 0) CanClose = false;
+  if (!HasExtension(Sender->FileName, ".slf")) CanClose = false;
 }
 
 void TForm1::OpenDialogCanClose1(app::DialogSetup* Sender, bool& CanClose) {
-  if (NameExtension(Sender->FileName).compare(QStringLiteral(".sti"), Qt::CaseInsensitive) != 0) CanClose = false;
+  if (!HasExtension(Sender->FileName, ".sti")) CanClose = false;
 }
 
 void TForm1::ShowMessage(const QString& text) { messages.Show(text); }
@@ -229,21 +231,24 @@ base::Status TForm1::WithProgress(const QString& label, const std::function<base
 
 void TForm1::LoadSlfDirectory(const QString& path) {
   SlfLabel1->setText(app::FileNamePart(path));
-  base::File file;
-  if (!slf::OpenArchive(RealPath(path), "rb", file).ok()) {
-    ShowMessage(QStringLiteral("Невозможно открыть файл!"));
+  base::Result<slf::Archive> archive = slf::Archive::Open(RealPath(path));
+  if (!archive.ok()) {
+    switch (archive.status().kind()) {
+      case base::ErrorKind::OpenFailed:
+      case base::ErrorKind::JournalInvalid:
+        ShowMessage(QStringLiteral("Невозможно открыть файл!"));
+        break;
+      default:
+        ShowMessage(QStringLiteral("Файл повреждён или не является архивом SLF: его каталог не помещается в файле."));
+        break;
+    }
     return;
   }
-  base::Result<slf::Directory> dir = slf::ReadDirectory(file);
-  if (!dir.ok()) {
-    ShowMessage(QStringLiteral("Файл повреждён или не является архивом SLF: его каталог не помещается в файле."));
-    return;
-  }
-  SlfLabel2->setText(app::FromCp1251(dir->Catalog()));
-  SlfDirSize = static_cast<std::int32_t>(dir->dirSize);
-  SlfDirOffset = static_cast<std::int32_t>(dir->dirOffset);
+  SlfLabel2->setText(app::FromCp1251(archive->Catalog()));
+  SlfDirSize = static_cast<std::int32_t>(archive->dirSize());
+  SlfDirOffset = static_cast<std::int32_t>(archive->dirOffset());
   SlfListBox->clear();
-  for (const slf::SlfEntry& entry : dir->entries) SlfListBox->addItem(app::FromCp1251(entry.NameText()));
+  for (std::size_t i = 0; i < archive->EntryCount(); ++i) SlfListBox->addItem(app::FromCp1251(archive->Entry(i).name()));
 }
 
 void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
@@ -256,15 +261,13 @@ void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
   // folder of the dialog; a prefix typed without its "\" stays glued to the file's name.
   const std::filesystem::path source = base::PathFromUtf8(confirmedFolder.toStdString()) /
                                        base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*name)));
-  slf::AddResult result;
   const std::filesystem::path real = RealPath(archive);
-  WithProgress(QStringLiteral("Добавление в архив..."), [&](const slf::Progress& progress) {
-    result = slf::AddFileToSlf(real, *name, source, progress);
-    return result.status;
+  const base::Status status = WithProgress(QStringLiteral("Добавление в архив..."), [&](const slf::Progress& progress) {
+    return slf::AddFileToSlf(real, *name, source, progress);
   });
-  if (!result.ok()) {
-    ShowMessage(result.sourceUnreadable ? QStringLiteral("Добавляемый файл не читается!")
-                                        : QStringLiteral("Невозможно добавить в архив!"));
+  if (!status.ok()) {
+    ShowMessage(status.kind() == base::ErrorKind::SourceUnreadable ? QStringLiteral("Добавляемый файл не читается!")
+                                                                   : QStringLiteral("Невозможно добавить в архив!"));
     return;
   }
   RecordDirectory(real);
@@ -278,11 +281,9 @@ void TForm1::OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetI
 }
 
 void TForm1::RecordDirectory(const std::filesystem::path& archive) {
-  base::File file;
-  if (!slf::OpenArchive(archive, "rb", file).ok()) return;
-  if (base::Result<slf::Directory> dir = slf::ReadDirectory(file); dir.ok()) {
-    SlfDirOffset = static_cast<std::int32_t>(dir->dirOffset);
-    SlfDirSize = static_cast<std::int32_t>(dir->dirSize);
+  if (base::Result<slf::Archive> opened = slf::Archive::Open(archive); opened.ok()) {
+    SlfDirOffset = static_cast<std::int32_t>(opened->dirOffset());
+    SlfDirSize = static_cast<std::int32_t>(opened->dirSize());
   }
 }
 

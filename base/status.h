@@ -26,6 +26,7 @@ enum class ErrorKind {
   ReadOnly,         // the target file is marked read-only
   JournalInvalid,   // an interrupted add left a journal that does not fit the archive
   InvalidArgument,
+  SourceUnreadable, // the file whose content was to go into an archive could not be read
 };
 
 class Status {

@@ -109,8 +109,8 @@ void BM_AddA200MiBFile(benchmark::State& state) {
     state.PauseTiming();
     WriteArchive(archive, 1000);
     state.ResumeTiming();
-    slf::AddResult r = slf::AddFileToSlf(archive, "big.bin", source);
-    if (!r.ok()) state.SkipWithError(r.status.detail().c_str());
+    const base::Status r = slf::AddFileToSlf(archive, "big.bin", source);
+    if (!r.ok()) state.SkipWithError(r.detail().c_str());
   }
   state.SetBytesProcessed(state.iterations() * kMember);
   state.counters["peak_rss_MiB"] = PeakRssMiB();

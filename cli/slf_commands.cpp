@@ -9,7 +9,6 @@
 #include "cli/support.h"
 #include "slf/archive.h"
 #include "slf/extract.h"
-#include "slf/format.h"
 #include "slf/rewrite.h"
 
 namespace fs = std::filesystem;
@@ -17,19 +16,6 @@ namespace fs = std::filesystem;
 namespace cli {
 
 namespace {
-
-struct OpenedArchive {
-  base::File file;
-  slf::Directory dir;
-};
-
-base::Status OpenAndList(const fs::path& path, OpenedArchive& out) {
-  if (base::Status st = slf::OpenArchive(path, "rb", out.file); !st) return st;
-  auto dir = slf::ReadDirectory(out.file);
-  if (!dir) return dir.status();
-  out.dir = std::move(*dir);
-  return base::Status::Ok();
-}
 
 std::optional<std::vector<std::string>> MembersToCp1251(const std::vector<std::string>& members) {
   std::vector<std::string> names;
@@ -43,9 +29,9 @@ std::optional<std::vector<std::string>> MembersToCp1251(const std::vector<std::s
 
 // Every name must match an entry before anything is changed; the first that does not is
 // reported.
-int CheckAllPresent(const slf::Directory& dir, const std::vector<std::string>& names, const fs::path& archive) {
+int CheckAllPresent(const slf::Archive& opened, const std::vector<std::string>& names, const fs::path& archive) {
   for (const std::string& name : names) {
-    if (!slf::FindEntry(dir, name)) return Fail(say::kNotInArchive, ToUtf8(name) + " (" + ShowPath(archive) + ")");
+    if (!opened.Find(name)) return Fail(say::kNotInArchive, ToUtf8(name) + " (" + ShowPath(archive) + ")");
   }
   return kDone;
 }
@@ -67,22 +53,23 @@ base::Status CheckSourceFile(const fs::path& path) {
 }  // namespace
 
 int SlfInfo(const std::string& archive) {
-  OpenedArchive a;
-  if (base::Status st = OpenAndList(PathArg(archive), a); !st) return Fail(say::kCannotList, st);
-  std::cout << "catalog: " << ToUtf8(a.dir.Catalog()) << '\n'
-            << "entries: " << a.dir.entries.size() << '\n'
-            << "directory: " << a.dir.dirOffset << '\n'
-            << "size: " << a.dir.fileSize << '\n';
+  auto a = slf::Archive::Open(PathArg(archive));
+  if (!a) return Fail(say::kCannotList, a.status());
+  std::cout << "catalog: " << ToUtf8(a->Catalog()) << '\n'
+            << "entries: " << a->EntryCount() << '\n'
+            << "directory: " << a->dirOffset() << '\n'
+            << "size: " << a->fileSize() << '\n';
   return kDone;
 }
 
 int SlfList(const std::string& archive, bool longForm) {
-  OpenedArchive a;
-  if (base::Status st = OpenAndList(PathArg(archive), a); !st) return Fail(say::kCannotList, st);
+  auto a = slf::Archive::Open(PathArg(archive));
+  if (!a) return Fail(say::kCannotList, a.status());
   std::string out;
-  for (const slf::SlfEntry& e : a.dir.entries) {
-    if (longForm) out += std::to_string(e.DataOffset) + '\t' + std::to_string(e.DataLength) + '\t';
-    out += ToUtf8(e.NameText());
+  for (std::size_t i = 0; i < a->EntryCount(); ++i) {
+    const slf::EntryView e = a->Entry(i);
+    if (longForm) out += std::to_string(e.dataOffset()) + '\t' + std::to_string(e.dataLength()) + '\t';
+    out += ToUtf8(e.name());
     out += '\n';
   }
   std::cout << out;
@@ -94,35 +81,35 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
   auto names = MembersToCp1251(members);
   if (!names) return kFailed;
   const fs::path archivePath = PathArg(archive);
-  OpenedArchive a;
-  if (base::Status st = OpenAndList(archivePath, a); !st) return Fail(say::kCannotReadArchive, st);
+  auto a = slf::Archive::Open(archivePath);
+  if (!a) return Fail(say::kCannotReadArchive, a.status());
 
   std::vector<std::size_t> chosen;
   if (names->empty()) {
-    for (std::size_t i = 0; i < a.dir.entries.size(); ++i) chosen.push_back(i);
+    for (std::size_t i = 0; i < a->EntryCount(); ++i) chosen.push_back(i);
   } else {
-    if (int rc = CheckAllPresent(a.dir, *names, archivePath); rc != kDone) return rc;
-    for (const std::string& name : *names) chosen.push_back(*slf::FindEntry(a.dir, name));
+    if (int rc = CheckAllPresent(*a, *names, archivePath); rc != kDone) return rc;
+    for (const std::string& name : *names) chosen.push_back(*a->Find(name));
   }
 
   // Everything is checked before the first file is written.
   struct Job {
-    const slf::SlfEntry* entry;
+    slf::EntryView entry;
     std::vector<fs::path> folders;
     fs::path file;
   };
   std::vector<Job> jobs;
   for (std::size_t index : chosen) {
-    const slf::SlfEntry& entry = a.dir.entries[index];
-    const std::string name = entry.NameText();
-    if (base::Status st = slf::CheckMemberRange(a.dir, entry); !st)
+    const slf::EntryView entry = a->Entry(index);
+    const std::string_view name = entry.name();
+    if (base::Status st = a->CheckRange(entry); !st)
       return Fail(say::kCannotReadArchive, ShowPath(archivePath) + ": " + st.detail());
     auto parts = slf::OutputNames(name, keepFolders);
     if (!parts) {
       return Fail(say::kCannotSave,
                   "имя «" + ToUtf8(name) + "» нельзя сделать безопасным именем файла внутри папки " + dir);
     }
-    Job job{&entry, {}, PathArg(ToUtf8(parts->back()))};
+    Job job{entry, {}, PathArg(ToUtf8(parts->back()))};
     for (std::size_t k = 0; k + 1 < parts->size(); ++k) job.folders.push_back(PathArg(ToUtf8((*parts)[k])));
     jobs.push_back(std::move(job));
   }
@@ -136,7 +123,7 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
   for (const Job& job : jobs) {
     fs::path folder;
     if (base::Status st = slf::MakeFolders(root, job.folders, folder); !st) return Fail(say::kCannotSave, st);
-    if (base::Status st = slf::ExtractMember(a.file, a.dir, *job.entry, folder / job.file); !st)
+    if (base::Status st = slf::ExtractMember(*a, job.entry, folder / job.file); !st)
       return Fail(say::kCannotSave, st);
   }
   return kDone;
@@ -153,13 +140,13 @@ int SlfAdd(const std::string& archive, const std::string& file, const std::optio
   }
   const fs::path archivePath = PathArg(archive);
   {
-    OpenedArchive a;
-    if (base::Status st = OpenAndList(archivePath, a); !st) return Fail(say::kCannotAdd, st);
-    if (slf::FindEntry(a.dir, *name)) return Fail(say::kAlreadyThere, ToUtf8(*name) + " (" + archive + ")");
+    auto a = slf::Archive::Open(archivePath);
+    if (!a) return Fail(say::kCannotAdd, a.status());
+    if (a->Find(*name)) return Fail(say::kAlreadyThere, ToUtf8(*name) + " (" + archive + ")");
   }
   if (base::Status st = CheckSourceFile(source); !st) return Fail(say::kSourceUnreadable, st);
-  const slf::AddResult added = slf::AddFileToSlf(archivePath, *name, source);
-  if (!added.ok()) return Fail(added.sourceUnreadable ? say::kSourceUnreadable : say::kCannotAdd, added.status);
+  if (base::Status st = slf::AddFileToSlf(archivePath, *name, source); !st)
+    return Fail(st.kind() == base::ErrorKind::SourceUnreadable ? say::kSourceUnreadable : say::kCannotAdd, st);
   return kDone;
 }
 
@@ -168,9 +155,9 @@ int SlfDelete(const std::string& archive, const std::vector<std::string>& member
   if (!names) return kFailed;
   const fs::path archivePath = PathArg(archive);
   {
-    OpenedArchive a;
-    if (base::Status st = OpenAndList(archivePath, a); !st) return Fail(say::kCannotModify, st);
-    if (int rc = CheckAllPresent(a.dir, *names, archivePath); rc != kDone) return rc;
+    auto a = slf::Archive::Open(archivePath);
+    if (!a) return Fail(say::kCannotModify, a.status());
+    if (int rc = CheckAllPresent(*a, *names, archivePath); rc != kDone) return rc;
   }
   if (base::Status st = slf::DeleteFromSlf(archivePath, *names); !st) return Fail(say::kCannotModify, st);
   return kDone;
@@ -186,9 +173,9 @@ int SlfReplace(const std::string& archive, const std::string& member, const std:
   if (!name) return kFailed;
   const fs::path archivePath = PathArg(archive);
   {
-    OpenedArchive a;
-    if (base::Status st = OpenAndList(archivePath, a); !st) return Fail(say::kCannotModify, st);
-    if (int rc = CheckAllPresent(a.dir, {*name}, archivePath); rc != kDone) return rc;
+    auto a = slf::Archive::Open(archivePath);
+    if (!a) return Fail(say::kCannotModify, a.status());
+    if (int rc = CheckAllPresent(*a, {*name}, archivePath); rc != kDone) return rc;
   }
   if (base::Status st = CheckSourceFile(PathArg(file)); !st) return Fail(say::kCannotModify, st);
   if (base::Status st = slf::ReplaceInSlf(*name, PathArg(file), archivePath); !st) return Fail(say::kCannotModify, st);

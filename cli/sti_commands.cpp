@@ -24,33 +24,35 @@ namespace {
 // Picture files read whole; anything larger is no picture of this game's.
 constexpr std::int64_t kMaxPictureFile = std::int64_t{512} << 20;
 
+// A loose image, or the archive that holds it; file() reads either.
 struct OpenedImage {
-  base::File file;
+  base::File loose;
+  std::optional<slf::Archive> archive;
   std::int64_t base = 0;
+  base::File& file() { return archive ? archive->file() : loose; }
 };
 
 // Opens a loose image, or the archive that holds it as a member; reports any failure.
 std::optional<int> OpenImage(const std::string& name, const std::optional<std::string>& archive, OpenedImage& out) {
   if (!archive) {
-    if (base::Status st = out.file.Open(PathArg(name), "rb"); !st) return Fail(say::kCannotOpenPicture, st);
+    if (base::Status st = out.loose.Open(PathArg(name), "rb"); !st) return Fail(say::kCannotOpenPicture, st);
     return std::nullopt;
   }
   auto member = ArgToCp1251(name, "NAME");
   if (!member) return kFailed;
   const fs::path archivePath = PathArg(*archive);
-  if (base::Status st = slf::OpenArchive(archivePath, "rb", out.file); !st) return Fail(say::kCannotOpenPicture, st);
-  auto dir = slf::ReadDirectory(out.file);
-  if (!dir) return Fail(say::kCannotOpenPicture, dir.status());
-  const auto index = slf::FindEntry(*dir, *member);
+  auto opened = slf::Archive::Open(archivePath);
+  if (!opened) return Fail(say::kCannotOpenPicture, opened.status());
+  const auto index = opened->Find(*member);
   if (!index) return Fail(say::kNotInArchive, name + " (" + *archive + ")");
-  out.base = dir->entries[*index].DataOffset;
+  out.base = opened->Entry(*index).dataOffset();
+  out.archive = std::move(*opened);
   return std::nullopt;
 }
 
 #ifdef K2TOOL_WITH_PICTURES
 std::optional<PictureFormat> FormatOf(const fs::path& path) {
-  std::string ext = ShowPath(path.extension());
-  for (char& c : ext) c = static_cast<char>(base::FoldCp1251(static_cast<unsigned char>(c)));
+  const std::string ext = base::FoldCp1251(ShowPath(path.extension()));
   if (ext == ".bmp") return PictureFormat::Bmp;
   if (ext == ".png") return PictureFormat::Png;
   return std::nullopt;
@@ -80,11 +82,11 @@ int NoPictures() { return Fail(say::kNoPictures, "эта сборка k2tool с�
 int StiInfo(const std::string& name, const std::optional<std::string>& archive) {
   OpenedImage image;
   if (auto rc = OpenImage(name, archive, image)) return *rc;
-  auto info = sti::ReadImageInfo(image.file, image.base);
+  auto info = sti::ReadImageInfo(image.file(), image.base);
   if (!info) return Fail(say::kCannotDecode, info.status());
   std::vector<sti::FrameSize> sizes;
   for (int k = 1; k <= info->frameCount; ++k) {
-    auto size = sti::ReadFrameSize(image.file, image.base, k);
+    auto size = sti::ReadFrameSize(image.file(), image.base, k);
     if (!size) return Fail(say::kCannotDecode, size.status());
     sizes.push_back(*size);
   }
@@ -109,7 +111,7 @@ int StiExport(const std::string& name, const std::string& output, const std::opt
   if (!format) return Fail(say::kCannotSave, output + ": the name must end in .bmp or .png");
   OpenedImage image;
   if (auto rc = OpenImage(name, archive, image)) return *rc;
-  auto info = sti::ReadImageInfo(image.file, image.base);
+  auto info = sti::ReadImageInfo(image.file(), image.base);
   if (!info) return Fail(say::kCannotDecode, info.status());
   if (info->flags != 40 && info->flags != 41) {
     return Fail(say::kCannotDecode, name + ": flags " + std::to_string(info->flags) +
@@ -119,7 +121,7 @@ int StiExport(const std::string& name, const std::string& output, const std::opt
     return Fail(say::kNoSuchFrame, name + ": frame " + std::to_string(frame) + " asked for, the image has " +
                                        std::to_string(info->frameCount));
   }
-  auto loaded = sti::DecodeFrame(image.file, image.base, frame);
+  auto loaded = sti::DecodeFrame(image.file(), image.base, frame);
   if (!loaded) return Fail(say::kCannotDecode, loaded.status());
   const sti::DecodedFrame& decoded = loaded->frame;
 

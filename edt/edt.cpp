@@ -28,14 +28,12 @@ struct Member {
   std::int32_t length = 0;
 };
 
-base::Result<Member> LocateMember(base::File& file, std::string_view memberCp1251,
+base::Result<Member> LocateMember(const slf::Archive& opened, std::string_view memberCp1251,
                                   const std::filesystem::path& archive) {
-  auto dir = slf::ReadDirectory(file);
-  if (!dir) return dir.status();
-  const auto index = slf::FindEntry(*dir, memberCp1251);
+  const auto index = opened.Find(memberCp1251);
   if (!index) return Fail(base::ErrorKind::NotFound, "no member " + MemberForMessage(memberCp1251, archive));
-  const slf::SlfEntry& entry = dir->entries[*index];
-  return Member{entry.DataOffset, entry.DataLength};
+  const slf::EntryView entry = opened.Entry(*index);
+  return Member{entry.dataOffset(), entry.dataLength()};
 }
 
 }  // namespace
@@ -108,9 +106,9 @@ base::Result<ReadOutcome> ReadEdtText(std::int32_t offset, std::size_t length, s
   if (offset < 0 || length > static_cast<std::size_t>(slf::kMaxArchiveSize)) {
     return Fail(base::ErrorKind::InvalidArgument, "field outside any archive for " + MemberForMessage(memberCp1251, archive));
   }
-  base::File file;
-  if (base::Status st = slf::OpenArchive(archive, "rb", file); !st.ok()) return st;
-  auto member = LocateMember(file, memberCp1251, archive);
+  auto opened = slf::Archive::Open(archive);
+  if (!opened) return opened.status();
+  auto member = LocateMember(*opened, memberCp1251, archive);
   if (!member) return member.status();
 
   const std::int64_t absolute = std::int64_t{member->offset} + offset;
@@ -121,8 +119,8 @@ base::Result<ReadOutcome> ReadEdtText(std::int32_t offset, std::size_t length, s
   std::vector<std::uint8_t> stored(length);
   std::size_t got = 0;
   // A field that runs past the end of the file reads the missing bytes as zero.
-  if (base::Status st = file.ReadAtMost(absolute, stored.data(), stored.size(), &got); !st.ok()) return st;
-  file.Close();  // read only: nothing to lose if closing complains
+  if (base::Status st = opened->file().ReadAtMost(absolute, stored.data(), stored.size(), &got); !st.ok()) return st;
+  (void)opened->Close();  // read only: nothing to lose if closing complains
 
   ReadOutcome outcome;
   outcome.text = DecodeField(stored.data(), length);
@@ -138,26 +136,26 @@ base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& posi
   const std::int64_t count = static_cast<std::int64_t>(length) + 2;
   const std::int64_t memberEnd = std::int64_t{position.memberOffset} + position.memberLength;
 
-  base::File file;
-  if (base::Status st = slf::OpenArchive(archive, "r+b", file); !st.ok()) return st;
+  auto opened = slf::Archive::Open(archive, slf::Access::Update);
+  if (!opened) return opened.status();
+  base::File& file = opened->file();
   // Opening for update succeeds for an administrator whatever the marks say; a file the
   // user marked read-only is still not ours to change.
   auto readOnly = base::IsReadOnly(archive);
   if (!readOnly) return readOnly.status();
   if (*readOnly) return Fail(base::ErrorKind::ReadOnly, base::PathForMessage(archive) + " is read-only");
-  auto size = file.Size();
-  if (!size) return size.status();
+  const std::int64_t size = opened->fileSize();
 
   // The tables are built in: in some other copy of the game the member may be shorter, and
   // then the field's range would reach into its neighbour. Such a write is refused whole.
   const bool insideMember = position.memberOffset >= slf::kHeaderSize && position.memberLength >= 0 &&
                             position.absolute >= position.memberOffset && position.absolute + count <= memberEnd;
-  if (!insideMember || position.absolute + count > *size) {
+  if (!insideMember || position.absolute + count > size) {
     return Fail(base::ErrorKind::OutOfRange,
                 base::PathForMessage(archive) + ": field at " + std::to_string(position.absolute) + " of " +
                     std::to_string(count) + " bytes does not lie inside its member (at " +
                     std::to_string(position.memberOffset) + ", " + std::to_string(position.memberLength) +
-                    " bytes) and the file (" + std::to_string(*size) + " bytes)");
+                    " bytes) and the file (" + std::to_string(size) + " bytes)");
   }
 
   // What the write overwrites is kept, so that a failed write can be undone.
@@ -181,11 +179,11 @@ base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& posi
 
 base::Result<FieldPosition> Reresolve(const FieldPosition& position, std::string_view memberCp1251,
                                       const std::filesystem::path& archive) {
-  base::File file;
-  if (base::Status st = slf::OpenArchive(archive, "rb", file); !st.ok()) return st;
-  auto member = LocateMember(file, memberCp1251, archive);
+  auto opened = slf::Archive::Open(archive);
+  if (!opened) return opened.status();
+  auto member = LocateMember(*opened, memberCp1251, archive);
   if (!member) return member.status();
-  file.Close();
+  (void)opened->Close();
 
   FieldPosition current = position;
   if (member->offset != position.memberOffset) {

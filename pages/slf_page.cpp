@@ -70,23 +70,18 @@ void TForm1::SlfExtractButtonClick() {
   if (!RunSaveDialog()) return;
   const fs::path folder = base::PathFromUtf8(ConfirmedFolder().toStdString());
 
-  base::File archive;
-  if (!slf::OpenArchive(RealPath(SlfArchivePath), "rb", archive).ok()) {
-    ShowMessage(QString::fromUtf8(kCannotRead));
-    return;
-  }
   // The directory as the file holds it now: a replacement made on another page since the
   // listing has moved every member.
-  base::Result<slf::Directory> dir = slf::ReadDirectory(archive);
-  if (!dir.ok()) {
+  base::Result<slf::Archive> archive = slf::Archive::Open(RealPath(SlfArchivePath));
+  if (!archive.ok()) {
     ShowMessage(QString::fromUtf8(kCannotRead));
     return;
   }
   for (const Pick& pick : picks) {
     const std::optional<std::string> listed = app::ToCp1251(pick.listed);
-    if (static_cast<std::size_t>(pick.row) >= dir->entries.size() || !listed ||
-        dir->entries[static_cast<std::size_t>(pick.row)].NameText() != *listed) {
-      archive = base::File();
+    if (static_cast<std::size_t>(pick.row) >= archive->EntryCount() || !listed ||
+        archive->Entry(static_cast<std::size_t>(pick.row)).name() != *listed) {
+      (void)archive->Close();
       LoadSlfDirectory(SlfArchivePath);
       ShowMessage(QString::fromUtf8(kListStale));
       return;
@@ -95,14 +90,14 @@ void TForm1::SlfExtractButtonClick() {
   // One member after the other: a failure stops there and keeps the files written before
   // it. Two members of one bare name go to one file: the later one is what stays.
   for (const Pick& pick : picks) {
-    const slf::SlfEntry& entry = dir->entries[static_cast<std::size_t>(pick.row)];
-    const std::optional<std::vector<std::string>> names = slf::OutputNames(entry.NameText(), false);
+    const slf::EntryView entry = archive->Entry(static_cast<std::size_t>(pick.row));
+    const std::optional<std::vector<std::string>> names = slf::OutputNames(entry.name(), false);
     if (!names) {
       ShowMessage(QString::fromUtf8(kCannotSave));
       return;
     }
     const fs::path target = folder / base::PathFromUtf8(base::Cp1251ToUtf8(names->back()));
-    if (const base::Status st = slf::ExtractMember(archive, *dir, entry, target); !st.ok()) {
+    if (const base::Status st = slf::ExtractMember(*archive, entry, target); !st.ok()) {
       // A range outside the file is the archive's fault; anything else is the output's.
       ShowMessage(QString::fromUtf8(st.kind() == base::ErrorKind::OutOfRange ? kCannotRead : kCannotSave));
       return;

@@ -1,85 +1,93 @@
 #include "slf/archive.h"
 
-#include <string_view>
+#include <algorithm>
 
 #include "base/text.h"
 #include "slf/journal.h"
 
 namespace slf {
 
-base::Status OpenArchive(const std::filesystem::path& path, const char* mode, base::File& file) {
-  const std::string_view m(mode);
-  if (m != "rb" && m != "r+b") {
-    return base::Status::Fail(base::ErrorKind::InvalidArgument, std::string("archives open as rb or r+b, not ") + mode);
-  }
-  // An add that was cut short is rolled back before anyone looks at the archive.
-  if (base::Status st = RecoverInterruptedAdd(path); !st.ok()) return st;
-  return file.Open(path, mode);
+std::string_view EntryView::name() const {
+  const auto* begin = reinterpret_cast<const char*>(bytes_);
+  return std::string_view(begin, static_cast<std::size_t>(std::find(begin, begin + kNameBytes, '\0') - begin));
 }
 
-base::Result<Directory> ReadDirectory(base::File& file) {
+base::Result<Archive> Archive::Open(const std::filesystem::path& path, Access access) {
+  // An add that was cut short is rolled back before anyone looks at the archive.
+  if (base::Status st = RecoverInterruptedAdd(path); !st.ok()) return st;
+  Archive archive;
+  base::File& file = archive.file_;
+  if (base::Status st = file.Open(path, access == Access::Update ? "r+b" : "rb"); !st.ok()) return st;
+
   auto size = file.Size();
   if (!size) return size.status();
-  Directory dir;
-  dir.fileSize = *size;
+  archive.fileSize_ = *size;
   std::uint8_t header[kHeaderSize];
   std::size_t got = 0;
   if (base::Status st = file.ReadAtMost(0, header, sizeof header, &got); !st.ok()) return st;
-  dir.header = SlfHeader::Parse(header);
-  if (dir.fileSize < kHeaderSize) {
+  archive.header_ = SlfHeader::Parse(header);
+  if (archive.fileSize_ < kHeaderSize) {
     // Too short to be an archive: it lists as empty, and writers refuse it.
-    dir.shortFile = true;
-    dir.header.EntryCount = 0;
-    dir.dirOffset = dir.fileSize;
-    return dir;
+    archive.shortFile_ = true;
+    archive.header_.EntryCount = 0;
+    return archive;
   }
-  const std::int64_t count = dir.header.EntryCount;
+  const std::int64_t count = archive.header_.EntryCount;
   if (count < 0) {
     return base::Status::Fail(base::ErrorKind::Damaged,
-                              base::PathForMessage(file.path()) + ": negative entry count " + std::to_string(count));
+                              base::PathForMessage(path) + ": negative entry count " + std::to_string(count));
   }
-  if (kHeaderSize + count * kEntrySize > dir.fileSize) {
-    return base::Status::Fail(base::ErrorKind::Damaged, base::PathForMessage(file.path()) + ": " +
-                                                            std::to_string(count) +
+  if (kHeaderSize + count * kEntrySize > archive.fileSize_) {
+    return base::Status::Fail(base::ErrorKind::Damaged, base::PathForMessage(path) + ": " + std::to_string(count) +
                                                             " entries do not fit into a file of " +
-                                                            std::to_string(dir.fileSize) + " bytes");
+                                                            std::to_string(archive.fileSize_) + " bytes");
   }
-  dir.dirSize = count * kEntrySize;
-  dir.dirOffset = dir.fileSize - dir.dirSize;
   // The count fits the file, so this allocation is bounded by the file's size.
-  std::vector<std::uint8_t> raw(static_cast<std::size_t>(dir.dirSize));
-  if (!raw.empty()) {
-    if (base::Status st = file.ReadAt(dir.dirOffset, raw.data(), raw.size()); !st.ok()) return st;
+  archive.directory_.resize(static_cast<std::size_t>(count * kEntrySize));
+  if (!archive.directory_.empty()) {
+    if (base::Status st = file.ReadAt(archive.dirOffset(), archive.directory_.data(), archive.directory_.size());
+        !st.ok())
+      return st;
   }
-  dir.entries.reserve(static_cast<std::size_t>(count));
-  for (std::int64_t i = 0; i < count; ++i) dir.entries.push_back(SlfEntry::Parse(raw.data() + i * kEntrySize));
-  return dir;
+  return archive;
 }
 
-std::optional<std::size_t> FindEntry(const Directory& dir, std::string_view name) {
-  for (std::size_t i = 0; i < dir.entries.size(); ++i) {
-    if (base::EqualsIgnoreCaseCp1251(dir.entries[i].NameText(), name)) return i;
+std::optional<std::size_t> Archive::Find(std::string_view nameCp1251) const {
+  for (std::size_t i = 0; i < EntryCount(); ++i) {
+    if (base::EqualsIgnoreCaseCp1251(Entry(i).name(), nameCp1251)) return i;
   }
   return std::nullopt;
 }
 
-std::int32_t FindSlfMember(base::File& file, std::string_view name) {
-  const auto dir = ReadDirectory(file);
-  if (!dir) return 0;
-  const auto index = FindEntry(*dir, name);
-  return index ? dir->entries[*index].DataOffset : 0;
-}
-
-base::Status CheckMemberRange(const Directory& dir, const SlfEntry& entry) {
-  const std::int64_t offset = entry.DataOffset;
-  const std::int64_t length = entry.DataLength;
-  if (offset < 0 || length < 0 || offset + length > dir.fileSize) {
+base::Status Archive::CheckRange(const EntryView& entry) const {
+  const std::int64_t offset = entry.dataOffset();
+  const std::int64_t length = entry.dataLength();
+  if (offset < 0 || length < 0 || offset + length > fileSize_) {
     return base::Status::Fail(base::ErrorKind::OutOfRange,
-                              "member \"" + base::Cp1251ToUtf8(entry.NameText()) + "\" lies outside the file (offset " +
+                              "member \"" + base::Cp1251ToUtf8(entry.name()) + "\" lies outside the file (offset " +
                                   std::to_string(offset) + ", length " + std::to_string(length) + ", file size " +
-                                  std::to_string(dir.fileSize) + ")");
+                                  std::to_string(fileSize_) + ")");
   }
   return base::Status::Ok();
+}
+
+base::Status Archive::ReadMember(const EntryView& entry, const ChunkSink& take) {
+  if (base::Status st = CheckRange(entry); !st) return st;
+  const std::int64_t length = entry.dataLength();
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
+      std::clamp<std::int64_t>(length, 1, static_cast<std::int64_t>(kCopyChunk))));
+  for (std::int64_t done = 0; done < length;) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(length - done, static_cast<std::int64_t>(buffer.size())));
+    if (base::Status st = file_.ReadAt(entry.dataOffset() + done, buffer.data(), n); !st) return st;
+    if (base::Status st = take(done, std::span<const std::uint8_t>(buffer.data(), n)); !st) return st;
+    done += static_cast<std::int64_t>(n);
+  }
+  return base::Status::Ok();
+}
+
+std::int32_t FindSlfMember(const Archive& archive, std::string_view nameCp1251) {
+  const auto index = archive.Find(nameCp1251);
+  return index ? archive.Entry(*index).dataOffset() : 0;
 }
 
 }  // namespace slf

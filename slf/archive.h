@@ -1,46 +1,112 @@
 #pragma once
-// Opening an archive and reading its directory; the lookup of a member by name.
+// An archive opened for one operation: its header and directory as they are on disk, the
+// lookup of a member by name, and its members' bytes, read in bounded chunks.
+//
+// Every reader and writer of an archive goes through Archive::Open, which is also where
+// an add that was cut short is rolled back. Nothing is kept between two operations: an
+// Archive lives for one of them and is gone (its file closed) when it returns, so that
+// neither the game nor a rebuild's final rename ever finds the file held open.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/endian.h"
 #include "base/file.h"
 #include "base/status.h"
 #include "slf/format.h"
 
 namespace slf {
 
-// The one routine that opens an archive, for every operation that reads or writes one.
-// mode is "rb" or "r+b". (It is also where an interrupted add is rolled back.)
-base::Status OpenArchive(const std::filesystem::path& path, const char* mode, base::File& file);
+// One 280-byte entry as it lies in the directory's bytes; valid while its Archive lives.
+// Reading a name costs no allocation, so that listing 20,000 entries stays cheap.
+class EntryView {
+ public:
+  explicit EntryView(const std::uint8_t* bytes) : bytes_(bytes) {}
+  // Windows-1251: the first 255 bytes of the Name field up to the first zero.
+  std::string_view name() const;
+  std::int32_t dataOffset() const { return base::ReadI32(bytes_ + 256); }
+  std::int32_t dataLength() const { return base::ReadI32(bytes_ + 260); }
+  // The whole entry, for a writer that carries it over.
+  SlfEntry Copy() const { return SlfEntry::Parse(bytes_); }
+  const std::uint8_t* bytes() const { return bytes_; }
 
-struct Directory {
-  std::int64_t fileSize = 0;
-  // A file shorter than the header lists as empty; writers refuse it as damaged.
-  bool shortFile = false;
-  SlfHeader header;          // zero-filled where the file is too short
-  std::int64_t dirOffset = 0;  // file size - EntryCount * 280
-  std::int64_t dirSize = 0;    // EntryCount * 280
-  std::vector<SlfEntry> entries;
-  std::string Catalog() const { return header.Catalog(); }
+ private:
+  const std::uint8_t* bytes_;
 };
 
-// Reads the header and the whole directory (in one read) of an open archive.
-// A negative count, or a count that the file cannot hold, is Damaged.
-base::Result<Directory> ReadDirectory(base::File& file);
+enum class Access {
+  Read,    // "rb"
+  Update,  // "r+b": the caller changes the archive in place
+};
 
-// Index of the first entry whose name equals name ignoring case (Windows-1251 rules).
-std::optional<std::size_t> FindEntry(const Directory& dir, std::string_view name);
+// Member data moves through one buffer of at most this size, whatever a member claims.
+constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
-// The DataOffset of the first entry whose name matches, or 0 when none does (or the
-// directory cannot be read). 0 is never a member's position: the header comes first.
-std::int32_t FindSlfMember(base::File& file, std::string_view name);
+class Archive {
+ public:
+  // Rolls back an interrupted add, opens the file and reads its header and whole
+  // directory (one read). Failures by stage:
+  //   OpenFailed        the file could not be opened
+  //   JournalInvalid    an interrupted add could not be rolled back
+  //   Damaged           a negative count, or a count that the file cannot hold
+  //   ReadFailed, SeekFailed   the file was opened but could not be read
+  // A file shorter than the header opens as an empty archive with shortFile() set:
+  // listing shows it empty, writers refuse it.
+  static base::Result<Archive> Open(const std::filesystem::path& path, Access access = Access::Read);
 
-// OK when [DataOffset, DataOffset + DataLength) lies inside the file.
-base::Status CheckMemberRange(const Directory& dir, const SlfEntry& entry);
+  Archive(Archive&&) noexcept = default;
+  Archive& operator=(Archive&&) noexcept = default;
+
+  const std::filesystem::path& path() const { return file_.path(); }
+  base::File& file() { return file_; }
+
+  std::int64_t fileSize() const { return fileSize_; }
+  bool shortFile() const { return shortFile_; }
+  const SlfHeader& header() const { return header_; }
+  std::string Catalog() const { return header_.Catalog(); }
+  std::int64_t dirOffset() const { return fileSize_ - dirSize(); }  // file size - EntryCount * 280
+  std::int64_t dirSize() const { return static_cast<std::int64_t>(directory_.size()); }
+  // The directory as it lies at dirOffset(), entry after entry.
+  std::span<const std::uint8_t> DirectoryBytes() const { return directory_; }
+
+  std::size_t EntryCount() const { return directory_.size() / static_cast<std::size_t>(kEntrySize); }
+  EntryView Entry(std::size_t index) const { return EntryView(directory_.data() + index * kEntrySize); }
+
+  // The index of the first entry whose name equals name ignoring letter case (the one
+  // rule every lookup, duplicate check and deletion follows), or nothing.
+  std::optional<std::size_t> Find(std::string_view nameCp1251) const;
+
+  // OK when the entry's [DataOffset, DataOffset + DataLength) lies inside the file.
+  base::Status CheckRange(const EntryView& entry) const;
+
+  // Hands the member's bytes to take, in order, in chunks of at most kCopyChunk; done is
+  // the count handed over before this chunk. A range outside the file is refused
+  // (OutOfRange) before anything is read; take's failure ends the read with its status.
+  using ChunkSink = std::function<base::Status(std::int64_t done, std::span<const std::uint8_t> chunk)>;
+  base::Status ReadMember(const EntryView& entry, const ChunkSink& take);
+
+  // Closes the file; an Archive that goes out of scope closes it too, unchecked.
+  base::Status Close() { return file_.Close(); }
+
+ private:
+  Archive() = default;
+
+  base::File file_;
+  std::int64_t fileSize_ = 0;
+  bool shortFile_ = false;
+  SlfHeader header_;  // zero-filled where the file is too short
+  std::vector<std::uint8_t> directory_;
+};
+
+// The DataOffset of the first entry whose name matches, or 0 when none does. 0 is never a
+// member's position: the header comes first.
+std::int32_t FindSlfMember(const Archive& archive, std::string_view nameCp1251);
 
 }  // namespace slf

@@ -13,19 +13,12 @@
 #include "base/file.h"
 #include "base/status.h"
 #include "slf/archive.h"
-#include "slf/format.h"
 
 namespace slf {
-
-// Member data moves through one buffer of at most this size.
-constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
 // True when name (Windows-1251) is one file name that stays inside the folder it is
 // written to, and that Windows holds as written.
 bool IsSafeFileName(std::string_view name);
-
-// The part of a member name after its last "\", "/" or ":".
-std::string_view MemberBareName(std::string_view name);
 
 // The names (Windows-1251) under which a member is written: its bare name alone, or with
 // keepFolders every component of its whole name, the file's name last. Nothing when one
@@ -34,7 +27,7 @@ std::optional<std::vector<std::string>> OutputNames(std::string_view memberName,
 
 // Copies the member's bytes to out from its offset 0, in chunks of kCopyChunk. A member
 // whose range lies outside the archive is refused (OutOfRange) before anything is read.
-base::Status CopyMember(base::File& archive, const Directory& dir, const SlfEntry& entry, base::File& out);
+base::Status CopyMember(Archive& archive, const EntryView& entry, base::File& out);
 
 // Creates the folders below root one by one, never through a symbolic link that could
 // lead outside root; folder receives the innermost one.
@@ -45,7 +38,6 @@ base::Status MakeFolders(const std::filesystem::path& root, const std::vector<st
 // file already there is replaced only once the new content is complete on disk, and a
 // new file appears only whole. A range outside the archive fails with OutOfRange before
 // target is touched.
-base::Status ExtractMember(base::File& archive, const Directory& dir, const SlfEntry& entry,
-                           const std::filesystem::path& target);
+base::Status ExtractMember(Archive& archive, const EntryView& entry, const std::filesystem::path& target);
 
 }  // namespace slf

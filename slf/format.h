@@ -46,10 +46,4 @@ struct SlfEntry {
   static SlfEntry Make(std::string_view name, std::int32_t offset, std::int32_t length);
 };
 
-// Little-endian helpers for the formats.
-std::int32_t ReadI32(const std::uint8_t* p);
-std::int16_t ReadI16(const std::uint8_t* p);
-void WriteI32(std::uint8_t* p, std::int32_t v);
-void WriteI16(std::uint8_t* p, std::int16_t v);
-
 }  // namespace slf

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/endian.h"
 #include "base/replace.h"
 
 namespace fs = std::filesystem;
@@ -15,17 +16,6 @@ namespace {
 constexpr char kMagic[8] = {'K', '2', 'A', 'D', 'D', 'J', 'N', 'L'};
 constexpr std::int64_t kFixedPart = 8 + 8 + 8 + kHeaderSize + 8;  // up to the directory
 constexpr std::int64_t kChecksumSize = 8;
-
-void PutI64(std::uint8_t* p, std::int64_t v) {
-  const auto u = static_cast<std::uint64_t>(v);
-  for (int k = 0; k < 8; ++k) p[k] = static_cast<std::uint8_t>(u >> (8 * k));
-}
-
-std::int64_t GetI64(const std::uint8_t* p) {
-  std::uint64_t u = 0;
-  for (int k = 0; k < 8; ++k) u |= static_cast<std::uint64_t>(p[k]) << (8 * k);
-  return static_cast<std::int64_t>(u);
-}
 
 struct Fnv1a {
   std::uint64_t value = 0xcbf29ce484222325ull;
@@ -56,10 +46,10 @@ base::Status Invalid(const fs::path& journalPath, const std::string& why) {
 std::array<std::uint8_t, kFixedPart> FixedPart(const Journal& journal) {
   std::array<std::uint8_t, kFixedPart> fixed{};
   std::memcpy(fixed.data(), kMagic, sizeof kMagic);
-  PutI64(fixed.data() + 8, journal.oldSize);
-  PutI64(fixed.data() + 16, journal.newSize);
+  base::WriteI64(fixed.data() + 8, journal.oldSize);
+  base::WriteI64(fixed.data() + 16, journal.newSize);
   std::memcpy(fixed.data() + 24, journal.header.data(), kHeaderSize);
-  PutI64(fixed.data() + 24 + kHeaderSize, static_cast<std::int64_t>(journal.directory.size()));
+  base::WriteI64(fixed.data() + 24 + kHeaderSize, static_cast<std::int64_t>(journal.directory.size()));
   return fixed;
 }
 
@@ -87,7 +77,7 @@ base::Status WriteJournal(const fs::path& target, const Journal& journal) {
   sum.Add(fixed.data(), fixed.size());
   sum.Add(journal.directory.data(), journal.directory.size());
   std::uint8_t checksum[kChecksumSize];
-  PutI64(checksum, static_cast<std::int64_t>(sum.value));
+  base::WriteI64(checksum, static_cast<std::int64_t>(sum.value));
 
   base::File file;
   base::Status st = file.Open(part, "wb");
@@ -123,13 +113,13 @@ base::Result<Journal> ReadJournal(const fs::path& journalPath) {
   if (base::Status st = file.ReadAt(0, fixed.data(), fixed.size()); !st) return Invalid(journalPath, st.detail());
   if (std::memcmp(fixed.data(), kMagic, sizeof kMagic) != 0) return Invalid(journalPath, "not a journal");
   Journal journal;
-  journal.oldSize = GetI64(fixed.data() + 8);
-  journal.newSize = GetI64(fixed.data() + 16);
+  journal.oldSize = base::ReadI64(fixed.data() + 8);
+  journal.newSize = base::ReadI64(fixed.data() + 16);
   std::memcpy(journal.header.data(), fixed.data() + 24, kHeaderSize);
-  const std::int64_t dirSize = GetI64(fixed.data() + 24 + kHeaderSize);
+  const std::int64_t dirSize = base::ReadI64(fixed.data() + 24 + kHeaderSize);
   // Every length is checked against the journal's own size before anything is allocated.
   if (dirSize < 0 || dirSize != *size - kFixedPart - kChecksumSize) return Invalid(journalPath, "the journal is cut short");
-  const std::int64_t count = ReadI32(journal.header.data() + kCountOffset);
+  const std::int64_t count = base::ReadI32(journal.header.data() + kCountOffset);
   if (count * kEntrySize != dirSize || journal.oldSize < kHeaderSize + dirSize || journal.newSize < journal.oldSize ||
       journal.newSize > kMaxArchiveSize)
     return Invalid(journalPath, "the journal contradicts itself");
@@ -144,7 +134,7 @@ base::Result<Journal> ReadJournal(const fs::path& journalPath) {
   Fnv1a sum;
   sum.Add(fixed.data(), fixed.size());
   sum.Add(journal.directory.data(), journal.directory.size());
-  if (static_cast<std::uint64_t>(GetI64(stored)) != sum.value) return Invalid(journalPath, "its checksum does not hold");
+  if (static_cast<std::uint64_t>(base::ReadI64(stored)) != sum.value) return Invalid(journalPath, "its checksum does not hold");
   (void)file.Close();  // only read
   return journal;
 }

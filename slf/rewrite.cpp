@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <system_error>
 
+#include "base/endian.h"
 #include "base/file.h"
 #include "base/replace.h"
 #include "base/text.h"
@@ -18,9 +20,6 @@ namespace slf {
 
 namespace {
 
-// Member data moves through one buffer of this size, whatever a member's length.
-constexpr std::size_t kChunk = std::size_t{1} << 20;
-
 base::Status Fail(base::ErrorKind kind, const fs::path& path, const std::string& why) {
   return base::Status::Fail(kind, base::PathForMessage(path) + ": " + why);
 }
@@ -30,14 +29,12 @@ base::Status TooLarge(const fs::path& archive, std::int64_t size) {
               "the archive would grow to " + std::to_string(size) + " bytes; it must stay below 2 GiB");
 }
 
-// Opens the archive (rolling back an interrupted add) and reads its directory.
-base::Result<Directory> OpenAndList(const fs::path& archive, const char* mode, base::File& file) {
-  if (base::Status st = OpenArchive(archive, mode, file); !st) return st;
-  auto dir = ReadDirectory(file);
-  if (!dir) return dir.status();
-  if (dir->shortFile)
-    return Fail(base::ErrorKind::Damaged, archive, "shorter than an archive's header");
-  return dir;
+// Opens the archive for a writer, which refuses a file too short to be one.
+base::Result<Archive> OpenForWriting(const fs::path& path, Access access) {
+  auto archive = Archive::Open(path, access);
+  if (archive && archive->shortFile())
+    return Fail(base::ErrorKind::Damaged, path, "shorter than an archive's header");
+  return archive;
 }
 
 // A member's content comes from an ordinary file. A folder opens for reading on some
@@ -82,7 +79,7 @@ base::Status CopyRange(base::File& from, std::int64_t offset, std::int64_t lengt
 }
 
 // Writes the entries back to back from position, a chunk at a time.
-base::Status WriteEntries(const std::vector<SlfEntry>& entries, base::File& to, std::int64_t position,
+base::Status WriteEntries(std::span<const SlfEntry> entries, base::File& to, std::int64_t position,
                           std::vector<std::uint8_t>& buffer, Counter& counter) {
   const std::size_t perChunk = buffer.size() / static_cast<std::size_t>(kEntrySize);
   for (std::size_t first = 0; first < entries.size(); first += perChunk) {
@@ -101,9 +98,8 @@ enum class Action { Keep, Drop, Replace };
 // The one rebuild: header, then the members that stay (kept ones copied, replaced ones
 // taken from the replacement file) back to back from the header's end in directory
 // order, then their entries. Written beside the archive and renamed over it.
-base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions, const Directory& dir,
-                     base::File& source, std::string_view replacementName, const fs::path& replacementPath,
-                     const Progress& progress) {
+base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions, Archive& source,
+                     std::string_view replacementName, const fs::path& replacementPath, const Progress& progress) {
   base::File replacement;
   std::int64_t replacementSize = 0;
   if (std::find(actions.begin(), actions.end(), Action::Replace) != actions.end()) {
@@ -118,13 +114,15 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
   // The new layout, checked in full before anything is created.
   std::vector<SlfEntry> entries;
   std::int64_t position = kHeaderSize;
-  for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+  for (std::size_t i = 0; i < source.EntryCount(); ++i) {
     if (actions[i] == Action::Drop) continue;
-    SlfEntry entry = dir.entries[i];
+    SlfEntry entry;
     if (actions[i] == Action::Replace) {
       entry = SlfEntry::Make(replacementName, 0, static_cast<std::int32_t>(replacementSize));
-    } else if (base::Status st = CheckMemberRange(dir, entry); !st) {
+    } else if (base::Status st = source.CheckRange(source.Entry(i)); !st) {
       return Fail(base::ErrorKind::OutOfRange, archive, st.detail());
+    } else {
+      entry = source.Entry(i).Copy();
     }
     if (position > kMaxArchiveSize) return TooLarge(archive, position);
     entry.DataOffset = static_cast<std::int32_t>(position);
@@ -137,10 +135,10 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
   base::Replacement out;
   if (base::Status st = out.Begin(archive); !st) return st;
   Counter counter(progress, total);
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(total, kChunk)));
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(total, kCopyChunk)));
   buffer.resize(std::max<std::size_t>(buffer.size(), kHeaderSize + kEntrySize));
 
-  SlfHeader header = dir.header;
+  SlfHeader header = source.header();
   header.EntryCount = static_cast<std::int32_t>(entries.size());
   header.EntryCountCopy = header.EntryCount;
   header.Serialize(buffer.data());
@@ -148,13 +146,17 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
   counter.Add(kHeaderSize);
 
   std::size_t next = 0;
-  for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+  for (std::size_t i = 0; i < source.EntryCount(); ++i) {
     if (actions[i] == Action::Drop) continue;
     const SlfEntry& entry = entries[next++];
-    base::Status st = actions[i] == Action::Replace
-                          ? CopyRange(replacement, 0, entry.DataLength, out.file(), entry.DataOffset, buffer, counter)
-                          : CopyRange(source, dir.entries[i].DataOffset, entry.DataLength, out.file(),
-                                      entry.DataOffset, buffer, counter);
+    base::Status st =
+        actions[i] == Action::Replace
+            ? CopyRange(replacement, 0, entry.DataLength, out.file(), entry.DataOffset, buffer, counter)
+            : source.ReadMember(source.Entry(i), [&](std::int64_t done, std::span<const std::uint8_t> chunk) {
+                base::Status written = out.file().WriteAt(entry.DataOffset + done, chunk.data(), chunk.size());
+                if (written) counter.Add(static_cast<std::int64_t>(chunk.size()));
+                return written;
+              });
     if (!st) return st;
   }
   if (base::Status st = WriteEntries(entries, out.file(), position, buffer, counter); !st) return st;
@@ -166,21 +168,20 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
   return out.Commit();
 }
 
-base::Status RebuildWith(const fs::path& archive, const std::function<Action(const SlfEntry&)>& decide,
+base::Status RebuildWith(const fs::path& archive, const std::function<Action(const EntryView&)>& decide,
                          std::string_view replacementName, const fs::path& replacementPath,
                          const Progress& progress, std::size_t* matched) {
   if (matched) *matched = 0;
-  base::File source;
-  auto dir = OpenAndList(archive, "rb", source);
-  if (!dir) return dir.status();
+  auto source = OpenForWriting(archive, Access::Read);
+  if (!source) return source.status();
   std::vector<Action> actions;
-  actions.reserve(dir->entries.size());
+  actions.reserve(source->EntryCount());
   std::size_t hits = 0;
-  for (const SlfEntry& entry : dir->entries) {
-    actions.push_back(decide(entry));
+  for (std::size_t i = 0; i < source->EntryCount(); ++i) {
+    actions.push_back(decide(source->Entry(i)));
     if (actions.back() != Action::Keep) ++hits;
   }
-  base::Status st = Rebuild(archive, actions, *dir, source, replacementName, replacementPath, progress);
+  base::Status st = Rebuild(archive, actions, *source, replacementName, replacementPath, progress);
   if (st && matched) *matched = hits;
   return st;
 }
@@ -189,10 +190,9 @@ base::Status RebuildWith(const fs::path& archive, const std::function<Action(con
 
 base::Status DeleteFromSlf(const fs::path& archive, const std::vector<std::string>& namesCp1251,
                            const Progress& progress, std::size_t* dropped) {
-  auto decide = [&](const SlfEntry& entry) {
-    const std::string name = entry.NameText();
+  auto decide = [&](const EntryView& entry) {
     for (const std::string& drop : namesCp1251) {
-      if (base::EqualsIgnoreCaseCp1251(name, drop)) return Action::Drop;
+      if (base::EqualsIgnoreCaseCp1251(entry.name(), drop)) return Action::Drop;
     }
     return Action::Keep;
   };
@@ -203,56 +203,52 @@ base::Status ReplaceInSlf(std::string_view memberCp1251, const fs::path& replace
                           const Progress& progress, std::size_t* replaced) {
   // A name longer than a Name field can hold matches no entry, so it never reaches one:
   // like any other name that is not in the archive, it leaves a plain repack.
-  auto decide = [&](const SlfEntry& entry) {
-    return base::EqualsIgnoreCaseCp1251(entry.NameText(), memberCp1251) ? Action::Replace : Action::Keep;
+  auto decide = [&](const EntryView& entry) {
+    return base::EqualsIgnoreCaseCp1251(entry.name(), memberCp1251) ? Action::Replace : Action::Keep;
   };
   return RebuildWith(archive, decide, memberCp1251, replacement, progress, replaced);
 }
 
-AddResult AddFileToSlf(const fs::path& archive, std::string_view storedNameCp1251, const fs::path& source,
-                       const Progress& progress) {
-  AddResult result;
-  auto fail = [&](base::Status st, bool sourceSide = false) {
-    result.status = std::move(st);
-    result.sourceUnreadable = sourceSide;
-    return result;
+base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp1251, const fs::path& source,
+                          const Progress& progress) {
+  // The source's own failures say so, whatever the system called them.
+  auto unreadable = [](const base::Status& st) {
+    return base::Status::Fail(base::ErrorKind::SourceUnreadable, st.detail());
   };
   if (storedNameCp1251.size() > kNameBytes)
-    return fail(Fail(base::ErrorKind::NameTooLong, archive, "a member name holds at most 255 bytes"));
+    return Fail(base::ErrorKind::NameTooLong, archive, "a member name holds at most 255 bytes");
 
   auto target = base::ResolveTarget(archive);
-  if (!target) return fail(target.status());
+  if (!target) return target.status();
   auto readOnly = base::IsReadOnly(*target);
-  if (!readOnly) return fail(readOnly.status());
-  if (*readOnly) return fail(Fail(base::ErrorKind::ReadOnly, *target, "the archive is read-only"));
+  if (!readOnly) return readOnly.status();
+  if (*readOnly) return Fail(base::ErrorKind::ReadOnly, *target, "the archive is read-only");
 
-  base::File file;
-  auto dir = OpenAndList(archive, "r+b", file);
-  if (!dir) return fail(dir.status());
+  auto opened = OpenForWriting(archive, Access::Update);
+  if (!opened) return opened.status();
+  Archive& file = *opened;
 
   std::error_code ec;
   // Read while it is being overwritten, the archive would add a garbled copy of itself.
   if (fs::equivalent(source, *target, ec))
-    return fail(Fail(base::ErrorKind::InvalidArgument, archive, "an archive cannot be added to itself"));
-  if (base::Status st = RequireOrdinaryFile(source); !st) return fail(st, true);
+    return Fail(base::ErrorKind::InvalidArgument, archive, "an archive cannot be added to itself");
+  if (base::Status st = RequireOrdinaryFile(source); !st) return unreadable(st);
   base::File input;
-  if (base::Status st = input.Open(source, "rb"); !st) return fail(st, true);
+  if (base::Status st = input.Open(source, "rb"); !st) return unreadable(st);
   auto inputSize = input.Size();
-  if (!inputSize) return fail(inputSize.status(), true);
+  if (!inputSize) return unreadable(inputSize.status());
   const std::int64_t length = *inputSize;
   // A size beyond any archive (a folder reports one on some systems) would wrap the sum.
-  if (length > kMaxArchiveSize) return fail(TooLarge(archive, length));
-  const std::int64_t newSize = dir->fileSize + length + kEntrySize;
-  if (newSize > kMaxArchiveSize) return fail(TooLarge(archive, newSize));
+  if (length > kMaxArchiveSize) return TooLarge(archive, length);
+  const std::int64_t newSize = file.fileSize() + length + kEntrySize;
+  if (newSize > kMaxArchiveSize) return TooLarge(archive, newSize);
 
   Journal journal;
-  journal.oldSize = dir->fileSize;
+  journal.oldSize = file.fileSize();
   journal.newSize = newSize;
-  dir->header.Serialize(journal.header.data());
-  journal.directory.resize(static_cast<std::size_t>(dir->dirSize));
-  for (std::size_t i = 0; i < dir->entries.size(); ++i)
-    dir->entries[i].Serialize(journal.directory.data() + i * kEntrySize);
-  if (base::Status st = WriteJournal(*target, journal); !st) return fail(st);
+  file.header().Serialize(journal.header.data());
+  journal.directory.assign(file.DirectoryBytes().begin(), file.DirectoryBytes().end());
+  if (base::Status st = WriteJournal(*target, journal); !st) return st;
 
   // From here the archive changes; every failure puts it back from the journal.
   auto undo = [&](base::Status st, bool sourceSide = false) {
@@ -263,35 +259,43 @@ AddResult AddFileToSlf(const fs::path& archive, std::string_view storedNameCp125
     } else {
       detail += " (the archive will be restored when it is next opened)";
     }
-    return fail(base::Status::Fail(st.kind(), detail), sourceSide);
+    return base::Status::Fail(sourceSide ? base::ErrorKind::SourceUnreadable : st.kind(), detail);
   };
 
-  const std::int64_t at = dir->dirOffset;
-  Counter counter(progress, length + dir->dirSize + kEntrySize + 8);
+  const std::int64_t at = file.dirOffset();
+  const std::int64_t dirSize = file.dirSize();
+  Counter counter(progress, length + dirSize + kEntrySize + 8);
   std::vector<std::uint8_t> buffer(
-      static_cast<std::size_t>(std::clamp<std::int64_t>(std::max(length, dir->dirSize + kEntrySize), kEntrySize, kChunk)));
+      static_cast<std::size_t>(std::clamp<std::int64_t>(std::max(length, dirSize + kEntrySize), kEntrySize, kCopyChunk)));
   bool inputFailed = false;
-  if (base::Status st = CopyRange(input, 0, length, file, at, buffer, counter, &inputFailed); !st)
+  if (base::Status st = CopyRange(input, 0, length, file.file(), at, buffer, counter, &inputFailed); !st)
     return undo(st, inputFailed);
   (void)input.Close();  // only read
 
-  std::vector<SlfEntry> entries = dir->entries;
-  entries.push_back(SlfEntry::Make(storedNameCp1251, static_cast<std::int32_t>(at), static_cast<std::int32_t>(length)));
-  if (base::Status st = WriteEntries(entries, file, at + length, buffer, counter); !st) return undo(st);
+  // The old directory moves unchanged behind the new member, the new entry after it.
+  if (dirSize > 0) {
+    if (base::Status st = file.file().WriteAt(at + length, file.DirectoryBytes().data(), file.DirectoryBytes().size()); !st)
+      return undo(st);
+    counter.Add(dirSize);
+  }
+  const SlfEntry added =
+      SlfEntry::Make(storedNameCp1251, static_cast<std::int32_t>(at), static_cast<std::int32_t>(length));
+  if (base::Status st = WriteEntries(std::span<const SlfEntry>(&added, 1), file.file(), at + length + dirSize, buffer, counter); !st)
+    return undo(st);
 
   std::uint8_t counts[8];
-  const std::int32_t count = dir->header.EntryCount + 1;
-  WriteI32(counts, count);
-  WriteI32(counts + 4, count);
-  if (base::Status st = file.WriteAt(kCountOffset, counts, sizeof counts); !st) return undo(st);
+  const std::int32_t count = file.header().EntryCount + 1;
+  base::WriteI32(counts, count);
+  base::WriteI32(counts + 4, count);
+  if (base::Status st = file.file().WriteAt(kCountOffset, counts, sizeof counts); !st) return undo(st);
   counter.Add(sizeof counts);
 
-  base::Status st = file.Sync();
+  base::Status st = file.file().Sync();
   if (st) st = file.Close();
   // The add is done once its journal is gone.
   if (st) st = RemoveJournal(*target);
   if (!st) return undo(st);
-  return result;
+  return base::Status::Ok();
 }
 
 }  // namespace slf

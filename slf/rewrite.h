@@ -12,6 +12,7 @@
 //   TooLarge        the result would reach 2 GiB
 //   NameTooLong     an added member's name is longer than 255 bytes
 //   JournalInvalid  an earlier add was interrupted and could not be rolled back
+//   SourceUnreadable  the file being added could not be opened or read
 //   OpenFailed, ReadFailed, WriteFailed, SeekFailed, SyncFailed, CloseFailed,
 //   RenameFailed    the system refused; detail() says which file and why
 
@@ -45,16 +46,10 @@ base::Status ReplaceInSlf(std::string_view memberCp1251, const std::filesystem::
                           const std::filesystem::path& archive, const Progress& progress = {},
                           std::size_t* replaced = nullptr);
 
-struct AddResult {
-  base::Status status;
-  // The failure was in reading the file being added, not in the archive.
-  bool sourceUnreadable = false;
-  bool ok() const { return status.ok(); }
-};
-
 // Adds source as a new last member named storedName, in place: its bytes go where the
-// directory began and the directory, one entry longer, follows them.
-AddResult AddFileToSlf(const std::filesystem::path& archive, std::string_view storedNameCp1251,
+// directory began and the directory, one entry longer, follows them. A failure to read
+// source (rather than the archive) is SourceUnreadable.
+base::Status AddFileToSlf(const std::filesystem::path& archive, std::string_view storedNameCp1251,
                        const std::filesystem::path& source, const Progress& progress = {});
 
 }  // namespace slf

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/endian.h"
 #include "base/text.h"
 #include "slf/archive.h"
 #include "slf/format.h"
@@ -92,8 +93,8 @@ base::Result<ImageInfo> ReadInfo(ByteSource& src) {
   }
   ImageInfo info;
   info.flags = header[kFlagsOffset];
-  info.colourCount = slf::ReadI16(header + kColourCountOffset);
-  info.headerFrameCount = slf::ReadI16(header + kFrameCountOffset);
+  info.colourCount = base::ReadI16(header + kColourCountOffset);
+  info.headerFrameCount = base::ReadI16(header + kFrameCountOffset);
   info.frameCount = info.headerFrameCount > 1 ? info.headerFrameCount : 1;
   return info;
 }
@@ -121,10 +122,10 @@ base::Result<FrameRecord> ReadRecord(ByteSource& src, int frame) {
     return st;
   }
   FrameRecord rec;
-  rec.dataOffset = slf::ReadI32(bytes);
-  rec.dataLength = slf::ReadI32(bytes + 4);
-  rec.height = slf::ReadI16(bytes + 12);
-  rec.width = slf::ReadI16(bytes + 14);
+  rec.dataOffset = base::ReadI32(bytes);
+  rec.dataLength = base::ReadI32(bytes + 4);
+  rec.height = base::ReadI16(bytes + 12);
+  rec.width = base::ReadI16(bytes + 14);
   // Read as signed 16-bit, anything above 32767 is negative.
   if (rec.width <= 0 || rec.height <= 0) {
     return Fail(src, base::ErrorKind::Damaged,
@@ -256,15 +257,14 @@ base::Result<LoadedImage> LoadImage(const ImageSource& source, int frame) {
     if (base::Status st = file.Open(source.file, "rb"); !st.ok()) return st;
     return DecodeFrame(file, 0, frame);
   }
-  if (base::Status st = slf::OpenArchive(source.file, "rb", file); !st.ok()) return st;
-  base::Result<slf::Directory> dir = slf::ReadDirectory(file);
-  if (!dir) return dir.status();
-  const std::optional<std::size_t> index = slf::FindEntry(*dir, *source.member);
+  auto archive = slf::Archive::Open(source.file);
+  if (!archive) return archive.status();
+  const std::optional<std::size_t> index = archive->Find(*source.member);
   if (!index) {
     return base::Status::Fail(base::ErrorKind::NotFound, base::PathForMessage(source.file) + ": no member " +
                                                              base::Cp1251ToUtf8(*source.member));
   }
-  return DecodeFrame(file, dir->entries[*index].DataOffset, frame);
+  return DecodeFrame(archive->file(), archive->Entry(*index).dataOffset(), frame);
 }
 
 }  // namespace sti

@@ -87,7 +87,7 @@ struct ImageSource {
   std::optional<std::string> member;
 };
 
-// Opens the file (through slf::OpenArchive for an archive), finds the member and decodes
+// Opens the file (through slf::Archive for an archive), finds the member and decodes
 // frame. An unopenable file is OpenFailed; a member the archive lacks is NotFound (it is
 // never decoded from the archive's own first bytes).
 base::Result<LoadedImage> LoadImage(const ImageSource& source, int frame);

@@ -58,13 +58,11 @@ struct MemberSpan {
 
 // Where a member lies in an archive now (offset -1 when it is not there).
 inline MemberSpan Locate(const std::filesystem::path& archive, std::string_view nameCp1251) {
-  base::File file;
-  if (!slf::OpenArchive(archive, "rb", file).ok()) return {};
-  auto dir = slf::ReadDirectory(file);
-  if (!dir.ok()) return {};
-  auto index = slf::FindEntry(*dir, nameCp1251);
+  auto opened = slf::Archive::Open(archive);
+  if (!opened.ok()) return {};
+  auto index = opened->Find(nameCp1251);
   if (!index) return {};
-  return {dir->entries[*index].DataOffset, dir->entries[*index].DataLength};
+  return {opened->Entry(*index).dataOffset(), opened->Entry(*index).dataLength()};
 }
 
 inline Bytes MemberBytes(const std::filesystem::path& archive, std::string_view nameCp1251) {

@@ -9,11 +9,9 @@ using testsupport::Bytes;
 
 class ArchiveRead : public ::testing::Test {
  protected:
-  base::Result<slf::Directory> List(const Bytes& bytes) {
+  base::Result<slf::Archive> List(const Bytes& bytes) {
     testsupport::WriteFile(dir / "a.slf", bytes);
-    base::File f;
-    if (auto st = slf::OpenArchive(dir / "a.slf", "rb", f); !st.ok()) return st;
-    return slf::ReadDirectory(f);
+    return slf::Archive::Open(dir / "a.slf");
   }
   testsupport::TempDir dir;
 };
@@ -28,16 +26,18 @@ TEST_F(ArchiveRead, ListsNamesInDirectoryOrderWithCatalogAndPositions) {
   auto dir = List(bytes);
   ASSERT_TRUE(dir.ok()) << dir.status().detail();
   EXPECT_EQ(dir->Catalog(), b.catalog);
-  ASSERT_EQ(dir->entries.size(), 3u);
-  EXPECT_EQ(dir->entries[0].NameText(), "zeta.sti");
-  EXPECT_EQ(dir->entries[1].NameText(), "BIGFACES\\02.sti");
-  EXPECT_EQ(dir->entries[2].NameText(), "alpha");
-  EXPECT_EQ(dir->entries[0].DataOffset, 542);
-  EXPECT_EQ(dir->entries[1].DataLength, 1);
-  EXPECT_EQ(dir->entries[1].EntryTail[3], 0x5A);
-  EXPECT_EQ(dir->fileSize, static_cast<std::int64_t>(bytes.size()));
-  EXPECT_EQ(dir->dirSize, 3 * 280);
-  EXPECT_EQ(dir->dirOffset, dir->fileSize - 840);
+  ASSERT_EQ(dir->EntryCount(), 3u);
+  EXPECT_EQ(dir->Entry(0).name(), "zeta.sti");
+  EXPECT_EQ(dir->Entry(1).name(), "BIGFACES\\02.sti");
+  EXPECT_EQ(dir->Entry(2).name(), "alpha");
+  EXPECT_EQ(dir->Entry(0).dataOffset(), 542);
+  EXPECT_EQ(dir->Entry(1).dataLength(), 1);
+  EXPECT_EQ(dir->Entry(1).Copy().EntryTail[3], 0x5A);
+  EXPECT_EQ(dir->fileSize(), static_cast<std::int64_t>(bytes.size()));
+  EXPECT_EQ(dir->dirSize(), 3 * 280);
+  EXPECT_EQ(dir->dirOffset(), dir->fileSize() - 840);
+  // The directory's bytes are the file's last 840, as they lie there.
+  EXPECT_EQ(Bytes(dir->DirectoryBytes().begin(), dir->DirectoryBytes().end()), Bytes(bytes.end() - 840, bytes.end()));
 }
 
 TEST_F(ArchiveRead, NamesAndCatalogUseTheirFirst255BytesOnly) {
@@ -49,24 +49,24 @@ TEST_F(ArchiveRead, NamesAndCatalogUseTheirFirst255BytesOnly) {
   auto dir = List(bytes);
   ASSERT_TRUE(dir.ok());
   EXPECT_EQ(dir->Catalog(), std::string(255, 'c'));
-  EXPECT_EQ(dir->entries[0].NameText(), std::string(255, 'n'));
+  EXPECT_EQ(dir->Entry(0).name(), std::string(255, 'n'));
 }
 
 TEST_F(ArchiveRead, EmptyAndShortFiles) {
   auto empty = List(ArchiveBuilder{}.Build());
   ASSERT_TRUE(empty.ok());
-  EXPECT_TRUE(empty->entries.empty());
-  EXPECT_EQ(empty->dirSize, 0);
-  EXPECT_EQ(empty->dirOffset, 532);
-  EXPECT_FALSE(empty->shortFile);
+  EXPECT_EQ(empty->EntryCount(), 0u);
+  EXPECT_EQ(empty->dirSize(), 0);
+  EXPECT_EQ(empty->dirOffset(), 532);
+  EXPECT_FALSE(empty->shortFile());
   for (std::size_t size : {0u, 3u, 300u, 531u}) {
     Bytes bytes = ArchiveBuilder{}.Add("x", {1}).Build();
     bytes.resize(size);
     auto dir = List(bytes);
     ASSERT_TRUE(dir.ok()) << size;
-    EXPECT_TRUE(dir->shortFile);
-    EXPECT_TRUE(dir->entries.empty());
-    EXPECT_EQ(dir->dirOffset, static_cast<std::int64_t>(size));
+    EXPECT_TRUE(dir->shortFile());
+    EXPECT_EQ(dir->EntryCount(), 0u);
+    EXPECT_EQ(dir->dirOffset(), static_cast<std::int64_t>(size));
   }
 }
 
@@ -83,26 +83,64 @@ TEST_F(ArchiveRead, CountsTheFileCannotHoldAreDamaged) {
 TEST_F(ArchiveRead, FindSlfMemberTakesTheFirstMatchIgnoringCase) {
   ArchiveBuilder b;
   b.Add("Other", {9}).Add("bigfaces\\02.STI", {1, 1}).Add("BIGFACES\\02.sti", {2});
-  testsupport::WriteFile(dir / "a.slf", b.Build());
-  base::File f;
-  ASSERT_TRUE(slf::OpenArchive(dir / "a.slf", "rb", f).ok());
-  EXPECT_EQ(slf::FindSlfMember(f, "BIGFACES\\02.sti"), 533);
-  EXPECT_EQ(slf::FindSlfMember(f, "other"), 532);
-  EXPECT_EQ(slf::FindSlfMember(f, "missing"), 0);
-  EXPECT_EQ(slf::FindSlfMember(f, "BIGFACES"), 0);
+  auto f = List(b.Build());
+  ASSERT_TRUE(f.ok());
+  EXPECT_EQ(slf::FindSlfMember(*f, "BIGFACES\\02.sti"), 533);
+  EXPECT_EQ(slf::FindSlfMember(*f, "other"), 532);
+  EXPECT_EQ(slf::FindSlfMember(*f, "missing"), 0);
+  EXPECT_EQ(slf::FindSlfMember(*f, "BIGFACES"), 0);
+  EXPECT_EQ(f->Find("BIGFACES\\02.STI"), 1u);
 }
 
 TEST_F(ArchiveRead, MemberRangeMustLieInsideTheFile) {
   Bytes bytes = ArchiveBuilder{}.Add("a", {1, 2}).Add("b", {3}).Build();
   auto dir = List(bytes);
   ASSERT_TRUE(dir.ok());
-  EXPECT_TRUE(slf::CheckMemberRange(*dir, dir->entries[0]).ok());
-  slf::SlfEntry bad = dir->entries[1];
+  EXPECT_TRUE(dir->CheckRange(dir->Entry(0)).ok());
+  slf::SlfEntry bad = dir->Entry(1).Copy();
+  std::uint8_t raw[280];
   for (auto [off, len] : {std::pair{-1, 1}, {0, -1}, {static_cast<int>(bytes.size()), 1}, {1, 0x7FFFFFFF}}) {
     bad.DataOffset = off;
     bad.DataLength = len;
-    EXPECT_EQ(slf::CheckMemberRange(*dir, bad).kind(), base::ErrorKind::OutOfRange) << off << " " << len;
+    bad.Serialize(raw);
+    EXPECT_EQ(dir->CheckRange(slf::EntryView(raw)).kind(), base::ErrorKind::OutOfRange) << off << " " << len;
+    EXPECT_EQ(dir->ReadMember(slf::EntryView(raw), [](std::int64_t, std::span<const std::uint8_t>) {
+                  ADD_FAILURE() << "a range outside the file is never read";
+                  return base::Status::Ok();
+                }).kind(),
+              base::ErrorKind::OutOfRange);
   }
+}
+
+TEST_F(ArchiveRead, ReadMemberHandsOverTheBytesInBoundedChunks) {
+  Bytes big(2 * slf::kCopyChunk + 17);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  auto archive = List(ArchiveBuilder{}.Add("big", big).Add("empty", {}).Build());
+  ASSERT_TRUE(archive.ok());
+  Bytes got;
+  std::vector<std::size_t> chunks;
+  ASSERT_TRUE(archive->ReadMember(archive->Entry(0), [&](std::int64_t done, std::span<const std::uint8_t> chunk) {
+    EXPECT_EQ(done, static_cast<std::int64_t>(got.size()));
+    chunks.push_back(chunk.size());
+    got.insert(got.end(), chunk.begin(), chunk.end());
+    return base::Status::Ok();
+  }).ok());
+  EXPECT_EQ(got, big);
+  EXPECT_EQ(chunks, (std::vector<std::size_t>{slf::kCopyChunk, slf::kCopyChunk, 17}));
+  int calls = 0;
+  ASSERT_TRUE(archive->ReadMember(archive->Entry(1), [&](std::int64_t, std::span<const std::uint8_t>) {
+    ++calls;
+    return base::Status::Ok();
+  }).ok());
+  EXPECT_EQ(calls, 0);
+  // The taker's failure ends the read with its own status.
+  int taken = 0;
+  const base::Status stop = archive->ReadMember(archive->Entry(0), [&](std::int64_t, std::span<const std::uint8_t>) {
+    ++taken;
+    return base::Status::Fail(base::ErrorKind::WriteFailed, "full");
+  });
+  EXPECT_EQ(stop.kind(), base::ErrorKind::WriteFailed);
+  EXPECT_EQ(taken, 1);
 }
 
 TEST(SlfEntry, MakeAndSerializeAreExact) {

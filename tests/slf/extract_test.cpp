@@ -81,15 +81,13 @@ class Extract : public ::testing::Test {
   // Writes the archive and opens it with its directory read.
   void Open(const Bytes& bytes) {
     testsupport::WriteFile(tmp / "a.slf", bytes);
-    ASSERT_TRUE(slf::OpenArchive(tmp / "a.slf", "rb", archive).ok());
-    auto read = slf::ReadDirectory(archive);
-    ASSERT_TRUE(read.ok()) << read.status().detail();
-    dir = std::move(*read);
+    auto opened = slf::Archive::Open(tmp / "a.slf");
+    ASSERT_TRUE(opened.ok()) << opened.status().detail();
+    archive.emplace(std::move(*opened));
   }
 
   testsupport::TempDir tmp;
-  base::File archive;
-  slf::Directory dir;
+  std::optional<slf::Archive> archive;
 };
 
 TEST_F(Extract, AMemberLargerThanOneChunkIsCopiedExactlyInBoundedReads) {
@@ -97,7 +95,7 @@ TEST_F(Extract, AMemberLargerThanOneChunkIsCopiedExactlyInBoundedReads) {
   Open(ArchiveBuilder{}.Add("small", {1, 2}).Add("big", big).Build());
   base::fault::Reset();
 
-  ASSERT_TRUE(slf::ExtractMember(archive, dir, dir.entries[1], tmp / "big").ok());
+  ASSERT_TRUE(slf::ExtractMember(*archive, archive->Entry(1), tmp / "big").ok());
 
   EXPECT_EQ(testsupport::ReadFile(tmp / "big"), big);
   EXPECT_EQ(base::fault::Count(Op::Read), 3);
@@ -105,7 +103,7 @@ TEST_F(Extract, AMemberLargerThanOneChunkIsCopiedExactlyInBoundedReads) {
 
 TEST_F(Extract, AnEmptyMemberGivesAnEmptyFile) {
   Open(ArchiveBuilder{}.Add("empty", {}).Build());
-  ASSERT_TRUE(slf::ExtractMember(archive, dir, dir.entries[0], tmp / "empty").ok());
+  ASSERT_TRUE(slf::ExtractMember(*archive, archive->Entry(0), tmp / "empty").ok());
   EXPECT_TRUE(fs::exists(tmp / "empty"));
   EXPECT_EQ(fs::file_size(tmp / "empty"), 0u);
 }
@@ -117,11 +115,11 @@ TEST_F(Extract, ARangeOutsideTheFileIsRefusedBeforeAnythingIsWritten) {
 
   base::File out;
   ASSERT_TRUE(out.Open(tmp / "copy", "wb").ok());
-  EXPECT_EQ(slf::CopyMember(archive, dir, dir.entries[0], out).kind(), base::ErrorKind::OutOfRange);
+  EXPECT_EQ(slf::CopyMember(*archive, archive->Entry(0), out).kind(), base::ErrorKind::OutOfRange);
   ASSERT_TRUE(out.Close().ok());
   EXPECT_EQ(fs::file_size(tmp / "copy"), 0u);
 
-  EXPECT_EQ(slf::ExtractMember(archive, dir, dir.entries[0], tmp / "m").kind(), base::ErrorKind::OutOfRange);
+  EXPECT_EQ(slf::ExtractMember(*archive, archive->Entry(0), tmp / "m").kind(), base::ErrorKind::OutOfRange);
   EXPECT_FALSE(fs::exists(tmp / "m"));
 }
 
@@ -136,7 +134,7 @@ TEST_F(Extract, AFailedWriteLeavesTheTargetAsItWas) {
     base::fault::Reset();
     base::fault::FailAt(Op::Write, 2);
 
-    EXPECT_FALSE(slf::ExtractMember(archive, dir, dir.entries[0], target).ok());
+    EXPECT_FALSE(slf::ExtractMember(*archive, archive->Entry(0), target).ok());
 
     base::fault::Reset();
     if (existed) {
@@ -152,14 +150,14 @@ TEST_F(Extract, AFailedWriteLeavesTheTargetAsItWas) {
 TEST_F(Extract, AnExistingFileIsReplacedButALinkOrAFolderIsNot) {
   Open(ArchiveBuilder{}.Add("m", {4, 5}).Build());
   testsupport::WriteFile(tmp / "old", {1, 1, 1});
-  ASSERT_TRUE(slf::ExtractMember(archive, dir, dir.entries[0], tmp / "old").ok());
+  ASSERT_TRUE(slf::ExtractMember(*archive, archive->Entry(0), tmp / "old").ok());
   EXPECT_EQ(testsupport::ReadFile(tmp / "old"), (Bytes{4, 5}));
 
   testsupport::WriteFile(tmp / "outside", {7});
   fs::create_symlink(tmp / "outside", tmp / "link");
   fs::create_directory(tmp / "folder");
-  EXPECT_FALSE(slf::ExtractMember(archive, dir, dir.entries[0], tmp / "link").ok());
-  EXPECT_FALSE(slf::ExtractMember(archive, dir, dir.entries[0], tmp / "folder").ok());
+  EXPECT_FALSE(slf::ExtractMember(*archive, archive->Entry(0), tmp / "link").ok());
+  EXPECT_FALSE(slf::ExtractMember(*archive, archive->Entry(0), tmp / "folder").ok());
   EXPECT_EQ(testsupport::ReadFile(tmp / "outside"), (Bytes{7}));
   EXPECT_TRUE(fs::is_empty(tmp / "folder"));
 }

@@ -164,8 +164,8 @@ TEST_F(Rewrite, AddPutsTheMemberWhereTheDirectoryWas) {
     const Bytes old = Sample().Build();
     WriteFile(archive, old);
     WriteFile(file, c.data);
-    slf::AddResult r = slf::AddFileToSlf(archive, c.name, file);
-    ASSERT_TRUE(r.ok()) << r.status.detail();
+    const base::Status r = slf::AddFileToSlf(archive, c.name, file);
+    ASSERT_TRUE(r.ok()) << r.detail();
     const Bytes now = ReadFile(archive);
     EXPECT_EQ(now, Added(old, c.name, c.data));
     EXPECT_EQ(now.size(), old.size() + c.data.size() + 280);
@@ -207,7 +207,7 @@ struct Writer {
 const Writer kWriters[] = {
     {"delete", [](const fs::path& a, const fs::path&) { return slf::DeleteFromSlf(a, {"readme.txt"}); }},
     {"replace", [](const fs::path& a, const fs::path& f) { return slf::ReplaceInSlf("readme.txt", f, a); }},
-    {"add", [](const fs::path& a, const fs::path& f) { return slf::AddFileToSlf(a, "new.bin", f).status; }},
+    {"add", [](const fs::path& a, const fs::path& f) { return slf::AddFileToSlf(a, "new.bin", f); }},
 };
 
 TEST_F(Rewrite, EveryWriterRefusesWithTheArchiveUnchanged) {
@@ -262,21 +262,19 @@ TEST_F(Rewrite, AddRefusesBeforeTouchingAnything) {
     std::string name;
     fs::path source;
     ErrorKind kind;
-    bool sourceUnreadable;
   };
   const Case cases[] = {
-      {"name of 256 bytes", std::string(256, 'n'), file, ErrorKind::NameTooLong, false},
-      {"missing source", "SUB\\input.bin", dir / "no such file", ErrorKind::OpenFailed, true},
-      {"a folder as the source", "folder", dir.path(), ErrorKind::OpenFailed, true},
-      {"the archive itself", "self.slf", archive, ErrorKind::InvalidArgument, false},
+      {"name of 256 bytes", std::string(256, 'n'), file, ErrorKind::NameTooLong},
+      {"missing source", "SUB\\input.bin", dir / "no such file", ErrorKind::SourceUnreadable},
+      {"a folder as the source", "folder", dir.path(), ErrorKind::SourceUnreadable},
+      {"the archive itself", "self.slf", archive, ErrorKind::InvalidArgument},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(archive, old);
     WriteFile(file, {1});
-    slf::AddResult r = slf::AddFileToSlf(archive, c.name, c.source);
-    EXPECT_EQ(r.status.kind(), c.kind) << r.status.detail();
-    EXPECT_EQ(r.sourceUnreadable, c.sourceUnreadable);
+    const base::Status r = slf::AddFileToSlf(archive, c.name, c.source);
+    EXPECT_EQ(r.kind(), c.kind) << r.detail();
     EXPECT_EQ(ReadFile(archive), old);
     EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
   }
@@ -305,7 +303,7 @@ TEST_F(Rewrite, ResultsThatWouldReach2GiBAreRefused) {
   }
   WriteFile(file, Bytes(3000, 1));
   EXPECT_EQ(slf::ReplaceInSlf("small", file, archive).kind(), ErrorKind::TooLarge);
-  EXPECT_EQ(slf::AddFileToSlf(archive, "more", file).status.kind(), ErrorKind::TooLarge);
+  EXPECT_EQ(slf::AddFileToSlf(archive, "more", file).kind(), ErrorKind::TooLarge);
   EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(archive)), size);
   EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
 }
@@ -363,7 +361,7 @@ const Operation kOperations[] = {
        b.members[1] = {"readme.txt", Iota(5, 40), Bytes(16, 0)};
        return Repacked(b);
      }},
-    {"add", [](const fs::path& a, const fs::path& f) { return slf::AddFileToSlf(a, "NEW\\x.bin", f).status; },
+    {"add", [](const fs::path& a, const fs::path& f) { return slf::AddFileToSlf(a, "NEW\\x.bin", f); },
      [](const ArchiveBuilder& old) { return Added(old.Build(), "NEW\\x.bin", Iota(5, 40)); }},
 };
 
@@ -442,10 +440,10 @@ TEST_F(Rewrite, ACrashAnywhereLeavesTheOldArchiveOrTheNew) {
         EXPECT_TRUE(now == oldBytes || now == newBytes);
       }
       // The next open puts an interrupted add back.
-      base::File f;
-      base::Status st = slf::OpenArchive(archive, "rb", f);
-      ASSERT_TRUE(st.ok()) << st.detail();
-      f.Close();
+      {
+        auto opened = slf::Archive::Open(archive);
+        ASSERT_TRUE(opened.ok()) << opened.status().detail();
+      }
       const Bytes now = ReadFile(archive);
       EXPECT_TRUE(now == oldBytes || now == newBytes);
       // An add leaves nothing behind; a rebuild cut short may leave its work file.
@@ -483,8 +481,8 @@ class Journal : public Rewrite {
     WriteFile(archive, torn);
   }
   base::Status Open() {
-    base::File f;
-    return slf::OpenArchive(archive, "rb", f);
+    auto opened = slf::Archive::Open(archive);
+    return opened.ok() ? base::Status::Ok() : opened.status();
   }
   const Bytes oldBytes = Sample().Build();
   const std::string journalName = "game.slf.k2journal";
