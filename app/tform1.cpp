@@ -23,9 +23,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-const char* const kGameNotFound =
-    "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена.";
-
 // The extension as the can-close checks take it: from the last "." of the name part.
 QString NameExtension(const QString& path) {
   const QString name = app::FileNamePart(path);
@@ -52,9 +49,9 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   FillTrees();
 
   OpenDialog.DefaultExt = QStringLiteral("slf");
-  OpenDialog.Filter = QStringLiteral("Файлы *.slf|*.slf");
+  OpenDialog.Filter = app::Say(say::kSlfFilesFilter);
   OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose);
-  SaveDialog.Filter = QStringLiteral("Все файлы|*.*");
+  SaveDialog.Filter = app::Say(say::kAllFilesFilter);
 
   connect(N2, &QAction::triggered, this, &TForm1::N2Click);
   connect(N4, &QAction::triggered, this, &TForm1::N4Click);
@@ -71,15 +68,12 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
       GamePath = game.path;
       break;
     case app::GameFolder::State::KeyMissing:
-      ShowMessage(QString::fromUtf8(kGameNotFound));
+      ShowMessage(app::Say(say::kGameNotFound));
       break;
     case app::GameFolder::State::ValueNotString:
       // A value of another type is a registry read error: it ends the construction, and
       // main() shows it and ends the program.
-      throw std::runtime_error(
-          (QStringLiteral("Невозможно прочитать путь к игре из реестра: значение \"Path\" не является строкой. ") +
-           game.detail)
-              .toStdString());
+      throw std::runtime_error((app::Say(say::kGamePathNotText) + ' ' + game.detail).toStdString());
   }
 }
 
@@ -89,7 +83,7 @@ TForm1::~TForm1() {
 
 void TForm1::BuildFrame() {
   setFont(WindowFont());
-  setWindowTitle(QStringLiteral("Korvath 2 Editor"));
+  setWindowTitle(app::Say(say::kProgramTitle));
   setWindowIcon(app::ProgramIcon());
   PageControl->setCurrentWidget(PersPage);
 
@@ -231,12 +225,12 @@ void TForm1::LoadSlfDirectory(const QString& path) {
   SlfLabel1->setText(app::FileNamePart(path));
   base::File file;
   if (!slf::OpenArchive(RealPath(path), "rb", file).ok()) {
-    ShowMessage(QStringLiteral("Невозможно открыть файл!"));
+    ShowMessage(app::Say(say::kCannotList));
     return;
   }
   base::Result<slf::Directory> dir = slf::ReadDirectory(file);
   if (!dir.ok()) {
-    ShowMessage(QStringLiteral("Файл повреждён или не является архивом SLF: его каталог не помещается в файле."));
+    ShowMessage(app::Say(say::kNotAnArchive));
     return;
   }
   SlfLabel2->setText(app::FromCp1251(dir->Catalog()));
@@ -249,7 +243,7 @@ void TForm1::LoadSlfDirectory(const QString& path) {
 void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
   const std::optional<std::string> name = app::ToCp1251(storedName);
   if (!name) {
-    ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
+    ShowMessage(app::Say(say::kUnrepresentableText));
     return;
   }
   // The file is the stored name's bare name (after its last "\" or ":"), looked up in the
@@ -258,13 +252,12 @@ void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
                                        base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*name)));
   slf::AddResult result;
   const std::filesystem::path real = RealPath(archive);
-  WithProgress(QStringLiteral("Добавление в архив..."), [&](const slf::Progress& progress) {
+  WithProgress(app::Say(say::kAddingProgress), [&](const slf::Progress& progress) {
     result = slf::AddFileToSlf(real, *name, source, progress);
     return result.status;
   });
   if (!result.ok()) {
-    ShowMessage(result.sourceUnreadable ? QStringLiteral("Добавляемый файл не читается!")
-                                        : QStringLiteral("Невозможно добавить в архив!"));
+    ShowMessage(app::Say(result.sourceUnreadable ? say::kSourceUnreadable : say::kCannotAdd));
     return;
   }
   RecordDirectory(real);
@@ -293,11 +286,11 @@ void TForm1::DeleteFromSlf(const QString& archive, const QStringList& names) {
     list.push_back(app::ToCp1251(n).value_or(std::string()));
   }
   const std::filesystem::path real = RealPath(archive);
-  const base::Status status = WithProgress(QStringLiteral("Удаление из архива..."), [&](const slf::Progress& progress) {
+  const base::Status status = WithProgress(app::Say(say::kDeletingProgress), [&](const slf::Progress& progress) {
     return slf::DeleteFromSlf(real, list, progress);
   });
   if (!status.ok()) {
-    ShowMessage(QStringLiteral("Невозможно модифицировать файл!"));
+    ShowMessage(app::Say(say::kCannotModify));
     return;
   }
   RecordDirectory(real);
@@ -306,15 +299,15 @@ void TForm1::DeleteFromSlf(const QString& archive, const QStringList& names) {
 void TForm1::ReplaceInSlf(const QString& member, const QString& file, const QString& archive) {
   const std::optional<std::string> name = app::ToCp1251(member);
   if (!name) {
-    ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
+    ShowMessage(app::Say(say::kUnrepresentableText));
     return;
   }
   const std::filesystem::path real = RealPath(archive);
   const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
-  const base::Status status = WithProgress(QStringLiteral("Замена в архиве..."), [&](const slf::Progress& progress) {
+  const base::Status status = WithProgress(app::Say(say::kReplacingProgress), [&](const slf::Progress& progress) {
     return slf::ReplaceInSlf(*name, source, real, progress);
   });
-  if (!status.ok()) ShowMessage(QStringLiteral("Невозможно модифицировать файл!"));
+  if (!status.ok()) ShowMessage(app::Say(say::kCannotModify));
 }
 
 int TForm1::LoadStiImage(const QString& name, const QString& archive, app::ImageControl* image, int frame) {
@@ -331,7 +324,7 @@ int TForm1::LoadStiImage(const QString& name, const QString& archive, app::Image
   if (!loaded.ok()) {
     switch (loaded.status().kind()) {
       case base::ErrorKind::OpenFailed:
-        ShowMessage(QStringLiteral("Невозможно открыть файл"));
+        ShowMessage(app::Say(say::kCannotOpenPicture));
         break;
       case base::ErrorKind::NotFound:
         // No such picture: never leave another one's picture standing under this name.
@@ -339,7 +332,7 @@ int TForm1::LoadStiImage(const QString& name, const QString& archive, app::Image
         break;
       default:
         image->Clear();
-        ShowMessage(QStringLiteral("Рисунок повреждён и не может быть показан."));
+        ShowMessage(app::Say(say::kPictureDamaged));
         break;
     }
     return 1;
@@ -356,7 +349,7 @@ QString TForm1::ReadEdtText(std::int32_t& offset, std::size_t length, const QStr
       edt::ReadEdtText(offset, length, name.value_or(std::string("\x01")), RealPath(archive));
   if (!read.ok()) {
     // A member the archive lacks is not reported; the field just stays unresolved.
-    if (read.status().kind() != base::ErrorKind::NotFound) ShowMessage(QStringLiteral("Невозможно получить описания"));
+    if (read.status().kind() != base::ErrorKind::NotFound) ShowMessage(app::Say(say::kCannotGetTexts));
     return QString();
   }
   field.resolved = true;
@@ -368,10 +361,10 @@ QString TForm1::ReadEdtText(std::int32_t& offset, std::size_t length, const QStr
 
 void TForm1::WriteEdtText(const QString& text, std::int32_t& offset, std::size_t length, const QString& archive,
                           app::TextField& field) {
-  const QString refused = QStringLiteral("Невозможно изменить описания");
+  const QString refused = app::Say(say::kCannotChangeTexts);
   const std::optional<std::string> bytes = app::ToCp1251(text);
   if (!bytes) {
-    ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
+    ShowMessage(app::Say(say::kUnrepresentableText));
     return;
   }
   if (!field.resolved) {
