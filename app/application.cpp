@@ -7,8 +7,8 @@
 #include "app/seams.h"
 
 K2Application::K2Application(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationName(QStringLiteral("Korvath 2 Editor"));
-  setApplicationDisplayName(QStringLiteral("Korvath 2 Editor"));
+  setApplicationName(app::Say(say::kProgramTitle));
+  setApplicationDisplayName(app::Say(say::kProgramTitle));
 }
 
 bool K2Application::notify(QObject* receiver, QEvent* event) {
@@ -17,7 +17,7 @@ bool K2Application::notify(QObject* receiver, QEvent* event) {
   } catch (const std::exception& e) {
     Report(QString::fromUtf8(e.what()));
   } catch (...) {
-    Report(QStringLiteral("Непредвиденная ошибка."));
+    Report(app::Say(say::kUnexpectedError));
   }
   return false;
 }

@@ -11,8 +11,7 @@
 
 namespace app {
 
-const char* const kUnrepresentableText =
-    "Текст содержит символы, которых нет в кодировке игры (Windows-1251). Ничего не записано.";
+QString Say(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 QString QtFilter(const QString& filter) {
   const QStringList parts = filter.split('|');

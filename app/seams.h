@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include "say/sentences.h"
+
 class QWidget;
 
 namespace app {
@@ -78,7 +80,7 @@ QString FileNamePart(const QString& path);
 std::optional<std::string> ToCp1251(const QString& text);
 QString FromCp1251(std::string_view cp1251);
 
-// Said when a text, name or subfolder holds such a character; nothing is written then.
-extern const char* const kUnrepresentableText;
+// A sentence or caption of the shared table, as the window shows it.
+QString Say(std::string_view utf8);
 
 }  // namespace app

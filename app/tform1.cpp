@@ -23,9 +23,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-const char* const kGameNotFound =
-    "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена.";
-
 // Whether the name part of path ends in extension (with its dot) from its last ".",
 // letter case aside, as member names compare.
 bool HasExtension(const QString& path, std::string_view extension) {
@@ -54,9 +51,9 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   FillTrees();
 
   OpenDialog.DefaultExt = QStringLiteral("slf");
-  OpenDialog.Filter = QStringLiteral("Файлы *.slf|*.slf");
+  OpenDialog.Filter = app::Say(say::kSlfFilesFilter);
   OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose);
-  SaveDialog.Filter = QStringLiteral("Все файлы|*.*");
+  SaveDialog.Filter = app::Say(say::kAllFilesFilter);
 
   connect(N2, &QAction::triggered, this, &TForm1::N2Click);
   connect(N4, &QAction::triggered, this, &TForm1::N4Click);
@@ -73,15 +70,12 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
       GamePath = game.path;
       break;
     case app::GameFolder::State::KeyMissing:
-      ShowMessage(QString::fromUtf8(kGameNotFound));
+      ShowMessage(app::Say(say::kGameNotFound));
       break;
     case app::GameFolder::State::ValueNotString:
       // A value of another type is a registry read error: it ends the construction, and
       // main() shows it and ends the program.
-      throw std::runtime_error(
-          (QStringLiteral("Невозможно прочитать путь к игре из реестра: значение \"Path\" не является строкой. ") +
-           game.detail)
-              .toStdString());
+      throw std::runtime_error((app::Say(say::kGamePathNotText) + ' ' + game.detail).toStdString());
   }
 }
 
@@ -91,7 +85,7 @@ TForm1::~TForm1() {
 
 void TForm1::BuildFrame() {
   setFont(WindowFont());
-  setWindowTitle(QStringLiteral("Korvath 2 Editor"));
+  setWindowTitle(app::Say(say::kProgramTitle));
   setWindowIcon(app::ProgramIcon());
   PageControl->setCurrentWidget(PersPage);
 
@@ -236,10 +230,10 @@ void TForm1::LoadSlfDirectory(const QString& path) {
     switch (archive.status().kind()) {
       case base::ErrorKind::OpenFailed:
       case base::ErrorKind::JournalInvalid:
-        ShowMessage(QStringLiteral("Невозможно открыть файл!"));
+        ShowMessage(app::Say(say::kCannotList));
         break;
       default:
-        ShowMessage(QStringLiteral("Файл повреждён или не является архивом SLF: его каталог не помещается в файле."));
+        ShowMessage(app::Say(say::kNotAnArchive));
         break;
     }
     return;
@@ -254,7 +248,7 @@ void TForm1::LoadSlfDirectory(const QString& path) {
 void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
   const std::optional<std::string> name = app::ToCp1251(storedName);
   if (!name) {
-    ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
+    ShowMessage(app::Say(say::kUnrepresentableText));
     return;
   }
   // The file is the stored name's bare name (after its last "\" or ":"), looked up in the
@@ -262,12 +256,11 @@ void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
   const std::filesystem::path source = base::PathFromUtf8(confirmedFolder.toStdString()) /
                                        base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*name)));
   const std::filesystem::path real = RealPath(archive);
-  const base::Status status = WithProgress(QStringLiteral("Добавление в архив..."), [&](const slf::Progress& progress) {
+  const base::Status status = WithProgress(app::Say(say::kAddingProgress), [&](const slf::Progress& progress) {
     return slf::AddFileToSlf(real, *name, source, progress);
   });
   if (!status.ok()) {
-    ShowMessage(status.kind() == base::ErrorKind::SourceUnreadable ? QStringLiteral("Добавляемый файл не читается!")
-                                                                   : QStringLiteral("Невозможно добавить в архив!"));
+    ShowMessage(app::Say(status.kind() == base::ErrorKind::SourceUnreadable ? say::kSourceUnreadable : say::kCannotAdd));
     return;
   }
   RecordDirectory(real);
@@ -294,11 +287,11 @@ void TForm1::DeleteFromSlf(const QString& archive, const QStringList& names) {
     list.push_back(app::ToCp1251(n).value_or(std::string()));
   }
   const std::filesystem::path real = RealPath(archive);
-  const base::Status status = WithProgress(QStringLiteral("Удаление из архива..."), [&](const slf::Progress& progress) {
+  const base::Status status = WithProgress(app::Say(say::kDeletingProgress), [&](const slf::Progress& progress) {
     return slf::DeleteFromSlf(real, list, progress);
   });
   if (!status.ok()) {
-    ShowMessage(QStringLiteral("Невозможно модифицировать файл!"));
+    ShowMessage(app::Say(say::kCannotModify));
     return;
   }
   RecordDirectory(real);
@@ -307,15 +300,15 @@ void TForm1::DeleteFromSlf(const QString& archive, const QStringList& names) {
 void TForm1::ReplaceInSlf(const QString& member, const QString& file, const QString& archive) {
   const std::optional<std::string> name = app::ToCp1251(member);
   if (!name) {
-    ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
+    ShowMessage(app::Say(say::kUnrepresentableText));
     return;
   }
   const std::filesystem::path real = RealPath(archive);
   const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
-  const base::Status status = WithProgress(QStringLiteral("Замена в архиве..."), [&](const slf::Progress& progress) {
+  const base::Status status = WithProgress(app::Say(say::kReplacingProgress), [&](const slf::Progress& progress) {
     return slf::ReplaceInSlf(*name, source, real, progress);
   });
-  if (!status.ok()) ShowMessage(QStringLiteral("Невозможно модифицировать файл!"));
+  if (!status.ok()) ShowMessage(app::Say(say::kCannotModify));
 }
 
 int TForm1::LoadStiImage(const QString& name, const QString& archive, app::ImageControl* image, int frame) {
@@ -332,7 +325,7 @@ int TForm1::LoadStiImage(const QString& name, const QString& archive, app::Image
   if (!loaded.ok()) {
     switch (loaded.status().kind()) {
       case base::ErrorKind::OpenFailed:
-        ShowMessage(QStringLiteral("Невозможно открыть файл"));
+        ShowMessage(app::Say(say::kCannotOpenPicture));
         break;
       case base::ErrorKind::NotFound:
         // No such picture: never leave another one's picture standing under this name.
@@ -340,7 +333,7 @@ int TForm1::LoadStiImage(const QString& name, const QString& archive, app::Image
         break;
       default:
         image->Clear();
-        ShowMessage(QStringLiteral("Рисунок повреждён и не может быть показан."));
+        ShowMessage(app::Say(say::kPictureDamaged));
         break;
     }
     return 1;
@@ -357,7 +350,7 @@ QString TForm1::ReadEdtText(std::int32_t& offset, std::size_t length, const QStr
       edt::ReadEdtText(offset, length, name.value_or(std::string("\x01")), RealPath(archive));
   if (!read.ok()) {
     // A member the archive lacks is not reported; the field just stays unresolved.
-    if (read.status().kind() != base::ErrorKind::NotFound) ShowMessage(QStringLiteral("Невозможно получить описания"));
+    if (read.status().kind() != base::ErrorKind::NotFound) ShowMessage(app::Say(say::kCannotGetTexts));
     return QString();
   }
   field.resolved = true;
@@ -369,10 +362,10 @@ QString TForm1::ReadEdtText(std::int32_t& offset, std::size_t length, const QStr
 
 void TForm1::WriteEdtText(const QString& text, std::int32_t& offset, std::size_t length, const QString& archive,
                           app::TextField& field) {
-  const QString refused = QStringLiteral("Невозможно изменить описания");
+  const QString refused = app::Say(say::kCannotChangeTexts);
   const std::optional<std::string> bytes = app::ToCp1251(text);
   if (!bytes) {
-    ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
+    ShowMessage(app::Say(say::kUnrepresentableText));
     return;
   }
   if (!field.resolved) {

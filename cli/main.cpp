@@ -61,7 +61,7 @@ const CLI::Validator kDecimal(
 // Output that never reached its reader (a full disk behind a redirection) is a failure.
 int Printed(int status) {
   std::cout.flush();
-  if (!std::cout && status == cli::kDone) return cli::Fail(cli::say::kCannotPrint, "стандартный вывод не принял данные");
+  if (!std::cout && status == cli::kDone) return cli::Fail(say::kCannotPrint, "стандартный вывод не принял данные");
   return status;
 }
 

@@ -11,34 +11,13 @@
 
 #include "base/file.h"
 #include "base/status.h"
+#include "say/sentences.h"
 
 namespace cli {
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
-
-// The editor's own sentences, and ours where the editor has none.
-namespace say {
-inline constexpr std::string_view kCannotList = "Невозможно открыть файл!";
-inline constexpr std::string_view kCannotOpenPicture = "Невозможно открыть файл";
-inline constexpr std::string_view kCannotReadArchive = "Невозможно прочитать файл";
-inline constexpr std::string_view kCannotSave = "Невозможно сохранить файл!";
-inline constexpr std::string_view kAlreadyThere = "Такой файл уже есть";
-inline constexpr std::string_view kCannotAdd = "Невозможно добавить в архив!";
-inline constexpr std::string_view kSourceUnreadable = "Добавляемый файл не читается!";
-inline constexpr std::string_view kCannotModify = "Невозможно модифицировать файл!";
-inline constexpr std::string_view kCannotGetTexts = "Невозможно получить описания";
-inline constexpr std::string_view kCannotChangeTexts = "Невозможно изменить описания";
-inline constexpr std::string_view kNotInArchive = "Файл не найден в архиве";
-inline constexpr std::string_view kNotCp1251 = "Символ нельзя сохранить в кодировке Windows-1251";
-inline constexpr std::string_view kNotUtf8 = "Аргумент не является текстом UTF-8";
-inline constexpr std::string_view kBadPicture = "Невозможно прочитать картинку";
-inline constexpr std::string_view kCannotDecode = "Невозможно раскодировать изображение";
-inline constexpr std::string_view kNoSuchFrame = "Такого кадра в изображении нет";
-inline constexpr std::string_view kNoPictures = "Импорт и экспорт картинок недоступны";
-inline constexpr std::string_view kCannotPrint = "Невозможно вывести данные";
-}  // namespace say
 
 // Prints one line on stderr, "sentence: detail", and gives the failure's exit status.
 int Fail(std::string_view sentence, std::string_view detail);

@@ -31,7 +31,7 @@ QTreeWidgetItem* TreeEntry(QTreeWidget* tree, int index) {
 // archive, and the portrait drawn again from there whatever came of it.
 void ReplacePortrait(TForm1& form, int k, app::ImageControl* image) {
   form.OpenDialog.DefaultExt = QStringLiteral("sti");
-  form.OpenDialog.Filter = QStringLiteral("Файлы *.sti|*.sti");
+  form.OpenDialog.Filter = app::Say(say::kStiFilesFilter);
   form.OpenDialog.OnCanClose = form.Check(&TForm1::OpenDialogCanClose1);
   const std::optional<QString> chosen = form.RunOpenDialog();
   if (!chosen) return;
@@ -98,7 +98,7 @@ void TForm1::PersApplyButton3Click() {
   const QString extra = PersMemo2->JoinedLines();
   // One press saves both texts or, when either cannot be stored, neither.
   if (!app::ToCp1251(bio) || (MercExtraOffset != 0 && !app::ToCp1251(extra))) {
-    ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
+    ShowMessage(app::Say(say::kUnrepresentableText));
     return;
   }
   WriteEdtText(bio, MercBioOffset, tables::kBioLength, MercTextArchive, MercBioField);

@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kCannotRead = "Невозможно прочитать файл";
-const char* const kCannotSave = "Невозможно сохранить файл!";
-const char* const kListStale =
-    "Архив изменился с тех пор, как был показан его список. Список обновлён: выберите файлы ещё раз.";
-
 // The rows of the selected entries, top to bottom (selectedItems() gives them in the
 // order the user picked them).
 std::vector<int> SelectedRows(const QListWidget* list) {
@@ -41,7 +36,7 @@ void TForm1::ConnectSlfPage() {
 
 void TForm1::SlfOpenButtonClick() {
   OpenDialog.DefaultExt.clear();
-  OpenDialog.Filter = QStringLiteral("Все файлы|*.*");
+  OpenDialog.Filter = app::Say(say::kAllFilesFilter);
   OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose);
   const std::optional<QString> chosen = RunOpenDialog();
   if (!chosen) return;
@@ -64,7 +59,7 @@ void TForm1::SlfExtractButtonClick() {
   }
   if (picks.empty()) return;
 
-  SaveDialog.Filter = QStringLiteral("Все файлы|*.*");
+  SaveDialog.Filter = app::Say(say::kAllFilesFilter);
   SaveDialog.FileName = preset;
   // The dialog only chooses the folder; the name typed in it is not used.
   if (!RunSaveDialog()) return;
@@ -74,7 +69,7 @@ void TForm1::SlfExtractButtonClick() {
   // listing has moved every member.
   base::Result<slf::Archive> archive = slf::Archive::Open(RealPath(SlfArchivePath));
   if (!archive.ok()) {
-    ShowMessage(QString::fromUtf8(kCannotRead));
+    ShowMessage(app::Say(say::kCannotReadArchive));
     return;
   }
   for (const Pick& pick : picks) {
@@ -83,7 +78,7 @@ void TForm1::SlfExtractButtonClick() {
         archive->Entry(static_cast<std::size_t>(pick.row)).name() != *listed) {
       (void)archive->Close();
       LoadSlfDirectory(SlfArchivePath);
-      ShowMessage(QString::fromUtf8(kListStale));
+      ShowMessage(app::Say(say::kListStale));
       return;
     }
   }
@@ -93,13 +88,13 @@ void TForm1::SlfExtractButtonClick() {
     const slf::EntryView entry = archive->Entry(static_cast<std::size_t>(pick.row));
     const std::optional<std::vector<std::string>> names = slf::OutputNames(entry.name(), false);
     if (!names) {
-      ShowMessage(QString::fromUtf8(kCannotSave));
+      ShowMessage(app::Say(say::kCannotSave));
       return;
     }
     const fs::path target = folder / base::PathFromUtf8(base::Cp1251ToUtf8(names->back()));
     if (const base::Status st = slf::ExtractMember(*archive, entry, target); !st.ok()) {
       // A range outside the file is the archive's fault; anything else is the output's.
-      ShowMessage(QString::fromUtf8(st.kind() == base::ErrorKind::OutOfRange ? kCannotRead : kCannotSave));
+      ShowMessage(app::Say(st.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave));
       return;
     }
   }
@@ -108,7 +103,7 @@ void TForm1::SlfExtractButtonClick() {
 void TForm1::SlfAddButtonClick() {
   if (SlfListBox->count() == 0) return;
   OpenDialog.DefaultExt.clear();
-  OpenDialog.Filter = QStringLiteral("Все файлы|*.*");
+  OpenDialog.Filter = app::Say(say::kAllFilesFilter);
   OpenDialog.OnCanClose = nullptr;
   const std::optional<QString> chosen = RunOpenDialog();
   if (!chosen) return;
@@ -117,13 +112,13 @@ void TForm1::SlfAddButtonClick() {
   const QString storedName = SlfEdit->text() + app::FileNamePart(*chosen);
   const std::optional<std::string> stored = app::ToCp1251(storedName);
   if (!stored) {
-    ShowMessage(QString::fromUtf8(app::kUnrepresentableText));
+    ShowMessage(app::Say(say::kUnrepresentableText));
     return;
   }
   for (int row = 0; row < SlfListBox->count(); ++row) {
     const std::optional<std::string> listed = app::ToCp1251(SlfListBox->item(row)->text());
     if (listed && base::EqualsIgnoreCaseCp1251(*listed, *stored)) {
-      ShowMessage(QStringLiteral("Такой файл уже есть"));
+      ShowMessage(app::Say(say::kAlreadyThere));
       return;
     }
   }

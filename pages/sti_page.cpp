@@ -11,7 +11,7 @@ void TForm1::ConnectStiPage() {
 
 void TForm1::StiOpenButtonClick() {
   OpenDialog.DefaultExt = QStringLiteral("sti");
-  OpenDialog.Filter = QStringLiteral("Файлы *.sti|*.sti");
+  OpenDialog.Filter = app::Say(say::kStiFilesFilter);
   OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose1);
   const std::optional<QString> chosen = RunOpenDialog();
   if (!chosen) return;
@@ -34,13 +34,13 @@ void TForm1::StiPrevButtonClick() {
 
 void TForm1::StiSaveButtonClick() {
   SaveDialog.DefaultExt = QStringLiteral("bmp");
-  SaveDialog.Filter = QStringLiteral("Рисунки *.bmp|*.bmp");
+  SaveDialog.Filter = app::Say(say::kBmpPicturesFilter);
   const std::optional<QString> chosen = RunSaveDialog();
   if (!chosen) return;
   if (!StiImage->HasPicture()) {
     // Nothing has been shown yet: there is no frame to write.
-    ShowMessage(QStringLiteral("Нет кадра для сохранения: сначала откройте файл STI."));
+    ShowMessage(app::Say(say::kNoFrameToSave));
     return;
   }
-  if (!StiImage->SaveBmp(*chosen)) ShowMessage(QStringLiteral("Невозможно сохранить файл!"));
+  if (!StiImage->SaveBmp(*chosen)) ShowMessage(app::Say(say::kCannotSave));
 }

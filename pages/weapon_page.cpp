@@ -63,7 +63,7 @@ void TForm1::WeaponApplyButton3Click() {
 
 void TForm1::WeaponApplyButton4Click() {
   OpenDialog.DefaultExt = QStringLiteral("sti");
-  OpenDialog.Filter = QStringLiteral("Файлы *.sti|*.sti");
+  OpenDialog.Filter = app::Say(say::kStiFilesFilter);
   OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose1);
   const std::optional<QString> chosen = RunOpenDialog();
   if (!chosen) return;

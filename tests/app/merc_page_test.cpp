@@ -288,7 +288,7 @@ class MercPageTest : public QObject {
 
     w->PersApplyButton3->click();
 
-    QCOMPARE(w.messages.shown, QStringList{QString::fromUtf8(app::kUnrepresentableText)});
+    QCOMPARE(w.messages.shown, QStringList{app::Say(say::kUnrepresentableText)});
     QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
   }
 

@@ -26,7 +26,7 @@ QStringList Listed(const QListWidget* list) {
   return names;
 }
 
-const QString kUnrepresentable = QString::fromUtf8(app::kUnrepresentableText);
+const QString kUnrepresentable = app::Say(say::kUnrepresentableText);
 
 }  // namespace
 

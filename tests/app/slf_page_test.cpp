@@ -217,7 +217,7 @@ class SlfPageTest : public QObject {
     QTest::newRow("duplicate in other case") << "folder\\" << "A.TXT" << U("Такой файл уже есть") << "";
     QTest::newRow("prefix without \\") << "SUB" << "new.dat" << U("Добавляемый файл не читается!") << "";
     QTest::newRow("prefix outside the code page")
-        << U("ПАПКА✓\\") << "new.dat" << QString::fromUtf8(app::kUnrepresentableText) << "";
+        << U("ПАПКА✓\\") << "new.dat" << app::Say(say::kUnrepresentableText) << "";
   }
   void add() {
     QFETCH(QString, prefix);

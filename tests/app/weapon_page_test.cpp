@@ -205,7 +205,7 @@ class WeaponPageTest : public QObject {
 
     w->WeaponApplyButton2->click();
 
-    QCOMPARE(w.messages.shown, QStringList{QString::fromUtf8(app::kUnrepresentableText)});
+    QCOMPARE(w.messages.shown, QStringList{app::Say(say::kUnrepresentableText)});
     QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
   }
 

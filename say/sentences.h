@@ -1,0 +1,54 @@
+#pragma once
+// Every sentence a user reads in the editor's message boxes and on k2tool's stderr, and the
+// captions and file dialog filters the code would otherwise spell more than once. UTF-8;
+// the window converts at its edge. Two sentences that differ by a mark are two sentences.
+
+#include <string_view>
+
+namespace say {
+
+// Both front ends.
+extern const std::string_view kCannotList;          // an archive cannot be opened to list it
+extern const std::string_view kCannotOpenPicture;   // a picture file, or the archive holding it, cannot be opened
+extern const std::string_view kCannotReadArchive;   // an archive cannot be read to extract from it
+extern const std::string_view kCannotSave;          // an output file cannot be written
+extern const std::string_view kAlreadyThere;        // the archive already holds a member of the name to add
+extern const std::string_view kCannotAdd;           // adding to an archive failed
+extern const std::string_view kSourceUnreadable;    // the file to add cannot be read
+extern const std::string_view kCannotModify;        // deleting or replacing members failed
+extern const std::string_view kCannotGetTexts;      // a text field cannot be read
+extern const std::string_view kCannotChangeTexts;   // a text field cannot be written
+
+// k2tool.
+extern const std::string_view kNotInArchive;        // a named member is not in the archive
+extern const std::string_view kNotCp1251;           // an argument holds a character Windows-1251 lacks
+extern const std::string_view kNotUtf8;             // an argument's bytes are not UTF-8
+extern const std::string_view kBadPicture;          // a BMP or PNG to import cannot be read
+extern const std::string_view kCannotDecode;        // an STI image cannot be decoded
+extern const std::string_view kNoSuchFrame;         // the frame asked for is past the image's frames
+extern const std::string_view kNoPictures;          // a build without Qt has no picture commands
+extern const std::string_view kCannotPrint;         // standard output did not take the output
+
+// The editor.
+extern const std::string_view kGameNotFound;        // the registry does not know the game
+extern const std::string_view kGamePathNotText;     // the registry's game path is not a string; a detail follows
+extern const std::string_view kUnexpectedError;     // an exception that carries no text
+extern const std::string_view kUnrepresentableText; // a text or name holds a character the game's code page lacks
+extern const std::string_view kNotAnArchive;        // an opened file's directory does not fit in it
+extern const std::string_view kPictureDamaged;      // a picture is there but cannot be shown
+extern const std::string_view kListStale;           // the archive changed since its list was shown
+extern const std::string_view kNoFrameToSave;       // saving a frame before any picture was opened
+
+// Captions.
+extern const std::string_view kProgramTitle;        // the window's and the message boxes' title
+extern const std::string_view kAddingProgress;      // progress of adding to an archive
+extern const std::string_view kDeletingProgress;    // progress of deleting from an archive
+extern const std::string_view kReplacingProgress;   // progress of replacing a member
+
+// File dialog filters: "caption|pattern" pairs.
+extern const std::string_view kSlfFilesFilter;
+extern const std::string_view kStiFilesFilter;
+extern const std::string_view kBmpPicturesFilter;
+extern const std::string_view kAllFilesFilter;
+
+}  // namespace say
