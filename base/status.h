@@ -29,7 +29,7 @@ enum class ErrorKind {
   SourceUnreadable, // the file whose content was to go into an archive could not be read
 };
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status Ok() { return Status(); }
@@ -49,7 +49,7 @@ class Status {
 
 // A value or the Status that says why there is none.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
   Result(Status status) : status_(std::move(status)) {}  // NOLINT
