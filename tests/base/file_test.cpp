@@ -2,13 +2,14 @@
 
 #include "base/file.h"
 #include "support/archive_builder.h"
+#include "support/faults.h"
 
 namespace {
 using testsupport::Bytes;
 
 class FileTest : public ::testing::Test {
  protected:
-  void TearDown() override { base::fault::Reset(); }
+  void TearDown() override { faults::Reset(); }
   testsupport::TempDir dir;
 };
 
@@ -49,13 +50,13 @@ TEST_F(FileTest, FaultPlanFailsTheChosenOperationOnce) {
   testsupport::WriteFile(dir / "f", Bytes{1, 2, 3, 4});
   base::File f;
   ASSERT_TRUE(f.Open(dir / "f", "r+b").ok());
-  base::fault::FailAt(base::fault::Op::Write, 2);
+  faults::FailAt(faults::Op::Write, 2);
   EXPECT_TRUE(f.WriteAt(0, "a", 1).ok());
   EXPECT_EQ(f.WriteAt(1, "b", 1).kind(), base::ErrorKind::WriteFailed);
   EXPECT_TRUE(f.WriteAt(2, "c", 1).ok());
-  EXPECT_EQ(base::fault::Count(base::fault::Op::Write), 3);
+  EXPECT_EQ(faults::Count(faults::Op::Write), 3);
   std::uint8_t b;
-  base::fault::FailAt(base::fault::Op::Any, 1);
+  faults::FailAt(faults::Op::Any, 1);
   EXPECT_FALSE(f.ReadAt(0, &b, 1).ok());
   ASSERT_TRUE(f.Close().ok());
   EXPECT_EQ(testsupport::ReadFile(dir / "f"), (Bytes{'a', 2, 'c', 4}));
@@ -66,7 +67,7 @@ TEST_F(FileTest, CrashPlanStopsTheProcessDead) {
       {
         base::File f;
         (void)f.Open(dir / "c", "wb");
-        base::fault::CrashAt(base::fault::Op::Write, 1, 3);
+        faults::CrashAt(faults::Op::Write, 1, 3);
         (void)f.Append("x", 1);
         std::_Exit(0);
       },

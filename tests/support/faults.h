@@ -1,0 +1,21 @@
+#pragma once
+// Fault plans for tests: make base's file operations fail, or stop the process dead, at a
+// chosen operation, so that every failure path and every point of a replacement can be
+// reached. Linking this library installs its observer on base's file operations; from
+// then on every operation is counted.
+
+namespace faults {
+
+// Any stands for whichever operation comes; it also counts all of them.
+enum class Op { Open, Read, Write, Sync, Close, Rename, Remove, Any };
+
+// Fail the nth operation of kind op (1-based) from now; 0 switches failing off.
+void FailAt(Op op, long nth);
+// End the process with _exit(code) just before the nth operation of kind op.
+void CrashAt(Op op, long nth, int code = 86);
+// Operations of each kind counted since the last Reset (or plan, which resets).
+long Count(Op op);
+// Clears the counts and any plan.
+void Reset();
+
+}  // namespace faults
