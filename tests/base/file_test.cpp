@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <filesystem>
+
 #include "base/file.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
@@ -73,5 +82,35 @@ TEST_F(FileTest, CrashPlanStopsTheProcessDead) {
       },
       ::testing::ExitedWithCode(3), "");
 }
+
+#ifndef _WIN32
+// The child stops before its second flush and goes on only when the gate is taken away.
+TEST_F(FileTest, PausePlanHoldsAChildUntilTheGateIsRemoved) {
+  const auto gate = dir / "gate";
+  const auto path = dir / "p";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    faults::PauseAt(faults::Op::Sync, 2, gate);
+    base::File f;
+    const bool ok = f.Open(path, "wb").ok() && f.Append("a", 1).ok() && f.Sync().ok() && f.Append("b", 1).ok() &&
+                    f.Sync().ok() && f.Close().ok();
+    std::_Exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  if (!faults::WaitForPause(gate, std::chrono::seconds(30))) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "the child never reached its pause";
+  }
+  EXPECT_EQ(testsupport::ReadFile(path), (Bytes{'a'}));
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the child went on while the gate was there";
+  std::filesystem::remove(gate);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testsupport::ReadFile(path), (Bytes{'a', 'b'}));
+}
+#endif
 
 }  // namespace

@@ -2,12 +2,22 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "base/io_seam.h"
 
 namespace faults {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr bool Same(Op op, base::IoOp ioOp) { return static_cast<int>(op) == static_cast<int>(ioOp); }
 static_assert(Same(Op::Open, base::IoOp::Open) && Same(Op::Read, base::IoOp::Read) &&
@@ -16,7 +26,24 @@ static_assert(Same(Op::Open, base::IoOp::Open) && Same(Op::Read, base::IoOp::Rea
                   Same(Op::Remove, base::IoOp::Remove),
               "each of base's operations keeps its number here");
 
-enum class Action { Fail, Crash };
+constexpr auto kPoll = std::chrono::milliseconds(1);
+
+enum class Action { Fail, Crash, Pause };
+
+void HoldAtGate(const fs::path& gate) {
+  // Written with the standard library, not base's file: the gate is no operation under test.
+  { std::ofstream{gate}; }
+#ifndef _WIN32
+  const pid_t parent = ::getppid();
+#endif
+  std::error_code ec;
+  while (fs::exists(gate, ec)) {
+#ifndef _WIN32
+    if (::getppid() != parent) std::_Exit(1);
+#endif
+    std::this_thread::sleep_for(kPoll);
+  }
+}
 
 class Plan final : public base::IoObserver {
  public:
@@ -34,18 +61,22 @@ class Plan final : public base::IoObserver {
     switch (action_) {
       case Action::Crash:
         std::_Exit(code_);
+      case Action::Pause:
+        HoldAtGate(gate_);
+        return false;
       case Action::Fail:
         break;
     }
     return true;
   }
 
-  void Set(Action action, Op op, long nth, int code = 0) {
+  void Set(Action action, Op op, long nth, int code = 0, fs::path gate = {}) {
     Reset();
     action_ = action;
     op_ = op;
     nth_ = nth;
     code_ = code;
+    gate_ = std::move(gate);
   }
 
   void Reset() {
@@ -61,6 +92,7 @@ class Plan final : public base::IoObserver {
   Op op_ = Op::Any;
   long nth_ = 0;
   int code_ = 0;
+  fs::path gate_;
 };
 
 // Installed when the program starts, so that counting covers every operation.
@@ -71,6 +103,18 @@ Plan plan;
 void FailAt(Op op, long nth) { plan.Set(Action::Fail, op, nth); }
 
 void CrashAt(Op op, long nth, int code) { plan.Set(Action::Crash, op, nth, code); }
+
+void PauseAt(Op op, long nth, const fs::path& gate) { plan.Set(Action::Pause, op, nth, 0, gate); }
+
+bool WaitForPause(const fs::path& gate, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::error_code ec;
+  while (!fs::exists(gate, ec)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPoll);
+  }
+  return true;
+}
 
 long Count(Op op) { return plan.Count(op); }
 
