@@ -1,8 +1,6 @@
 #include "base/file.h"
 
-#include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -13,56 +11,14 @@
 #include <unistd.h>
 #endif
 
+#include "base/io_seam.h"
+
 namespace base {
 
 std::string PathForMessage(const std::filesystem::path& path) {
   const auto u8 = path.u8string();
   return std::string(u8.begin(), u8.end());
 }
-
-namespace fault {
-namespace {
-constexpr int kOps = static_cast<int>(Op::Any) + 1;
-std::array<long, kOps> counts{};
-Op planOp = Op::Any;
-long planNth = 0;
-bool planCrash = false;
-int planCode = 0;
-}  // namespace
-
-void FailAt(Op op, long nth) {
-  Reset();
-  planOp = op;
-  planNth = nth;
-  planCrash = false;
-}
-
-void CrashAt(Op op, long nth, int code) {
-  Reset();
-  planOp = op;
-  planNth = nth;
-  planCrash = true;
-  planCode = code;
-}
-
-long Count(Op op) { return counts[static_cast<int>(op)]; }
-
-void Reset() {
-  counts.fill(0);
-  planNth = 0;
-}
-
-bool Hit(Op op) {
-  ++counts[static_cast<int>(op)];
-  ++counts[static_cast<int>(Op::Any)];
-  if (planNth == 0) return false;
-  if (planOp != Op::Any && planOp != op) return false;
-  if (counts[static_cast<int>(planOp)] != planNth) return false;
-  if (planCrash) std::_Exit(planCode);
-  planNth = 0;  // one failure per plan: what follows (a rollback) runs normally
-  return true;
-}
-}  // namespace fault
 
 File::~File() {
   if (fp_) std::fclose(fp_);
@@ -101,7 +57,7 @@ Status File::Open(const std::filesystem::path& path, const char* mode) {
     fp_ = nullptr;
   }
   path_ = path;
-  if (fault::Hit(fault::Op::Open)) return Error(ErrorKind::OpenFailed, "cannot open", EIO);
+  if (io_seam::Fails(IoOp::Open)) return Error(ErrorKind::OpenFailed, "cannot open", EIO);
   errno = 0;
 #ifdef _WIN32
   std::wstring wmode(m.begin(), m.end());
@@ -146,7 +102,7 @@ Status File::ReadAtMost(std::int64_t offset, void* buffer, std::size_t n, std::s
   *got = 0;
   if (n == 0) return Status::Ok();
   std::memset(buffer, 0, n);
-  if (fault::Hit(fault::Op::Read)) return Error(ErrorKind::ReadFailed, "cannot read", EIO);
+  if (io_seam::Fails(IoOp::Read)) return Error(ErrorKind::ReadFailed, "cannot read", EIO);
   if (Status st = Seek(offset, SEEK_SET); !st.ok()) return st;
   errno = 0;
   *got = std::fread(buffer, 1, n, fp_);
@@ -160,13 +116,13 @@ Status File::ReadAtMost(std::int64_t offset, void* buffer, std::size_t n, std::s
 }
 
 Status File::WriteAt(std::int64_t offset, const void* buffer, std::size_t n) {
-  if (fault::Hit(fault::Op::Write)) return Error(ErrorKind::WriteFailed, "cannot write", ENOSPC);
+  if (io_seam::Fails(IoOp::Write)) return Error(ErrorKind::WriteFailed, "cannot write", ENOSPC);
   if (Status st = Seek(offset, SEEK_SET); !st.ok()) return st;
   return WriteHere(buffer, n);
 }
 
 Status File::Append(const void* buffer, std::size_t n) {
-  if (fault::Hit(fault::Op::Write)) return Error(ErrorKind::WriteFailed, "cannot write", ENOSPC);
+  if (io_seam::Fails(IoOp::Write)) return Error(ErrorKind::WriteFailed, "cannot write", ENOSPC);
   if (Status st = Seek(0, SEEK_END); !st.ok()) return st;
   return WriteHere(buffer, n);
 }
@@ -194,7 +150,7 @@ Result<std::int64_t> File::Size() {
 
 Status File::Sync() {
   if (!fp_) return Error(ErrorKind::SyncFailed, "file is not open", 0);
-  if (fault::Hit(fault::Op::Sync)) return Error(ErrorKind::SyncFailed, "cannot flush to disk", EIO);
+  if (io_seam::Fails(IoOp::Sync)) return Error(ErrorKind::SyncFailed, "cannot flush to disk", EIO);
   if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, "cannot write", errno);
 #ifdef _WIN32
   if (_commit(_fileno(fp_)) != 0) return Error(ErrorKind::SyncFailed, "cannot flush to disk", errno);
@@ -206,7 +162,7 @@ Status File::Sync() {
 
 Status File::Resize(std::int64_t size) {
   if (!fp_) return Error(ErrorKind::WriteFailed, "file is not open", 0);
-  if (fault::Hit(fault::Op::Write)) return Error(ErrorKind::WriteFailed, "cannot change the file's size", EIO);
+  if (io_seam::Fails(IoOp::Write)) return Error(ErrorKind::WriteFailed, "cannot change the file's size", EIO);
   if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, "cannot write", errno);
 #ifdef _WIN32
   if (_chsize_s(_fileno(fp_), size) != 0) return Error(ErrorKind::WriteFailed, "cannot change the file's size", errno);
@@ -222,7 +178,7 @@ Status File::Close() {
   if (!fp_) return Status::Ok();
   std::FILE* fp = fp_;
   fp_ = nullptr;
-  if (fault::Hit(fault::Op::Close)) {
+  if (io_seam::Fails(IoOp::Close)) {
     std::fclose(fp);
     return Error(ErrorKind::CloseFailed, "cannot close", EIO);
   }

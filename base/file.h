@@ -55,19 +55,4 @@ class File {
 // A path as UTF-8, for messages.
 std::string PathForMessage(const std::filesystem::path& path);
 
-// Test hook: makes the checked file fail (or the process stop dead) at a chosen
-// operation, so that every failure path of every operation can be driven.
-namespace fault {
-enum class Op { Open, Read, Write, Sync, Close, Rename, Remove, Any };
-// Fail the nth operation of kind op (1-based) from now; 0 switches failing off.
-void FailAt(Op op, long nth);
-// End the process with _exit(code) just before the nth operation of kind op.
-void CrashAt(Op op, long nth, int code = 86);
-// Operations of each kind counted since the last Reset.
-long Count(Op op);
-void Reset();
-// Called by base's own code at each operation; true when this one must fail.
-bool Hit(Op op);
-}  // namespace fault
-
 }  // namespace base

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+#include "base/io_seam.h"
+
 namespace fs = std::filesystem;
 
 namespace base {
@@ -140,7 +142,7 @@ Status CopyPermissions(const fs::path& from, const fs::path& to) {
 }
 
 Status RenameOver(const fs::path& from, const fs::path& target) {
-  if (fault::Hit(fault::Op::Rename))
+  if (io_seam::Fails(IoOp::Rename))
     return Status::Fail(ErrorKind::RenameFailed, "cannot replace " + PathForMessage(target) + ": injected fault");
 #ifdef _WIN32
   if (!MoveFileExW(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -153,7 +155,7 @@ Status RenameOver(const fs::path& from, const fs::path& target) {
 }
 
 Status RemoveFile(const fs::path& path) {
-  if (fault::Hit(fault::Op::Remove))
+  if (io_seam::Fails(IoOp::Remove))
     return Status::Fail(ErrorKind::WriteFailed, "cannot remove " + PathForMessage(path) + ": injected fault");
 #ifdef _WIN32
   if (!DeleteFileW(path.c_str())) return SystemFailure(ErrorKind::WriteFailed, "cannot remove", path, LastError());
@@ -164,7 +166,7 @@ Status RemoveFile(const fs::path& path) {
 }
 
 Status SyncFolder(const fs::path& folder) {
-  if (fault::Hit(fault::Op::Sync))
+  if (io_seam::Fails(IoOp::Sync))
     return Status::Fail(ErrorKind::SyncFailed, "cannot flush " + PathForMessage(folder) + ": injected fault");
 #ifdef _WIN32
   // Windows offers no flush of a folder; renames are made durable by MOVEFILE_WRITE_THROUGH.

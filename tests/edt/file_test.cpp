@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/file.h"
 #include "edt/edt.h"
 #include "support/archive_builder.h"
+#include "support/faults.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ class EdtFileTest : public ::testing::Test {
     starts_ = WriteArchive(archive_, {{"Before.bin", Noise(100, 2)}, {"Itmdsc25.edt", items}, {"After.bin", Noise(64, 3)}});
   }
   void TearDown() override {
-    base::fault::Reset();
+    faults::Reset();
     fs::remove_all(dir_);
   }
 
@@ -152,19 +152,19 @@ TEST_F(EdtFileTest, FailedWriteLeavesTheArchiveAsItWas) {
   ASSERT_TRUE(read.ok());
   const Bytes before = ReadFile(archive_);
   struct Case {
-    base::fault::Op op;
+    faults::Op op;
     base::ErrorKind expected;
   } cases[] = {
-      {base::fault::Op::Open, base::ErrorKind::OpenFailed},
-      {base::fault::Op::Read, base::ErrorKind::ReadFailed},
-      {base::fault::Op::Write, base::ErrorKind::WriteFailed},
-      {base::fault::Op::Sync, base::ErrorKind::SyncFailed},
+      {faults::Op::Open, base::ErrorKind::OpenFailed},
+      {faults::Op::Read, base::ErrorKind::ReadFailed},
+      {faults::Op::Write, base::ErrorKind::WriteFailed},
+      {faults::Op::Sync, base::ErrorKind::SyncFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.op));
-    base::fault::FailAt(c.op, 1);
+    faults::FailAt(c.op, 1);
     const auto st = edt::WriteEdtText("Machete", read->position, 156, archive_);
-    base::fault::Reset();
+    faults::Reset();
     EXPECT_EQ(st.kind(), c.expected);
     EXPECT_EQ(ReadFile(archive_), before);
   }

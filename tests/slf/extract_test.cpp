@@ -9,10 +9,11 @@
 #include "slf/archive.h"
 #include "slf/extract.h"
 #include "support/archive_builder.h"
+#include "support/faults.h"
 
 namespace {
 namespace fs = std::filesystem;
-using base::fault::Op;
+using faults::Op;
 using testsupport::ArchiveBuilder;
 using testsupport::Bytes;
 using Names = std::vector<std::string>;
@@ -76,7 +77,7 @@ Bytes Pattern(std::size_t n) {
 
 class Extract : public ::testing::Test {
  protected:
-  void TearDown() override { base::fault::Reset(); }
+  void TearDown() override { faults::Reset(); }
 
   // Writes the archive and opens it with its directory read.
   void Open(const Bytes& bytes) {
@@ -93,12 +94,12 @@ class Extract : public ::testing::Test {
 TEST_F(Extract, AMemberLargerThanOneChunkIsCopiedExactlyInBoundedReads) {
   const Bytes big = Pattern(2 * slf::kCopyChunk + 17);
   Open(ArchiveBuilder{}.Add("small", {1, 2}).Add("big", big).Build());
-  base::fault::Reset();
+  faults::Reset();
 
   ASSERT_TRUE(slf::ExtractMember(*archive, archive->Entry(1), tmp / "big").ok());
 
   EXPECT_EQ(testsupport::ReadFile(tmp / "big"), big);
-  EXPECT_EQ(base::fault::Count(Op::Read), 3);
+  EXPECT_EQ(faults::Count(Op::Read), 3);
 }
 
 TEST_F(Extract, AnEmptyMemberGivesAnEmptyFile) {
@@ -131,12 +132,12 @@ TEST_F(Extract, AFailedWriteLeavesTheTargetAsItWas) {
     const fs::path target = tmp / "out.bin";
     fs::remove(target);
     if (existed) testsupport::WriteFile(target, {9, 9});
-    base::fault::Reset();
-    base::fault::FailAt(Op::Write, 2);
+    faults::Reset();
+    faults::FailAt(Op::Write, 2);
 
     EXPECT_FALSE(slf::ExtractMember(*archive, archive->Entry(0), target).ok());
 
-    base::fault::Reset();
+    faults::Reset();
     if (existed) {
       EXPECT_EQ(testsupport::ReadFile(target), (Bytes{9, 9}));
     } else {

@@ -16,12 +16,13 @@
 #include "slf/journal.h"
 #include "slf/rewrite.h"
 #include "support/archive_builder.h"
+#include "support/faults.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using base::ErrorKind;
-using base::fault::Op;
+using faults::Op;
 using testsupport::ArchiveBuilder;
 using testsupport::Bytes;
 using testsupport::ReadFile;
@@ -81,7 +82,7 @@ Bytes Added(const Bytes& old, const std::string& name, const Bytes& data) {
 
 class Rewrite : public ::testing::Test {
  protected:
-  void TearDown() override { base::fault::Reset(); }
+  void TearDown() override { faults::Reset(); }
   testsupport::TempDir dir;
   fs::path archive = dir / "game.slf";
   fs::path file = dir / "input.bin";
@@ -376,20 +377,20 @@ TEST_F(Rewrite, EachFailingFileOperationLeavesTheArchiveAsItWas) {
       WriteFile(file, Iota(5, 40));
     };
     setUp();
-    base::fault::Reset();
+    faults::Reset();
     ASSERT_TRUE(op.run(archive, file).ok()) << op.name;
     ASSERT_EQ(ReadFile(archive), newBytes) << op.name;
     long counts[static_cast<int>(Op::Any)];
-    for (int k = 0; k < static_cast<int>(Op::Any); ++k) counts[k] = base::fault::Count(static_cast<Op>(k));
+    for (int k = 0; k < static_cast<int>(Op::Any); ++k) counts[k] = faults::Count(static_cast<Op>(k));
 
     for (int k = 0; k < static_cast<int>(Op::Any); ++k) {
       const Op kind = static_cast<Op>(k);
       for (long n = 1; n <= counts[k]; ++n) {
         SCOPED_TRACE(std::string(op.name) + ", failing operation kind " + std::to_string(k) + " #" + std::to_string(n));
         setUp();
-        base::fault::FailAt(kind, n);
+        faults::FailAt(kind, n);
         base::Status st = op.run(archive, file);
-        base::fault::Reset();
+        faults::Reset();
         // Flushing the folder after the final rename, or closing a file that was only
         // read, cannot take anything back; everything else must fail the operation.
         if (kind != Op::Sync && kind != Op::Close) {
@@ -410,7 +411,7 @@ constexpr int kCrashed = 86;
 int RunAndCrashAt(const Operation& op, const fs::path& archive, const fs::path& file, long n) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    base::fault::CrashAt(Op::Any, n, kCrashed);
+    faults::CrashAt(Op::Any, n, kCrashed);
     const bool ok = op.run(archive, file).ok();
     ::_exit(ok ? 0 : 1);
   }
@@ -557,9 +558,9 @@ TEST_F(Journal, AJournalThatDoesNotFitIsLeftAndReported) {
 
 TEST_F(Journal, ARollbackThatCannotWriteIsReportedAndRetried) {
   Interrupt();
-  base::fault::FailAt(Op::Write, 1);
+  faults::FailAt(Op::Write, 1);
   EXPECT_EQ(Open().kind(), ErrorKind::JournalInvalid);
-  base::fault::Reset();
+  faults::Reset();
   EXPECT_TRUE(fs::exists(dir / journalName));
   EXPECT_TRUE(Open().ok());
   EXPECT_EQ(ReadFile(archive), oldBytes);

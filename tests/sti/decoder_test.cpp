@@ -8,6 +8,7 @@
 #include "base/file.h"
 #include "sti_builder.h"
 #include "support/archive_builder.h"
+#include "support/faults.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ TEST(DamagedImage, UndecodedFramesAreCheckedAlike) {
 
 class StiFileTest : public testing::Test {
  protected:
-  void TearDown() override { base::fault::Reset(); }
+  void TearDown() override { faults::Reset(); }
   testsupport::TempDir dir;
 };
 
@@ -411,13 +412,13 @@ TEST_F(StiFileTest, InfoAndFrameSizeAtABaseOffset) {
 TEST_F(StiFileTest, EveryFailedReadIsReported) {
   const auto path = dir / "pic.sti";
   testsupport::WriteFile(path, OneFrame().Build());
-  base::fault::Reset();
+  faults::Reset();
   ASSERT_TRUE(sti::LoadImage({path, std::nullopt}, 1).ok());
-  const long reads = base::fault::Count(base::fault::Op::Read);
+  const long reads = faults::Count(faults::Op::Read);
   ASSERT_GT(reads, 0);
   for (long n = 1; n <= reads; ++n) {
     SCOPED_TRACE(n);
-    base::fault::FailAt(base::fault::Op::Read, n);
+    faults::FailAt(faults::Op::Read, n);
     const auto r = sti::LoadImage({path, std::nullopt}, 1);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.status().kind(), ErrorKind::ReadFailed);

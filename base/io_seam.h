@@ -1,0 +1,37 @@
+#pragma once
+// The seam through which tests watch base's file operations. Every open, read, write,
+// sync, close, rename and removal of base tells the installed observer just before it
+// happens, and fails as the system would when the observer says so: that is how the
+// tests drive each failure path of each operation, and stop or hold a process at any
+// point of a replacement. The program itself never installs an observer, so each
+// operation costs one pointer check. Only base and the tests' support library include this.
+
+#include <atomic>
+
+namespace base {
+
+enum class IoOp { Open, Read, Write, Sync, Close, Rename, Remove };
+
+class IoObserver {
+ public:
+  // Called just before each operation; true makes this one fail.
+  virtual bool Before(IoOp op) = 0;
+
+ protected:
+  ~IoObserver() = default;
+};
+
+// Installs the observer (nullptr for none) and returns the one it replaces.
+IoObserver* SetIoObserver(IoObserver* observer);
+
+namespace io_seam {
+extern std::atomic<IoObserver*> observer;
+
+// base's operations ask this first; true when the operation must fail.
+inline bool Fails(IoOp op) {
+  IoObserver* o = observer.load(std::memory_order_acquire);
+  return o != nullptr && o->Before(op);
+}
+}  // namespace io_seam
+
+}  // namespace base

@@ -1,0 +1,123 @@
+#include "support/faults.h"
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "base/io_seam.h"
+
+namespace faults {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr bool Same(Op op, base::IoOp ioOp) { return static_cast<int>(op) == static_cast<int>(ioOp); }
+static_assert(Same(Op::Open, base::IoOp::Open) && Same(Op::Read, base::IoOp::Read) &&
+                  Same(Op::Write, base::IoOp::Write) && Same(Op::Sync, base::IoOp::Sync) &&
+                  Same(Op::Close, base::IoOp::Close) && Same(Op::Rename, base::IoOp::Rename) &&
+                  Same(Op::Remove, base::IoOp::Remove),
+              "each of base's operations keeps its number here");
+
+constexpr auto kPoll = std::chrono::milliseconds(1);
+
+enum class Action { Fail, Crash, Pause };
+
+void HoldAtGate(const fs::path& gate) {
+  // Written with the standard library, not base's file: the gate is no operation under test.
+  { std::ofstream{gate}; }
+#ifndef _WIN32
+  const pid_t parent = ::getppid();
+#endif
+  std::error_code ec;
+  while (fs::exists(gate, ec)) {
+#ifndef _WIN32
+    if (::getppid() != parent) std::_Exit(1);
+#endif
+    std::this_thread::sleep_for(kPoll);
+  }
+}
+
+class Plan final : public base::IoObserver {
+ public:
+  Plan() { base::SetIoObserver(this); }
+  ~Plan() { base::SetIoObserver(nullptr); }
+
+  bool Before(base::IoOp ioOp) override {
+    const Op op = static_cast<Op>(ioOp);
+    ++counts_[static_cast<int>(op)];
+    ++counts_[static_cast<int>(Op::Any)];
+    if (nth_ == 0) return false;
+    if (op_ != Op::Any && op_ != op) return false;
+    if (counts_[static_cast<int>(op_)] != nth_) return false;
+    nth_ = 0;  // one hit per plan: what follows (a rollback) runs normally
+    switch (action_) {
+      case Action::Crash:
+        std::_Exit(code_);
+      case Action::Pause:
+        HoldAtGate(gate_);
+        return false;
+      case Action::Fail:
+        break;
+    }
+    return true;
+  }
+
+  void Set(Action action, Op op, long nth, int code = 0, fs::path gate = {}) {
+    Reset();
+    action_ = action;
+    op_ = op;
+    nth_ = nth;
+    code_ = code;
+    gate_ = std::move(gate);
+  }
+
+  void Reset() {
+    counts_.fill(0);
+    nth_ = 0;
+  }
+
+  long Count(Op op) const { return counts_[static_cast<int>(op)]; }
+
+ private:
+  std::array<long, static_cast<int>(Op::Any) + 1> counts_{};
+  Action action_ = Action::Fail;
+  Op op_ = Op::Any;
+  long nth_ = 0;
+  int code_ = 0;
+  fs::path gate_;
+};
+
+// Installed when the program starts, so that counting covers every operation.
+Plan plan;
+
+}  // namespace
+
+void FailAt(Op op, long nth) { plan.Set(Action::Fail, op, nth); }
+
+void CrashAt(Op op, long nth, int code) { plan.Set(Action::Crash, op, nth, code); }
+
+void PauseAt(Op op, long nth, const fs::path& gate) { plan.Set(Action::Pause, op, nth, 0, gate); }
+
+bool WaitForPause(const fs::path& gate, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::error_code ec;
+  while (!fs::exists(gate, ec)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPoll);
+  }
+  return true;
+}
+
+long Count(Op op) { return plan.Count(op); }
+
+void Reset() { plan.Reset(); }
+
+}  // namespace faults
