@@ -12,13 +12,9 @@
 #endif
 
 #include "base/io_seam.h"
+#include "base/path.h"
 
 namespace base {
-
-std::string PathForMessage(const std::filesystem::path& path) {
-  const auto u8 = path.u8string();
-  return std::string(u8.begin(), u8.end());
-}
 
 File::~File() {
   if (fp_) std::fclose(fp_);
@@ -37,7 +33,7 @@ File& File::operator=(File&& other) noexcept {
 }
 
 Status File::Error(ErrorKind kind, const char* what, int err) const {
-  std::string detail = PathForMessage(path_);
+  std::string detail = PathToUtf8(path_);
   detail += ": ";
   detail += what;
   if (err != 0) {

@@ -52,7 +52,4 @@ class File {
   std::filesystem::path path_;
 };
 
-// A path as UTF-8, for messages.
-std::string PathForMessage(const std::filesystem::path& path);
-
 }  // namespace base

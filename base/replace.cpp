@@ -17,6 +17,7 @@
 #endif
 
 #include "base/io_seam.h"
+#include "base/path.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ namespace base {
 namespace {
 
 Status SystemFailure(ErrorKind kind, const char* what, const fs::path& path, int err) {
-  return Status::Fail(kind, std::string(what) + " " + PathForMessage(path) + ": " +
+  return Status::Fail(kind, std::string(what) + " " + PathToUtf8(path) + ": " +
                                 std::system_category().message(err));
 }
 
@@ -60,7 +61,7 @@ Result<fs::path> ResolveTarget(const fs::path& path) {
     if (ec) return SystemFailure(ErrorKind::OpenFailed, "cannot follow the link", current, ec.value());
     current = link.is_absolute() ? link : current.parent_path() / link;
   }
-  return Status::Fail(ErrorKind::OpenFailed, "too many symbolic links: " + PathForMessage(path));
+  return Status::Fail(ErrorKind::OpenFailed, "too many symbolic links: " + PathToUtf8(path));
 }
 
 Result<bool> IsReadOnly(const fs::path& path) {
@@ -107,7 +108,7 @@ Status CreateWorkFileBeside(const fs::path& target, File& file, fs::path& workPa
     workPath = candidate;
     return Status::Ok();
   }
-  return Status::Fail(ErrorKind::OpenFailed, "no free work-file name beside " + PathForMessage(target));
+  return Status::Fail(ErrorKind::OpenFailed, "no free work-file name beside " + PathToUtf8(target));
 }
 
 Status CopyPermissions(const fs::path& from, const fs::path& to) {
@@ -143,7 +144,7 @@ Status CopyPermissions(const fs::path& from, const fs::path& to) {
 
 Status RenameOver(const fs::path& from, const fs::path& target) {
   if (io_seam::Fails(IoOp::Rename))
-    return Status::Fail(ErrorKind::RenameFailed, "cannot replace " + PathForMessage(target) + ": injected fault");
+    return Status::Fail(ErrorKind::RenameFailed, "cannot replace " + PathToUtf8(target) + ": injected fault");
 #ifdef _WIN32
   if (!MoveFileExW(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return SystemFailure(ErrorKind::RenameFailed, "cannot replace", target, LastError());
@@ -156,7 +157,7 @@ Status RenameOver(const fs::path& from, const fs::path& target) {
 
 Status RemoveFile(const fs::path& path) {
   if (io_seam::Fails(IoOp::Remove))
-    return Status::Fail(ErrorKind::WriteFailed, "cannot remove " + PathForMessage(path) + ": injected fault");
+    return Status::Fail(ErrorKind::WriteFailed, "cannot remove " + PathToUtf8(path) + ": injected fault");
 #ifdef _WIN32
   if (!DeleteFileW(path.c_str())) return SystemFailure(ErrorKind::WriteFailed, "cannot remove", path, LastError());
 #else
@@ -167,7 +168,7 @@ Status RemoveFile(const fs::path& path) {
 
 Status SyncFolder(const fs::path& folder) {
   if (io_seam::Fails(IoOp::Sync))
-    return Status::Fail(ErrorKind::SyncFailed, "cannot flush " + PathForMessage(folder) + ": injected fault");
+    return Status::Fail(ErrorKind::SyncFailed, "cannot flush " + PathToUtf8(folder) + ": injected fault");
 #ifdef _WIN32
   // Windows offers no flush of a folder; renames are made durable by MOVEFILE_WRITE_THROUGH.
   (void)folder;
@@ -193,7 +194,7 @@ Status Replacement::Begin(const fs::path& path) {
   if (!target) return target.status();
   Result<bool> readOnly = IsReadOnly(*target);
   if (!readOnly) return readOnly.status();
-  if (*readOnly) return Status::Fail(ErrorKind::ReadOnly, PathForMessage(*target) + " is read-only");
+  if (*readOnly) return Status::Fail(ErrorKind::ReadOnly, PathToUtf8(*target) + " is read-only");
   Status created = CreateWorkFileBeside(*target, work_, workPath_);
   if (!created) return created;
   target_ = *target;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/path.h"
 #include "base/replace.h"
 #include "base/text.h"
 #include "slf/archive.h"
@@ -20,7 +21,7 @@ constexpr std::uint8_t kLetterYa = 0xFF;      // stored as 0, told from the end 
 base::Status Fail(base::ErrorKind kind, std::string detail) { return base::Status::Fail(kind, std::move(detail)); }
 
 std::string MemberForMessage(std::string_view memberCp1251, const std::filesystem::path& archive) {
-  return "\"" + base::Cp1251ToUtf8(memberCp1251) + "\" in " + base::PathForMessage(archive);
+  return "\"" + base::Cp1251ToUtf8(memberCp1251) + "\" in " + base::PathToUtf8(archive);
 }
 
 struct Member {
@@ -131,7 +132,7 @@ base::Result<ReadOutcome> ReadEdtText(std::int32_t offset, std::size_t length, s
 base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& position, std::size_t length,
                           const std::filesystem::path& archive) {
   if (length > static_cast<std::size_t>(slf::kMaxArchiveSize)) {
-    return Fail(base::ErrorKind::InvalidArgument, "field too long for " + base::PathForMessage(archive));
+    return Fail(base::ErrorKind::InvalidArgument, "field too long for " + base::PathToUtf8(archive));
   }
   const std::int64_t count = static_cast<std::int64_t>(length) + 2;
   const std::int64_t memberEnd = std::int64_t{position.memberOffset} + position.memberLength;
@@ -143,7 +144,7 @@ base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& posi
   // user marked read-only is still not ours to change.
   auto readOnly = base::IsReadOnly(archive);
   if (!readOnly) return readOnly.status();
-  if (*readOnly) return Fail(base::ErrorKind::ReadOnly, base::PathForMessage(archive) + " is read-only");
+  if (*readOnly) return Fail(base::ErrorKind::ReadOnly, base::PathToUtf8(archive) + " is read-only");
   const std::int64_t size = opened->fileSize();
 
   // The tables are built in: in some other copy of the game the member may be shorter, and
@@ -152,7 +153,7 @@ base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& posi
                             position.absolute >= position.memberOffset && position.absolute + count <= memberEnd;
   if (!insideMember || position.absolute + count > size) {
     return Fail(base::ErrorKind::OutOfRange,
-                base::PathForMessage(archive) + ": field at " + std::to_string(position.absolute) + " of " +
+                base::PathToUtf8(archive) + ": field at " + std::to_string(position.absolute) + " of " +
                     std::to_string(count) + " bytes does not lie inside its member (at " +
                     std::to_string(position.memberOffset) + ", " + std::to_string(position.memberLength) +
                     " bytes) and the file (" + std::to_string(size) + " bytes)");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/path.h"
 #include "base/text.h"
 #include "slf/journal.h"
 
@@ -35,10 +36,10 @@ base::Result<Archive> Archive::Open(const std::filesystem::path& path, Access ac
   const std::int64_t count = archive.header_.EntryCount;
   if (count < 0) {
     return base::Status::Fail(base::ErrorKind::Damaged,
-                              base::PathForMessage(path) + ": negative entry count " + std::to_string(count));
+                              base::PathToUtf8(path) + ": negative entry count " + std::to_string(count));
   }
   if (kHeaderSize + count * kEntrySize > archive.fileSize_) {
-    return base::Status::Fail(base::ErrorKind::Damaged, base::PathForMessage(path) + ": " + std::to_string(count) +
+    return base::Status::Fail(base::ErrorKind::Damaged, base::PathToUtf8(path) + ": " + std::to_string(count) +
                                                             " entries do not fit into a file of " +
                                                             std::to_string(archive.fileSize_) + " bytes");
   }

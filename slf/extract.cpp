@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "base/path.h"
 #include "base/replace.h"
 #include "base/text.h"
 
@@ -15,7 +16,7 @@ namespace slf {
 namespace {
 
 base::Status Refuse(const fs::path& path, const std::string& why) {
-  return base::Status::Fail(base::ErrorKind::InvalidArgument, base::PathForMessage(path) + ": " + why);
+  return base::Status::Fail(base::ErrorKind::InvalidArgument, base::PathToUtf8(path) + ": " + why);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/endian.h"
+#include "base/path.h"
 #include "base/replace.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +41,7 @@ fs::path FolderOf(const fs::path& path) {
 
 base::Status Invalid(const fs::path& journalPath, const std::string& why) {
   return base::Status::Fail(base::ErrorKind::JournalInvalid,
-                            base::PathForMessage(journalPath) + ": an interrupted add cannot be undone: " + why);
+                            base::PathToUtf8(journalPath) + ": an interrupted add cannot be undone: " + why);
 }
 
 std::array<std::uint8_t, kFixedPart> FixedPart(const Journal& journal) {

@@ -8,6 +8,7 @@
 
 #include "base/endian.h"
 #include "base/file.h"
+#include "base/path.h"
 #include "base/replace.h"
 #include "base/text.h"
 #include "slf/archive.h"
@@ -21,7 +22,7 @@ namespace slf {
 namespace {
 
 base::Status Fail(base::ErrorKind kind, const fs::path& path, const std::string& why) {
-  return base::Status::Fail(kind, base::PathForMessage(path) + ": " + why);
+  return base::Status::Fail(kind, base::PathToUtf8(path) + ": " + why);
 }
 
 base::Status TooLarge(const fs::path& archive, std::int64_t size) {

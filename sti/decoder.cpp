@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/endian.h"
+#include "base/path.h"
 #include "base/text.h"
 #include "slf/archive.h"
 #include "slf/format.h"
@@ -64,7 +65,7 @@ class FileSource final : public ByteSource {
   base::Status Read(std::int64_t offset, std::uint8_t* out, std::size_t n) override {
     return file_.ReadAt(base_ + offset, out, n);
   }
-  std::string Name() const override { return base::PathForMessage(file_.path()); }
+  std::string Name() const override { return base::PathToUtf8(file_.path()); }
 
  private:
   base::File& file_;
@@ -261,7 +262,7 @@ base::Result<LoadedImage> LoadImage(const ImageSource& source, int frame) {
   if (!archive) return archive.status();
   const std::optional<std::size_t> index = archive->Find(*source.member);
   if (!index) {
-    return base::Status::Fail(base::ErrorKind::NotFound, base::PathForMessage(source.file) + ": no member " +
+    return base::Status::Fail(base::ErrorKind::NotFound, base::PathToUtf8(source.file) + ": no member " +
                                                              base::Cp1251ToUtf8(*source.member));
   }
   return DecodeFrame(archive->file(), archive->Entry(*index).dataOffset(), frame);
