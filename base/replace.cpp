@@ -259,4 +259,10 @@ Status WriteFileWhole(const fs::path& path, const std::function<Status(File&)>& 
   return Status::Ok();
 }
 
+Status WriteFileWhole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  return WriteFileWhole(path, [&](File& file) {
+    return bytes.empty() ? Status::Ok() : file.WriteAt(0, bytes.data(), bytes.size());
+  });
+}
+
 }  // namespace base

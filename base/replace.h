@@ -4,7 +4,9 @@
 // the file system that this needs (read-only check, symbolic links, folder flush).
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <span>
 
 #include "base/file.h"
 #include "base/status.h"
@@ -67,5 +69,7 @@ class Replacement {
 // replaced through a Replacement (it keeps its permissions); a new one is written beside
 // its place, flushed and renamed there. On failure no work file is left.
 Status WriteFileWhole(const std::filesystem::path& path, const std::function<Status(File&)>& write);
+// The same for bytes already in memory.
+Status WriteFileWhole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace base

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/replace.h"
 #include "base/text.h"
 #include "cli/commands.h"
 #include "cli/support.h"
@@ -137,7 +138,7 @@ int StiExport(const std::string& name, const std::string& output, const std::opt
   }
   auto bytes = EncodePicture(picture, *format);
   if (!bytes) return Fail(say::kCannotSave, output + ": " + bytes.status().detail());
-  if (base::Status st = WriteWholeFile(outPath, *bytes); !st) return Fail(say::kCannotSave, st);
+  if (base::Status st = base::WriteFileWhole(outPath, *bytes); !st) return Fail(say::kCannotSave, st);
   return kDone;
 #endif
 }
@@ -160,7 +161,7 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output)
   }
   auto encoded = sti::EncodeSti(palette, frames);
   if (!encoded) return Fail(say::kCannotSave, output + ": " + encoded.status().detail());
-  if (base::Status st = WriteWholeFile(PathArg(output), *encoded); !st) return Fail(say::kCannotSave, st);
+  if (base::Status st = base::WriteFileWhole(PathArg(output), *encoded); !st) return Fail(say::kCannotSave, st);
   return kDone;
 #endif
 }

@@ -67,10 +67,4 @@ fs::path PathArg(std::string_view utf8) { return base::PathFromUtf8(utf8); }
 
 std::string ShowPath(const fs::path& path) { return base::PathToUtf8(path); }
 
-base::Status WriteWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  return base::WriteFileWhole(path, [&](base::File& file) {
-    return bytes.empty() ? base::Status::Ok() : file.WriteAt(0, bytes.data(), bytes.size());
-  });
-}
-
 }  // namespace cli

@@ -1,6 +1,6 @@
 #pragma once
 // What every k2tool command shares: how a failure is told, the conversion of arguments
-// at the edge (UTF-8 outside, Windows-1251 inside), and writing a whole new file safely.
+// at the edge (UTF-8 outside, Windows-1251 inside).
 
 #include <cstdint>
 #include <filesystem>
@@ -30,9 +30,5 @@ std::optional<std::string> ArgToCp1251(std::string_view utf8, std::string_view w
 std::string ToUtf8(std::string_view cp1251);
 std::filesystem::path PathArg(std::string_view utf8);
 std::string ShowPath(const std::filesystem::path& path);
-
-// Writes a whole file through a work file beside it, renamed into place once complete and
-// flushed: a failure leaves whatever was there before and no work file.
-base::Status WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace cli

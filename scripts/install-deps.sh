@@ -1,14 +1,38 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build needs and that are missing. Nothing else.
+# Installs the Debian packages that are missing for the purposes named, and nothing else:
+#   editor  building and starting the editor and k2tool
+#   test    the tests of the full build and of the core (the editor's packages and GoogleTest)
+#   bench   the benchmarks
+#   cross   the Windows cross build of the core and k2tool
+# With no purpose named, all of them.
 # (Liberation Serif stands in for the window's Times New Roman where that is absent.)
 set -euo pipefail
-pkgs=(cmake make g++ pkg-config
-      qt6-base-dev qt6-base-dev-tools libgl-dev
-      libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
-      g++-mingw-w64-x86-64-posix
-      fonts-liberation)
+
+core_pkgs=(cmake make g++ libcli11-dev)
+editor_pkgs=("${core_pkgs[@]}" pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation)
+test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev)
+bench_pkgs=("${core_pkgs[@]}" libbenchmark-dev)
+cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix)
+
+purposes=("$@")
+[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross)
+pkgs=()
+for purpose in "${purposes[@]}"; do
+  case "$purpose" in
+    editor) pkgs+=("${editor_pkgs[@]}") ;;
+    test) pkgs+=("${test_pkgs[@]}") ;;
+    bench) pkgs+=("${bench_pkgs[@]}") ;;
+    cross) pkgs+=("${cross_pkgs[@]}") ;;
+    *)
+      echo "usage: $0 [editor|test|bench|cross]..." >&2
+      exit 2
+      ;;
+  esac
+done
+
 missing=()
 for p in "${pkgs[@]}"; do
+  [[ " ${missing[*]} " == *" $p "* ]] && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -3,10 +3,10 @@
 # generated demo game folder. Extra arguments go to the editor (for example --game-dir DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake --preset default
-cmake --build --preset default -j "$(nproc)" --target k2editor k2tool
-bin=build/default
+scripts/install-deps.sh editor
+cmake --preset editor
+cmake --build --preset editor -j "$(nproc)"
+bin=build/editor
 if [ $# -gt 0 ]; then
   exec "$bin/app/k2editor" "$@"
 fi

@@ -4,7 +4,7 @@
 # Windows cross build of the core and k2tool (compile only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test bench cross
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 cmake --preset default

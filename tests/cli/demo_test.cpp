@@ -1,143 +1,37 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <set>
-
-#include "base/text.h"
 #include "cli/tool_runner.h"
-#include "edt/edt.h"
-#include "slf/archive.h"
-#include "sti/decoder.h"
-#include "tables/tables.h"
-
-namespace fs = std::filesystem;
+#include "demo/demo.h"
 
 namespace {
 
 using testsupport::ReadFile;
 
-const char* const kFiles[] = {"Data/Binarydata.slf", "Data/Faces.slf", "Data/Bigitems.slf", "Animation.sti"};
+class DemoCommand : public clitest::ToolTest, public ::testing::Test {};
 
-// One demo folder for the whole suite: the checks below only read it.
-class Demo : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    root = new testsupport::TempDir;
-    const auto o = clitest::Run({"demo", "game"}, root->path());
+// k2tool writes the demo library's folder as it is, silently, over an existing one too.
+TEST_F(DemoCommand, WritesTheDemoFolder) {
+  const auto files = demo::BuildDemoGame();
+  ASSERT_TRUE(files.ok()) << files.status().detail();
+  for (int run = 1; run <= 2; ++run) {
+    const auto o = Tool({"demo", "game"});
     ASSERT_EQ(o.code, 0) << o.err;
-    ASSERT_EQ(o.out, "");
-  }
-  static void TearDownTestSuite() {
-    delete root;
-    root = nullptr;
-  }
-  static fs::path Game() { return root->path() / "game"; }
-  static fs::path Data(const char* archive) { return Game() / "Data" / archive; }
-
-  static std::string Read(const std::string& member, std::int32_t offset, std::size_t length) {
-    auto r = edt::ReadEdtText(offset, length, member, Data("Binarydata.slf"));
-    EXPECT_TRUE(r.ok()) << member << " " << offset << ": " << r.status().detail();
-    return r.ok() ? r->text : std::string();
-  }
-
-  static inline testsupport::TempDir* root = nullptr;
-};
-
-TEST_F(Demo, IsTheSameBytesOnEveryRun) {
-  testsupport::TempDir other;
-  ASSERT_EQ(clitest::Run({"demo", "again"}, other.path()).code, 0);
-  // A second run over an existing folder writes the same bytes again.
-  ASSERT_EQ(clitest::Run({"demo", "again"}, other.path()).code, 0);
-  for (const char* f : kFiles) {
-    const auto a = ReadFile(Game() / f);
-    EXPECT_FALSE(a.empty()) << f;
-    EXPECT_EQ(a, ReadFile(other.path() / "again" / f)) << f;
-  }
-}
-
-TEST_F(Demo, TheDataArchiveHoldsTheThreeTextMembers) {
-  const auto o = clitest::Run({"slf", "list", (Game() / "Data/Binarydata.slf").string()}, root->path());
-  EXPECT_EQ(o.out, "Aimbios.edt\nMercbios.edt\nItmdsc25.edt\n");
-  // Read through k2tool at a table's offset, as the mercenary page reads "Рысь".
-  const auto bio = clitest::Run(
-      {"edt", "read", (Game() / "Data/Binarydata.slf").string(), "Aimbios.edt", "2240", "768"}, root->path());
-  EXPECT_EQ(bio.code, 0) << bio.err;
-  EXPECT_EQ(bio.out.rfind("Рысь", 0), 0u) << bio.out;
-}
-
-// Every field that the tables name holds its own text; some fill their field, and the
-// letter я appears where the stored form treats it specially.
-TEST_F(Demo, EveryFieldTheTablesNameHoldsADistinctText) {
-  std::set<std::string> seen;
-  std::size_t longestBio = 0, longestName = 0, longestDesc = 0;
-  bool pairBeforeSpace = false, ya = false;
-  auto note = [&](const std::string& text, std::size_t& longest) {
-    EXPECT_FALSE(text.empty());
-    EXPECT_TRUE(seen.insert(text).second) << base::Cp1251ToUtf8(text);
-    // Russian placeholders: a Cyrillic letter in every one, Latin captions included.
-    EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }))
-        << base::Cp1251ToUtf8(text);
-    longest = std::max(longest, text.size());
-    ya = ya || text.find('\xFF') != std::string::npos;
-    pairBeforeSpace = pairBeforeSpace || text.find("\xFF\xFF ") != std::string::npos;
-  };
-  std::size_t extras = 0;
-  for (int i = 0; i < static_cast<int>(tables::MercRoster().size()); ++i) {
-    const auto d = tables::DeriveMerc(i);
-    if (!d) continue;
-    const std::string bio = Read(d->textMember, d->bioOffset, tables::kBioLength);
-    EXPECT_NE(bio.find(*base::Utf8ToCp1251(tables::MercRoster()[i].captionUtf8)), std::string::npos);
-    note(bio, longestBio);
-    if (d->extraOffset) note(Read(d->textMember, *d->extraOffset, tables::kExtraLength), extras);
-  }
-  for (int p = 0; p < static_cast<int>(tables::WeaponCatalogue().size()); ++p) {
-    const auto d = tables::DeriveWeapon(p);
-    note(Read(std::string(tables::kWeaponTextMember), d->shortNameOffset, tables::kNameLength), longestName);
-    note(Read(std::string(tables::kWeaponTextMember), d->longNameOffset, tables::kNameLength), longestName);
-    note(Read(std::string(tables::kWeaponTextMember), d->descOffset, tables::kDescLength), longestDesc);
-  }
-  EXPECT_EQ(longestBio, tables::kBioLength / 2);
-  EXPECT_EQ(extras, tables::kExtraLength / 2);
-  EXPECT_EQ(longestName, tables::kNameLength / 2);
-  EXPECT_EQ(longestDesc, tables::kDescLength / 2);
-  EXPECT_TRUE(ya);
-  EXPECT_TRUE(pairBeforeSpace);
-}
-
-TEST_F(Demo, EveryMercenaryHasFourPortraitsAtThePageSizes) {
-  const std::array<std::pair<int, int>, 4> sizes = {{{89, 81}, {41, 33}, {33, 25}, {17, 17}}};
-  for (int i = 0; i < static_cast<int>(tables::MercRoster().size()); ++i) {
-    const auto d = tables::DeriveMerc(i);
-    if (!d) continue;
-    for (std::size_t k = 0; k < 4; ++k) {
-      const auto image = sti::LoadImage({Data("Faces.slf"), d->faceMembers[k]}, 1);
-      ASSERT_TRUE(image.ok()) << d->faceMembers[k] << ": " << image.status().detail();
-      EXPECT_EQ(image->outcome, sti::Outcome::Decoded);
-      EXPECT_EQ(std::pair(image->frame.width, image->frame.height), sizes[k]) << d->faceMembers[k];
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "");
+    for (const demo::DemoFile& f : *files) {
+      EXPECT_EQ(ReadFile(dir / "game" / f.relativePath), f.bytes) << "run " << run << ": " << f.relativePath;
     }
   }
 }
 
-TEST_F(Demo, EveryWeaponHasItsPicture) {
-  for (const tables::WeaponRow& row : tables::WeaponCatalogue()) {
-    const auto image = sti::LoadImage({Data("Bigitems.slf"), std::string(row.picture)}, 1);
-    ASSERT_TRUE(image.ok()) << row.picture << ": " << image.status().detail();
-    EXPECT_EQ(std::pair(image->frame.width, image->frame.height), std::pair(113, 37)) << row.picture;
-  }
-}
-
-TEST_F(Demo, TheAnimationHasSeveralFramesOneLargerThanTheConverterShows) {
-  const auto info = clitest::Run({"sti", "info", (Game() / "Animation.sti").string()}, root->path());
-  ASSERT_EQ(info.code, 0) << info.err;
-  EXPECT_EQ(info.out.rfind("frames: 5\nflags: 41\n", 0), 0u) << info.out;
-  bool larger = false;
-  for (int frame = 1; frame <= 5; ++frame) {
-    const auto image = sti::LoadImage({Game() / "Animation.sti", std::nullopt}, frame);
-    ASSERT_TRUE(image.ok()) << image.status().detail();
-    larger = larger || (image->frame.width > 414 && image->frame.height > 305);
-  }
-  EXPECT_TRUE(larger);
+TEST_F(DemoCommand, AFolderItCannotMakeIsTold) {
+  testsupport::WriteFile(dir / "game", {1});
+  const auto o = Tool({"demo", "game"});
+  EXPECT_EQ(o.code, 1) << o.err;
+  EXPECT_EQ(o.err.rfind("Невозможно сохранить файл!: ", 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("game/Data"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  EXPECT_EQ(o.out, "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The demo game folder: everything the editor's pages read, made up from scratch, so that
 // the editor can be tried (and tested) without the game. The same bytes on every run.
+// It needs the core alone, so that k2tool and the tests can both build on it.
 
 #include <cstdint>
 #include <filesystem>
@@ -9,7 +10,7 @@
 
 #include "base/status.h"
 
-namespace cli {
+namespace demo {
 
 struct DemoFile {
   std::string relativePath;  // "/"-separated, below the game folder
@@ -20,7 +21,8 @@ struct DemoFile {
 // mercenary), Data/Bigitems.slf (every weapon's picture) and the loose Animation.sti.
 base::Result<std::vector<DemoFile>> BuildDemoGame();
 
-// Writes the demo's files under dir, creating the folders it needs.
+// Writes the demo's files under dir, creating the folders it needs. Each file is written
+// aside and renamed into place: one that fails leaves whatever stood at its name.
 base::Status WriteDemoGame(const std::filesystem::path& dir);
 
-}  // namespace cli
+}  // namespace demo
