@@ -21,7 +21,12 @@ constexpr std::uint8_t kLetterYa = 0xFF;      // stored as 0, told from the end 
 base::Status Fail(base::ErrorKind kind, std::string detail) { return base::Status::Fail(kind, std::move(detail)); }
 
 std::string MemberForMessage(std::string_view memberCp1251, const std::filesystem::path& archive) {
-  return "\"" + base::Cp1251ToUtf8(memberCp1251) + "\" in " + base::PathToUtf8(archive);
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "\"" + std::string.
+  std::string text = "\"";
+  text += base::Cp1251ToUtf8(memberCp1251);
+  text += "\" in ";
+  text += base::PathToUtf8(archive);
+  return text;
 }
 
 struct Member {
