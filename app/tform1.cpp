@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QProgressDialog>
 #include <QTreeWidget>
 
@@ -12,6 +11,7 @@
 
 #include "app/aboutbox.h"
 #include "app/glyphs.h"
+#include "app/layout.h"
 #include "base/file.h"
 #include "base/path.h"
 #include "base/text.h"
@@ -30,16 +30,6 @@ bool HasExtension(const QString& path, std::string_view extension) {
   const qsizetype dot = name.lastIndexOf('.');
   const std::optional<std::string> ext = app::ToCp1251(dot < 0 ? QString() : name.mid(dot));
   return ext && base::EqualsIgnoreCaseCp1251(*ext, extension);
-}
-
-QFont WindowFont() {
-  // The layout's font, with serif faces that look like it where it is not installed.
-  QFont font(QStringLiteral("Times New Roman"));
-  font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
-                    QStringLiteral("Tinos"), QStringLiteral("DejaVu Serif"), QStringLiteral("Serif")});
-  font.setStyleHint(QFont::Serif);
-  font.setPixelSize(11);
-  return font;
 }
 
 }  // namespace
@@ -84,16 +74,18 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildFrame() {
-  setFont(WindowFont());
+  // setupUi() has sized the window as the layout gives it: that is the client area.
+  const QSize clientArea = size();
+  setFont(app::LayoutFont());
   setWindowTitle(app::Say(say::kProgramTitle));
   setWindowIcon(app::ProgramIcon());
   PageControl->setCurrentWidget(PersPage);
 
-  // Fixed border and a client area of exactly 542 x 334 below the menu bar.
-  centralWidget()->setFixedSize(542, 334);
+  // Fixed border, and the layout's client area below the menu bar.
+  centralWidget()->setFixedSize(clientArea);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-  move(199, 127);
+  move(app::kMainWindowPosition);
 
   // Labels that size themselves to their captions.
   for (QLabel* label : {PersLabel1, PersLabel2, PersLabel3, PersLabel4, PersLabel5, WeaponLabel1, WeaponLabel2,
