@@ -166,6 +166,21 @@ void TForm1::OpenDialogCanClose1(app::DialogSetup* Sender, bool& CanClose) {
 
 void TForm1::ShowMessage(const QString& text) { messages.Show(text); }
 
+std::optional<QString> TForm1::ChooseStiFile() {
+  OpenDialog.DefaultExt = QStringLiteral("sti");
+  OpenDialog.Filter = app::Say(say::kStiFilesFilter);
+  OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose1);
+  return RunOpenDialog();
+}
+
+void TForm1::ReplacePicture(const QString& member, const QString& archive, app::ImageControl* image) {
+  const std::optional<QString> chosen = ChooseStiFile();
+  if (!chosen) return;
+  ReplaceInSlf(member, *chosen, archive);
+  // Drawn again whatever came of the replacement: what the archive holds now is shown.
+  LoadStiImage(member, archive, image, 1);
+}
+
 std::filesystem::path TForm1::RealPath(const QString& text) const {
   // The pages spell their archives GamePath + "\Data\..."; the rest of that text is
   // matched inside the game folder without regard to case, as the game's files are named.

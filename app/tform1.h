@@ -155,6 +155,11 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
  private:
   // Keeps what a dialog confirmed: its file name, and its folder for what follows.
   std::optional<QString> Confirmed(app::DialogSetup& dialog, std::optional<QString> chosen);
+  // OpenDialog set up for an STI picture and run; the chosen file, or nothing.
+  std::optional<QString> ChooseStiFile();
+  // A picture the user chooses put into archive as member, and the member drawn again
+  // from there whatever came of it.
+  void ReplacePicture(const QString& member, const QString& archive, app::ImageControl* image);
   // Sets SlfDirOffset and SlfDirSize from the archive as it now is on disk.
   void RecordDirectory(const std::filesystem::path& archive);
   // Runs handler for each entry the user (or a page) selects in tree. The selection, not

@@ -10,10 +10,7 @@ void TForm1::ConnectStiPage() {
 }
 
 void TForm1::StiOpenButtonClick() {
-  OpenDialog.DefaultExt = QStringLiteral("sti");
-  OpenDialog.Filter = app::Say(say::kStiFilesFilter);
-  OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose1);
-  const std::optional<QString> chosen = RunOpenDialog();
+  const std::optional<QString> chosen = ChooseStiFile();
   if (!chosen) return;
   StiFilePath = *chosen;
   StiFrameIndex = 1;

@@ -5,12 +5,6 @@
 #include "app/tform1.h"
 #include "tables/tables.h"
 
-namespace {
-
-QString Latin(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
-}  // namespace
-
 void TForm1::ConnectWeaponPage() {
   OnSelection(WeaponList, &TForm1::WeaponListChange);
   connect(WeaponApplyButton1, &QPushButton::clicked, this, &TForm1::WeaponApplyButton1Click);
@@ -25,10 +19,10 @@ void TForm1::WeaponListChange(QTreeWidgetItem* Node) {
   const std::optional<tables::WeaponDerived> weapon = tables::DeriveWeapon(position);
   if (!weapon) return;
 
-  WeaponTextArchive = GamePath + Latin(tables::kWeaponTextArchive);
-  WeaponImagesArchive = GamePath + Latin(tables::kWeaponImagesArchive);
-  WeaponTextMember = Latin(tables::kWeaponTextMember);
-  WeaponImageMember = Latin(weapon->picture);
+  WeaponTextArchive = GamePath + app::FromLatin1(tables::kWeaponTextArchive);
+  WeaponImagesArchive = GamePath + app::FromLatin1(tables::kWeaponImagesArchive);
+  WeaponTextMember = app::FromLatin1(tables::kWeaponTextMember);
+  WeaponImageMember = app::FromLatin1(weapon->picture);
   // Offsets inside the member, set again before every read: a read adds the member's start.
   WeaponShortNameOffset = weapon->shortNameOffset;
   WeaponLongNameOffset = weapon->longNameOffset;
@@ -61,13 +55,4 @@ void TForm1::WeaponApplyButton3Click() {
   WriteEdtText(WeaponMemo1->JoinedLines(), WeaponDescOffset, tables::kDescLength, WeaponTextArchive, WeaponDescField);
 }
 
-void TForm1::WeaponApplyButton4Click() {
-  OpenDialog.DefaultExt = QStringLiteral("sti");
-  OpenDialog.Filter = app::Say(say::kStiFilesFilter);
-  OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose1);
-  const std::optional<QString> chosen = RunOpenDialog();
-  if (!chosen) return;
-  ReplaceInSlf(WeaponImageMember, *chosen, WeaponImagesArchive);
-  // Drawn again whatever came of the replacement: what the archive holds now is shown.
-  LoadStiImage(WeaponImageMember, WeaponImagesArchive, WeaponImage1, 1);
-}
+void TForm1::WeaponApplyButton4Click() { ReplacePicture(WeaponImageMember, WeaponImagesArchive, WeaponImage1); }
