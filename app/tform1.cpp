@@ -166,6 +166,12 @@ void TForm1::OpenDialogCanClose1(app::DialogSetup* Sender, bool& CanClose) {
 
 void TForm1::ShowMessage(const QString& text) { messages.Show(text); }
 
+std::optional<std::string> TForm1::TextForCore(const QString& text) {
+  std::optional<std::string> cp1251 = app::ToCp1251(text);
+  if (!cp1251) ShowMessage(app::Say(say::kUnrepresentableText));
+  return cp1251;
+}
+
 std::optional<QString> TForm1::ChooseStiFile() {
   OpenDialog.DefaultExt = QStringLiteral("sti");
   OpenDialog.Filter = app::Say(say::kStiFilesFilter);
@@ -253,11 +259,8 @@ void TForm1::LoadSlfDirectory(const QString& path) {
 }
 
 void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
-  const std::optional<std::string> name = app::ToCp1251(storedName);
-  if (!name) {
-    ShowMessage(app::Say(say::kUnrepresentableText));
-    return;
-  }
+  const std::optional<std::string> name = TextForCore(storedName);
+  if (!name) return;
   // The file is the stored name's bare name (after its last "\" or ":"), looked up in the
   // folder of the dialog; a prefix typed without its "\" stays glued to the file's name.
   const std::filesystem::path source = base::PathFromUtf8(confirmedFolder.toStdString()) /
@@ -305,11 +308,8 @@ void TForm1::DeleteFromSlf(const QString& archive, const QStringList& names) {
 }
 
 void TForm1::ReplaceInSlf(const QString& member, const QString& file, const QString& archive) {
-  const std::optional<std::string> name = app::ToCp1251(member);
-  if (!name) {
-    ShowMessage(app::Say(say::kUnrepresentableText));
-    return;
-  }
+  const std::optional<std::string> name = TextForCore(member);
+  if (!name) return;
   const std::filesystem::path real = RealPath(archive);
   const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
   const base::Status status = WithProgress(app::Say(say::kReplacingProgress), [&](const slf::Progress& progress) {
@@ -370,11 +370,8 @@ QString TForm1::ReadEdtText(std::int32_t& offset, std::size_t length, const QStr
 void TForm1::WriteEdtText(const QString& text, std::int32_t& offset, std::size_t length, const QString& archive,
                           app::TextField& field) {
   const QString refused = app::Say(say::kCannotChangeTexts);
-  const std::optional<std::string> bytes = app::ToCp1251(text);
-  if (!bytes) {
-    ShowMessage(app::Say(say::kUnrepresentableText));
-    return;
-  }
+  const std::optional<std::string> bytes = TextForCore(text);
+  if (!bytes) return;
   if (!field.resolved) {
     ShowMessage(refused);
     return;

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/gamefolder.h"
@@ -155,6 +156,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
  private:
   // Keeps what a dialog confirmed: its file name, and its folder for what follows.
   std::optional<QString> Confirmed(app::DialogSetup& dialog, std::optional<QString> chosen);
+  // text in Windows-1251 for the core; nothing, once the user has been told, when the
+  // code page cannot hold it.
+  std::optional<std::string> TextForCore(const QString& text);
   // OpenDialog set up for an STI picture and run; the chosen file, or nothing.
   std::optional<QString> ChooseStiFile();
   // A picture the user chooses put into archive as member, and the member drawn again

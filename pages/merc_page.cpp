@@ -82,10 +82,7 @@ void TForm1::PersApplyButton3Click() {
   const QString bio = PersMemo1->JoinedLines();
   const QString extra = PersMemo2->JoinedLines();
   // One press saves both texts or, when either cannot be stored, neither.
-  if (!app::ToCp1251(bio) || (MercExtraOffset != 0 && !app::ToCp1251(extra))) {
-    ShowMessage(app::Say(say::kUnrepresentableText));
-    return;
-  }
+  if (!TextForCore(bio) || (MercExtraOffset != 0 && !TextForCore(extra))) return;
   WriteEdtText(bio, MercBioOffset, tables::kBioLength, MercTextArchive, MercBioField);
   if (MercExtraOffset != 0) WriteEdtText(extra, MercExtraOffset, tables::kExtraLength, MercTextArchive, MercExtraField);
 }

@@ -110,11 +110,8 @@ void TForm1::SlfAddButtonClick() {
 
   // No separator is put in: a subfolder is typed with its trailing "\".
   const QString storedName = SlfEdit->text() + app::FileNamePart(*chosen);
-  const std::optional<std::string> stored = app::ToCp1251(storedName);
-  if (!stored) {
-    ShowMessage(app::Say(say::kUnrepresentableText));
-    return;
-  }
+  const std::optional<std::string> stored = TextForCore(storedName);
+  if (!stored) return;
   for (int row = 0; row < SlfListBox->count(); ++row) {
     const std::optional<std::string> listed = app::ToCp1251(SlfListBox->item(row)->text());
     if (listed && base::EqualsIgnoreCaseCp1251(*listed, *stored)) {
