@@ -2,37 +2,12 @@
 // failure sentence.
 #include "app/tform1.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProgressDialog>
-
+#include "app/progress.h"
 #include "base/file.h"
 #include "base/path.h"
 #include "base/text.h"
 #include "slf/archive.h"
 #include "sti/decoder.h"
-
-base::Status TForm1::WithProgress(const QString& label, const std::function<base::Status(const slf::Progress&)>& run) {
-  std::unique_ptr<QProgressDialog> dialog;
-  QElapsedTimer clock;
-  clock.start();
-  const slf::Progress progress = [&](std::int64_t done, std::int64_t total) {
-    // Shown only once the rebuild has taken half a second; modal and without Cancel, so
-    // that no other handler runs until it is done.
-    if (!dialog) {
-      if (clock.elapsed() < 500 || done >= total) return;
-      dialog = std::make_unique<QProgressDialog>(label, QString(), 0, 1000, this);
-      dialog->setWindowModality(Qt::ApplicationModal);
-      dialog->setCancelButton(nullptr);
-      dialog->setMinimumDuration(0);
-      dialog->setAutoClose(false);
-      dialog->show();
-    }
-    dialog->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  };
-  return run(progress);
-}
 
 void TForm1::LoadSlfDirectory(const QString& path) {
   SlfLabel1->setText(app::FileNamePart(path));
@@ -64,9 +39,8 @@ void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
   const std::filesystem::path source = base::PathFromUtf8(confirmedFolder.toStdString()) /
                                        base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*name)));
   const std::filesystem::path real = RealPath(archive);
-  const base::Status status = WithProgress(app::Say(say::kAddingProgress), [&](const slf::Progress& progress) {
-    return slf::AddFileToSlf(real, *name, source, progress);
-  });
+  const auto add = [&](const slf::Progress& progress) { return slf::AddFileToSlf(real, *name, source, progress); };
+  const base::Status status = app::RunWithProgress(this, app::Say(say::kAddingProgress), add);
   if (!status.ok()) {
     ShowMessage(app::Say(status.kind() == base::ErrorKind::SourceUnreadable ? say::kSourceUnreadable : say::kCannotAdd));
     return;
@@ -88,9 +62,8 @@ void TForm1::DeleteFromSlf(const QString& archive, const QStringList& names) {
     list.push_back(app::ToCp1251(n).value_or(std::string()));
   }
   const std::filesystem::path real = RealPath(archive);
-  const base::Status status = WithProgress(app::Say(say::kDeletingProgress), [&](const slf::Progress& progress) {
-    return slf::DeleteFromSlf(real, list, progress);
-  });
+  const auto remove = [&](const slf::Progress& progress) { return slf::DeleteFromSlf(real, list, progress); };
+  const base::Status status = app::RunWithProgress(this, app::Say(say::kDeletingProgress), remove);
   if (!status.ok()) {
     ShowMessage(app::Say(say::kCannotModify));
     return;
@@ -103,9 +76,8 @@ void TForm1::ReplaceInSlf(const QString& member, const QString& file, const QStr
   if (!name) return;
   const std::filesystem::path real = RealPath(archive);
   const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
-  const base::Status status = WithProgress(app::Say(say::kReplacingProgress), [&](const slf::Progress& progress) {
-    return slf::ReplaceInSlf(*name, source, real, progress);
-  });
+  const auto replace = [&](const slf::Progress& progress) { return slf::ReplaceInSlf(*name, source, real, progress); };
+  const base::Status status = app::RunWithProgress(this, app::Say(say::kReplacingProgress), replace);
   if (!status.ok()) ShowMessage(app::Say(say::kCannotModify));
 }
 

@@ -176,8 +176,6 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void ConnectWeaponPage();
   void ConnectStiPage();
   void ConnectSlfPage();
-  // Runs a rebuild with a progress dialog that appears when it takes a while.
-  base::Status WithProgress(const QString& label, const std::function<base::Status(const slf::Progress&)>& run);
 
   app::Messages& messages;
   app::FileDialogs& dialogs;
