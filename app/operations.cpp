@@ -3,15 +3,17 @@
 #include "app/tform1.h"
 
 #include "app/progress.h"
+#include "app/real_path.h"
 #include "base/file.h"
 #include "base/path.h"
 #include "base/text.h"
 #include "slf/archive.h"
+#include "slf/rewrite.h"
 #include "sti/decoder.h"
 
 void TForm1::LoadSlfDirectory(const QString& path) {
   SlfLabel1->setText(app::FileNamePart(path));
-  base::Result<slf::Archive> archive = slf::Archive::Open(RealPath(path));
+  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(GamePath, path));
   if (!archive.ok()) {
     switch (archive.status().kind()) {
       case base::ErrorKind::OpenFailed:
@@ -36,9 +38,9 @@ void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
   if (!name) return;
   // The file is the stored name's bare name (after its last "\" or ":"), looked up in the
   // folder of the dialog; a prefix typed without its "\" stays glued to the file's name.
-  const std::filesystem::path source = base::PathFromUtf8(confirmedFolder.toStdString()) /
+  const std::filesystem::path source = base::PathFromUtf8(dialogRunner.ConfirmedFolder().toStdString()) /
                                        base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*name)));
-  const std::filesystem::path real = RealPath(archive);
+  const std::filesystem::path real = app::RealPath(GamePath, archive);
   const auto add = [&](const slf::Progress& progress) { return slf::AddFileToSlf(real, *name, source, progress); };
   const base::Status status = app::RunWithProgress(this, app::Say(say::kAddingProgress), add);
   if (!status.ok()) {
@@ -61,7 +63,7 @@ void TForm1::DeleteFromSlf(const QString& archive, const QStringList& names) {
     // A listed name came from the archive, so it always converts back.
     list.push_back(app::ToCp1251(n).value_or(std::string()));
   }
-  const std::filesystem::path real = RealPath(archive);
+  const std::filesystem::path real = app::RealPath(GamePath, archive);
   const auto remove = [&](const slf::Progress& progress) { return slf::DeleteFromSlf(real, list, progress); };
   const base::Status status = app::RunWithProgress(this, app::Say(say::kDeletingProgress), remove);
   if (!status.ok()) {
@@ -74,7 +76,7 @@ void TForm1::DeleteFromSlf(const QString& archive, const QStringList& names) {
 void TForm1::ReplaceInSlf(const QString& member, const QString& file, const QString& archive) {
   const std::optional<std::string> name = TextForCore(member);
   if (!name) return;
-  const std::filesystem::path real = RealPath(archive);
+  const std::filesystem::path real = app::RealPath(GamePath, archive);
   const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
   const auto replace = [&](const slf::Progress& progress) { return slf::ReplaceInSlf(*name, source, real, progress); };
   const base::Status status = app::RunWithProgress(this, app::Say(say::kReplacingProgress), replace);
@@ -84,9 +86,9 @@ void TForm1::ReplaceInSlf(const QString& member, const QString& file, const QStr
 int TForm1::LoadStiImage(const QString& name, const QString& archive, app::ImageControl* image, int frame) {
   sti::ImageSource source;
   if (archive == QStringLiteral("0")) {
-    source.file = RealPath(name);
+    source.file = app::RealPath(GamePath, name);
   } else {
-    source.file = RealPath(archive);
+    source.file = app::RealPath(GamePath, archive);
     const std::optional<std::string> member = app::ToCp1251(name);
     // A name the code page cannot hold is in no archive.
     source.member = member.value_or(std::string("\x01"));
@@ -117,15 +119,13 @@ QString TForm1::ReadEdtText(std::int32_t& offset, std::size_t length, const QStr
   field = app::TextField();
   const std::optional<std::string> name = app::ToCp1251(member);
   base::Result<edt::ReadOutcome> read =
-      edt::ReadEdtText(offset, length, name.value_or(std::string("\x01")), RealPath(archive));
+      edt::ReadEdtText(offset, length, name.value_or(std::string("\x01")), app::RealPath(GamePath, archive));
   if (!read.ok()) {
     // A member the archive lacks is not reported; the field just stays unresolved.
     if (read.status().kind() != base::ErrorKind::NotFound) ShowMessage(app::Say(say::kCannotGetTexts));
     return QString();
   }
-  field.resolved = true;
-  field.position = read->position;
-  field.memberCp1251 = *name;
+  field = app::TextField{true, read->position, *name};
   offset = static_cast<std::int32_t>(read->position.absolute);
   return app::FromCp1251(read->text);
 }
@@ -135,19 +135,11 @@ void TForm1::WriteEdtText(const QString& text, std::int32_t& offset, std::size_t
   const QString refused = app::Say(say::kCannotChangeTexts);
   const std::optional<std::string> bytes = TextForCore(text);
   if (!bytes) return;
-  if (!field.resolved) {
+  const std::filesystem::path real = app::RealPath(GamePath, archive);
+  if (!app::FollowMember(field, real)) {
     ShowMessage(refused);
     return;
   }
-  const std::filesystem::path real = RealPath(archive);
-  // The archive may have been rebuilt since the read (a delete on the manager page).
-  base::Result<edt::FieldPosition> now = edt::Reresolve(field.position, field.memberCp1251, real);
-  if (!now.ok()) {
-    if (now.status().kind() == base::ErrorKind::NotFound) field.resolved = false;
-    ShowMessage(refused);
-    return;
-  }
-  field.position = *now;
-  offset = static_cast<std::int32_t>(now->absolute);
+  offset = static_cast<std::int32_t>(field.position.absolute);
   if (!edt::WriteEdtText(*bytes, field.position, length, real).ok()) ShowMessage(refused);
 }

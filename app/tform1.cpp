@@ -1,7 +1,6 @@
 #include "app/tform1.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QTreeWidget>
 
 #include <stdexcept>
@@ -9,7 +8,6 @@
 #include "app/aboutbox.h"
 #include "app/glyphs.h"
 #include "app/layout.h"
-#include "base/path.h"
 #include "base/text.h"
 #include "tables/tables.h"
 
@@ -29,7 +27,7 @@ bool HasExtension(const QString& path, std::string_view extension) {
 }  // namespace
 
 TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), messages(messages), dialogs(dialogs) {
+    : QMainWindow(parent), messages(messages), dialogRunner(dialogs) {
   setupUi(this);
   BuildFrame();
   FillTrees();
@@ -138,18 +136,6 @@ app::CanCloseCheck TForm1::Check(void (TForm1::*check)(app::DialogSetup*, bool&)
   return [this, check](app::DialogSetup* sender, bool& canClose) { (this->*check)(sender, canClose); };
 }
 
-std::optional<QString> TForm1::RunOpenDialog() { return Confirmed(OpenDialog, dialogs.RunOpen(OpenDialog, confirmedFolder)); }
-
-std::optional<QString> TForm1::RunSaveDialog() { return Confirmed(SaveDialog, dialogs.RunSave(SaveDialog, confirmedFolder)); }
-
-std::optional<QString> TForm1::Confirmed(app::DialogSetup& dialog, std::optional<QString> chosen) {
-  if (chosen) {
-    dialog.FileName = *chosen;
-    confirmedFolder = QFileInfo(*chosen).absolutePath();
-  }
-  return chosen;
-}
-
 void TForm1::OpenDialogCanClose(app::DialogSetup* Sender, bool& CanClose) {
   if (!HasExtension(Sender->FileName, ".slf")) CanClose = false;
 }
@@ -166,11 +152,13 @@ std::optional<std::string> TForm1::TextForCore(const QString& text) {
   return cp1251;
 }
 
+// ---- What several pages share -------------------------------------------------------------
+
 std::optional<QString> TForm1::ChooseStiFile() {
   OpenDialog.DefaultExt = QStringLiteral("sti");
   OpenDialog.Filter = app::Say(say::kStiFilesFilter);
   OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose1);
-  return RunOpenDialog();
+  return dialogRunner.RunOpen(OpenDialog);
 }
 
 void TForm1::ReplacePicture(const QString& member, const QString& archive, app::ImageControl* image) {
@@ -179,15 +167,6 @@ void TForm1::ReplacePicture(const QString& member, const QString& archive, app::
   ReplaceInSlf(member, *chosen, archive);
   // Drawn again whatever came of the replacement: what the archive holds now is shown.
   LoadStiImage(member, archive, image, 1);
-}
-
-std::filesystem::path TForm1::RealPath(const QString& text) const {
-  // The pages spell their archives GamePath + "\Data\..."; the rest of that text is
-  // matched inside the game folder without regard to case, as the game's files are named.
-  if (text.startsWith(GamePath) && text.mid(GamePath.size()).startsWith('\\')) {
-    return base::ResolveGamePath(base::PathFromUtf8(GamePath.toStdString()), text.mid(GamePath.size()).toStdString());
-  }
-  return base::PathFromUtf8(text.toStdString());
 }
 
 void TForm1::OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetItem*)) {

@@ -48,7 +48,7 @@ void TForm1::PersListChange(QTreeWidgetItem* Node) {
   PersMemo1->clear();
   PersMemo2->clear();
   MercExtraOffset = 0;
-  MercExtraField = app::TextField();
+  mercExtraField = app::TextField();
   PersEdit1->setText(QString::number(index));
 
   const std::optional<tables::MercDerived> merc = tables::DeriveMerc(index);
@@ -65,11 +65,11 @@ void TForm1::PersListChange(QTreeWidgetItem* Node) {
 
   for (std::size_t k = 0; k < 4; ++k) MercFaceMembers[k] = app::FromLatin1(merc->faceMembers[k]);
   MercBioOffset = merc->bioOffset;
-  PersMemo1->PutText(ReadEdtText(MercBioOffset, tables::kBioLength, MercTextMember, MercTextArchive, MercBioField));
+  PersMemo1->PutText(ReadEdtText(MercBioOffset, tables::kBioLength, MercTextMember, MercTextArchive, mercBioField));
   if (merc->extraOffset) {
     MercExtraOffset = *merc->extraOffset;
     PersMemo2->PutText(
-        ReadEdtText(MercExtraOffset, tables::kExtraLength, MercTextMember, MercTextArchive, MercExtraField));
+        ReadEdtText(MercExtraOffset, tables::kExtraLength, MercTextMember, MercTextArchive, mercExtraField));
   }
   app::ImageControl* const images[4] = {PersImage1, PersImage2, PersImage3, PersImage4};
   for (std::size_t k = 0; k < 4; ++k) LoadStiImage(MercFaceMembers[k], MercFacesArchive, images[k], 1);
@@ -83,8 +83,8 @@ void TForm1::PersApplyButton3Click() {
   const QString extra = PersMemo2->JoinedLines();
   // One press saves both texts or, when either cannot be stored, neither.
   if (!TextForCore(bio) || (MercExtraOffset != 0 && !TextForCore(extra))) return;
-  WriteEdtText(bio, MercBioOffset, tables::kBioLength, MercTextArchive, MercBioField);
-  if (MercExtraOffset != 0) WriteEdtText(extra, MercExtraOffset, tables::kExtraLength, MercTextArchive, MercExtraField);
+  WriteEdtText(bio, MercBioOffset, tables::kBioLength, MercTextArchive, mercBioField);
+  if (MercExtraOffset != 0) WriteEdtText(extra, MercExtraOffset, tables::kExtraLength, MercTextArchive, mercExtraField);
 }
 
 void TForm1::PersApplyButton4Click() { ReplacePicture(MercFaceMembers[0], MercFacesArchive, PersImage1); }

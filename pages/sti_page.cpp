@@ -32,7 +32,7 @@ void TForm1::StiPrevButtonClick() {
 void TForm1::StiSaveButtonClick() {
   SaveDialog.DefaultExt = QStringLiteral("bmp");
   SaveDialog.Filter = app::Say(say::kBmpPicturesFilter);
-  const std::optional<QString> chosen = RunSaveDialog();
+  const std::optional<QString> chosen = dialogRunner.RunSave(SaveDialog);
   if (!chosen) return;
   if (!StiImage->HasPicture()) {
     // Nothing has been shown yet: there is no frame to write.

@@ -30,29 +30,29 @@ void TForm1::WeaponListChange(QTreeWidgetItem* Node) {
 
   // The edits' limit of 74 is for typing: a stored name of up to 78 characters shows whole.
   WeaponEdit1->setText(
-      ReadEdtText(WeaponShortNameOffset, tables::kNameLength, WeaponTextMember, WeaponTextArchive, WeaponShortNameField));
+      ReadEdtText(WeaponShortNameOffset, tables::kNameLength, WeaponTextMember, WeaponTextArchive, weaponShortNameField));
   WeaponEdit2->setText(
-      ReadEdtText(WeaponLongNameOffset, tables::kNameLength, WeaponTextMember, WeaponTextArchive, WeaponLongNameField));
+      ReadEdtText(WeaponLongNameOffset, tables::kNameLength, WeaponTextMember, WeaponTextArchive, weaponLongNameField));
   // Shown from their first letter, as a name is read, not scrolled to the end.
   WeaponEdit1->setCursorPosition(0);
   WeaponEdit2->setCursorPosition(0);
   WeaponMemo1->clear();
   WeaponMemo1->PutText(
-      ReadEdtText(WeaponDescOffset, tables::kDescLength, WeaponTextMember, WeaponTextArchive, WeaponDescField));
+      ReadEdtText(WeaponDescOffset, tables::kDescLength, WeaponTextMember, WeaponTextArchive, weaponDescField));
   LoadStiImage(WeaponImageMember, WeaponImagesArchive, WeaponImage1, 1);
 }
 
 void TForm1::WeaponApplyButton1Click() {
   WriteEdtText(WeaponEdit1->text(), WeaponShortNameOffset, tables::kNameLength, WeaponTextArchive,
-               WeaponShortNameField);
+               weaponShortNameField);
 }
 
 void TForm1::WeaponApplyButton2Click() {
-  WriteEdtText(WeaponEdit2->text(), WeaponLongNameOffset, tables::kNameLength, WeaponTextArchive, WeaponLongNameField);
+  WriteEdtText(WeaponEdit2->text(), WeaponLongNameOffset, tables::kNameLength, WeaponTextArchive, weaponLongNameField);
 }
 
 void TForm1::WeaponApplyButton3Click() {
-  WriteEdtText(WeaponMemo1->JoinedLines(), WeaponDescOffset, tables::kDescLength, WeaponTextArchive, WeaponDescField);
+  WriteEdtText(WeaponMemo1->JoinedLines(), WeaponDescOffset, tables::kDescLength, WeaponTextArchive, weaponDescField);
 }
 
 void TForm1::WeaponApplyButton4Click() { ReplacePicture(WeaponImageMember, WeaponImagesArchive, WeaponImage1); }
