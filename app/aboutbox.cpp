@@ -3,22 +3,18 @@
 #include <QCloseEvent>
 
 #include "app/glyphs.h"
+#include "app/layout.h"
 
 TAboutBox* AboutBox = nullptr;
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   setupUi(this);
-  QFont font(QStringLiteral("Times New Roman"));
-  font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
-                    QStringLiteral("DejaVu Serif"), QStringLiteral("Serif")});
-  font.setStyleHint(QFont::Serif);
-  font.setPixelSize(11);
-  setFont(font);
-  // A fixed border whose only button is the close box.
+  setFont(app::LayoutFont());
+  // A fixed border whose only button is the close box, at the layout's size.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(378, 227);
-  move(259, 212);
+  setFixedSize(size());
+  move(app::kAboutBoxPosition);
   setModal(false);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::black);

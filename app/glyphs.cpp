@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/layout.h"
+
 namespace app {
 
 QPixmap CheckMarkGlyph() {
@@ -73,10 +75,7 @@ QImage AboutLogo() {
   painter.drawEllipse(QRectF(20, 6, 160, 70));
   painter.setPen(QPen(yellow, 1.5));
   painter.drawEllipse(QRectF(30, 13, 140, 56));
-  QFont font(QStringLiteral("Times New Roman"));
-  font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
-                    QStringLiteral("DejaVu Serif")});
-  font.setPixelSize(30);
+  QFont font = LayoutFont(30);
   font.setBold(true);
   painter.setFont(font);
   painter.drawText(QRectF(30, 13, 140, 56), Qt::AlignCenter, QStringLiteral("K2"));

@@ -37,6 +37,10 @@ QString FromCp1251(std::string_view cp1251) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+QString FromLatin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 namespace {
 
 // Qt's own dialog, whose accept step runs the window's can-close check. A typed folder

@@ -79,6 +79,8 @@ QString FileNamePart(const QString& path);
 // Nothing when the text holds a character that the code page cannot hold.
 std::optional<std::string> ToCp1251(const QString& text);
 QString FromCp1251(std::string_view cp1251);
+// The tables' member names and archive paths (plain ASCII), as the pages keep them.
+QString FromLatin1(std::string_view text);
 
 // A sentence or caption of the shared table, as the window shows it.
 QString Say(std::string_view utf8);

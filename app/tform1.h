@@ -1,53 +1,50 @@
 #pragma once
-// The main window: its frame, its state fields and the operations the pages call.
+// The main window: its frame, the state fields its pages share, the operations they call
+// and the pages' handlers. Where the code is:
+//   pages/merc_page.cpp     mercenary page: PersListChange, PersApplyButton1Click..7Click
+//   pages/weapon_page.cpp   weapon page: WeaponListChange, WeaponApplyButton1Click..4Click
+//   pages/sti_page.cpp      STI converter page: StiOpen/Next/Prev/SaveButtonClick
+//   pages/slf_page.cpp      SLF manager page: SlfOpen/Extract/Add/DeleteButtonClick
+//   app/tform1.cpp          construction, the frame and its trees, the menu (N2Click,
+//                           N4Click), the can-close checks, and what several pages share
+//   app/operations.cpp      LoadSlfDirectory, AddFileToSlf, DeleteFromSlf, ReplaceInSlf,
+//                           LoadStiImage, ReadEdtText, WriteEdtText
+// The window's helpers: app/dialog_runner.h (running a dialog; the folder it was
+// confirmed in), app/progress.h (a rebuild with its progress dialog), app/text_fields.h
+// (where a text field was read), app/real_path.h (a page's path text to a file),
+// app/layout.h (the layouts' font and positions), app/widgets.h (memos, edits, the tree,
+// the image control), app/seams.h (dialogs, messages, text conversions).
 //
-// How the pages plug in. Each page is one file in pages/ that defines, as members of
-// TForm1, its handlers and a Connect...Page() function; the constructor calls the four
-// Connect functions once the layout is built and the trees are filled, and wires nothing
-// of the pages itself. The controls come from forms/Unit1.ui and are members of TForm1
-// under their layout names (PersList, WeaponEdit1, StiImage, ...). A page:
-//   - reads and writes the state fields below (named as the pages know them);
-//   - sets OpenDialog/SaveDialog right before RunOpenDialog()/RunSaveDialog(), which
-//     remember the folder of the confirmed file (ConfirmedFolder()); the process's
-//     working folder is never changed;
-//   - calls the operations (LoadSlfDirectory, LoadStiImage, ReadEdtText, ...), which show
-//     their own failure sentences; a page shows only what is its own, through
-//     ShowMessage(), never through QMessageBox;
-//   - converts text for the core only with app::ToCp1251/FromCp1251 (seams.h).
-// Text fields hold paths as the pages spell them (GamePath + "\Data\Faces.slf");
-// RealPath() turns such a text into the file it names.
+// How a page plugs in: its file defines, as members of TForm1, its handlers and a
+// Connect...Page() that the constructor calls once the layout is built and the trees are
+// filled. A page sets OpenDialog or SaveDialog right before it runs one; the operations
+// show their own failure sentences, and a page shows only what is its own, through
+// ShowMessage(), never through QMessageBox. Text goes to the core through TextForCore()
+// or app::ToCp1251 and comes back through app::FromCp1251.
 
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "app/dialog_runner.h"
 #include "app/gamefolder.h"
 #include "app/seams.h"
+#include "app/text_fields.h"
 #include "app/widgets.h"
-#include "edt/edt.h"
-#include "slf/rewrite.h"
 #include "ui_Unit1.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAboutBox;
 
-namespace app {
-
-// Where a text field was found by its last read. Writing goes only through a resolved
-// field, so an offset that still counts from the member's start is never written to.
-struct TextField {
-  bool resolved = false;
-  edt::FieldPosition position;
-  std::string memberCp1251;
-};
-
-}  // namespace app
+namespace windowtest {
+class FormInternals;
+}
 
 class TForm1 : public QMainWindow, public Ui_TForm1 {
   Q_OBJECT
@@ -59,7 +56,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
          QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // ---- State fields -------------------------------------------------------------
+  // ---- State fields ---------------------------------------------------------------
+  // Paths are kept as the pages spell them (GamePath + "\Data\Faces.slf"); app::RealPath
+  // turns such a text into the file it names.
   QString GamePath;
   QString SlfArchivePath;
   std::int32_t SlfDirOffset = 0;
@@ -80,26 +79,16 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   std::array<QString, 4> MercFaceMembers;
   std::int32_t MercBioOffset = 0;
   std::int32_t MercExtraOffset = 0;
-  // Where each text offset above was resolved (see app::TextField).
-  app::TextField MercBioField, MercExtraField;
-  app::TextField WeaponShortNameField, WeaponLongNameField, WeaponDescField;
 
-  // ---- The shared dialogs ----------------------------------------------------------
+  // ---- Controls -------------------------------------------------------------------
+  // Inherited from Ui_TForm1 (forms/Unit1.ui) under their layout names: PageControl with
+  // PersPage, WeaponPage, StiPage and SlfPage; MainMenu with N1 to N4; and each page's
+  // controls by its prefix (PersList, PersMemo1, WeaponEdit1, StiImage, SlfListBox, ...).
+  // The two shared file dialogs:
   app::DialogSetup OpenDialog;
   app::DialogSetup SaveDialog;
-  // Run the dialog as it is set up; the chosen full path, or nothing when cancelled.
-  std::optional<QString> RunOpenDialog();
-  std::optional<QString> RunSaveDialog();
-  // The folder in which a dialog was last confirmed (empty before the first).
-  const QString& ConfirmedFolder() const { return confirmedFolder; }
-  // A can-close check of this window, for DialogSetup::OnCanClose.
-  app::CanCloseCheck Check(void (TForm1::*check)(app::DialogSetup*, bool&));
 
-  void ShowMessage(const QString& text);
-  // The file that a path text names (game-relative texts resolved inside GamePath).
-  std::filesystem::path RealPath(const QString& text) const;
-
-  // ---- Operations ------------------------------------------------------------------
+  // ---- Operations -----------------------------------------------------------------
   void LoadSlfDirectory(const QString& path);
   // The file is the stored name's bare name in the folder last confirmed.
   void AddFileToSlf(const QString& archive, const QString& storedName);
@@ -116,7 +105,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void WriteEdtText(const QString& text, std::int32_t& offset, std::size_t length, const QString& archive,
                     app::TextField& field);
 
-  // ---- Handlers ----------------------------------------------------------------------
+  // ---- Handlers -------------------------------------------------------------------
  public slots:
   void PersListChange(QTreeWidgetItem* Node);
   void PersApplyButton1Click();
@@ -143,36 +132,50 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void N4Click();
 
  public:
+  // The can-close checks of OpenDialog: archives, and STI pictures.
   void OpenDialogCanClose(app::DialogSetup* Sender, bool& CanClose);
   void OpenDialogCanClose1(app::DialogSetup* Sender, bool& CanClose);
-
-  // The About windows opened so far (hidden ones included).
-  const std::vector<std::unique_ptr<TAboutBox>>& AboutBoxes() const { return aboutBoxes; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Keeps what a dialog confirmed: its file name, and its folder for what follows.
-  std::optional<QString> Confirmed(app::DialogSetup& dialog, std::optional<QString> chosen);
-  // Sets SlfDirOffset and SlfDirSize from the archive as it now is on disk.
-  void RecordDirectory(const std::filesystem::path& archive);
-  // Runs handler for each entry the user (or a page) selects in tree. The selection, not
-  // the current entry: Qt makes an entry current when a tree gets the focus, and that
-  // must not count as a choice.
-  void OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetItem*));
+  // The window tests look at the bookkeeping below through it (tests/app/form_internals.h).
+  friend class windowtest::FormInternals;
+
+  // Construction.
   void BuildFrame();
   void FillTrees();
   void ConnectMercPage();
   void ConnectWeaponPage();
   void ConnectStiPage();
   void ConnectSlfPage();
-  // Runs a rebuild with a progress dialog that appears when it takes a while.
-  base::Status WithProgress(const QString& label, const std::function<base::Status(const slf::Progress&)>& run);
+
+  // What several pages share.
+  void ShowMessage(const QString& text);
+  // text in Windows-1251 for the core; nothing, once the user has been told, when the
+  // code page cannot hold it.
+  std::optional<std::string> TextForCore(const QString& text);
+  // A can-close check of this window, for DialogSetup::OnCanClose.
+  app::CanCloseCheck Check(void (TForm1::*check)(app::DialogSetup*, bool&));
+  // OpenDialog set up for an STI picture and run; the chosen file, or nothing.
+  std::optional<QString> ChooseStiFile();
+  // A picture the user chooses put into archive as member, and the member drawn again
+  // from there whatever came of it.
+  void ReplacePicture(const QString& member, const QString& archive, app::ImageControl* image);
+  // Runs handler for each entry the user (or a page) selects in tree. The selection, not
+  // the current entry: Qt makes an entry current when a tree gets the focus, and that
+  // must not count as a choice.
+  void OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetItem*));
+  // Sets SlfDirOffset and SlfDirSize from the archive as it now is on disk.
+  void RecordDirectory(const std::filesystem::path& archive);
 
   app::Messages& messages;
-  app::FileDialogs& dialogs;
-  QString confirmedFolder;
+  app::DialogRunner dialogRunner;
+  // Where each text offset of the state fields was read (see app::TextField).
+  app::TextField mercBioField, mercExtraField;
+  app::TextField weaponShortNameField, weaponLongNameField, weaponDescField;
+  // The About windows opened so far (hidden ones included).
   std::vector<std::unique_ptr<TAboutBox>> aboutBoxes;
 };
 

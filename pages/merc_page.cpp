@@ -8,8 +8,6 @@
 
 namespace {
 
-QString Latin(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
 // The entry's position among all entries of the tree in order, collapsed groups
 // included: the index the roster is looked up by. -1 when it is not in the tree.
 int TreeIndex(QTreeWidget* tree, const QTreeWidgetItem* node) {
@@ -25,19 +23,6 @@ QTreeWidgetItem* TreeEntry(QTreeWidget* tree, int index) {
     if (index == 0) return *it;
   }
   return nullptr;
-}
-
-// Portrait k of MercFaceMembers into its control: a new file chosen, put into the faces
-// archive, and the portrait drawn again from there whatever came of it.
-void ReplacePortrait(TForm1& form, int k, app::ImageControl* image) {
-  form.OpenDialog.DefaultExt = QStringLiteral("sti");
-  form.OpenDialog.Filter = app::Say(say::kStiFilesFilter);
-  form.OpenDialog.OnCanClose = form.Check(&TForm1::OpenDialogCanClose1);
-  const std::optional<QString> chosen = form.RunOpenDialog();
-  if (!chosen) return;
-  const QString& member = form.MercFaceMembers[static_cast<std::size_t>(k)];
-  form.ReplaceInSlf(member, *chosen, form.MercFacesArchive);
-  form.LoadStiImage(member, form.MercFacesArchive, image, 1);
 }
 
 }  // namespace
@@ -57,13 +42,13 @@ void TForm1::PersListChange(QTreeWidgetItem* Node) {
   const int index = TreeIndex(PersList, Node);
   if (index < 0) return;
 
-  MercTextArchive = GamePath + Latin(tables::kMercTextArchive);
-  MercFacesArchive = GamePath + Latin(tables::kMercFacesArchive);
-  MercTextMember = Latin(tables::MercTextMember(index));
+  MercTextArchive = GamePath + app::FromLatin1(tables::kMercTextArchive);
+  MercFacesArchive = GamePath + app::FromLatin1(tables::kMercFacesArchive);
+  MercTextMember = app::FromLatin1(tables::MercTextMember(index));
   PersMemo1->clear();
   PersMemo2->clear();
   MercExtraOffset = 0;
-  MercExtraField = app::TextField();
+  mercExtraField = app::TextField();
   PersEdit1->setText(QString::number(index));
 
   const std::optional<tables::MercDerived> merc = tables::DeriveMerc(index);
@@ -78,13 +63,13 @@ void TForm1::PersListChange(QTreeWidgetItem* Node) {
     return;
   }
 
-  for (std::size_t k = 0; k < 4; ++k) MercFaceMembers[k] = Latin(merc->faceMembers[k]);
+  for (std::size_t k = 0; k < 4; ++k) MercFaceMembers[k] = app::FromLatin1(merc->faceMembers[k]);
   MercBioOffset = merc->bioOffset;
-  PersMemo1->PutText(ReadEdtText(MercBioOffset, tables::kBioLength, MercTextMember, MercTextArchive, MercBioField));
+  PersMemo1->PutText(ReadEdtText(MercBioOffset, tables::kBioLength, MercTextMember, MercTextArchive, mercBioField));
   if (merc->extraOffset) {
     MercExtraOffset = *merc->extraOffset;
     PersMemo2->PutText(
-        ReadEdtText(MercExtraOffset, tables::kExtraLength, MercTextMember, MercTextArchive, MercExtraField));
+        ReadEdtText(MercExtraOffset, tables::kExtraLength, MercTextMember, MercTextArchive, mercExtraField));
   }
   app::ImageControl* const images[4] = {PersImage1, PersImage2, PersImage3, PersImage4};
   for (std::size_t k = 0; k < 4; ++k) LoadStiImage(MercFaceMembers[k], MercFacesArchive, images[k], 1);
@@ -97,16 +82,13 @@ void TForm1::PersApplyButton3Click() {
   const QString bio = PersMemo1->JoinedLines();
   const QString extra = PersMemo2->JoinedLines();
   // One press saves both texts or, when either cannot be stored, neither.
-  if (!app::ToCp1251(bio) || (MercExtraOffset != 0 && !app::ToCp1251(extra))) {
-    ShowMessage(app::Say(say::kUnrepresentableText));
-    return;
-  }
-  WriteEdtText(bio, MercBioOffset, tables::kBioLength, MercTextArchive, MercBioField);
-  if (MercExtraOffset != 0) WriteEdtText(extra, MercExtraOffset, tables::kExtraLength, MercTextArchive, MercExtraField);
+  if (!TextForCore(bio) || (MercExtraOffset != 0 && !TextForCore(extra))) return;
+  WriteEdtText(bio, MercBioOffset, tables::kBioLength, MercTextArchive, mercBioField);
+  if (MercExtraOffset != 0) WriteEdtText(extra, MercExtraOffset, tables::kExtraLength, MercTextArchive, mercExtraField);
 }
 
-void TForm1::PersApplyButton4Click() { ReplacePortrait(*this, 0, PersImage1); }
-void TForm1::PersApplyButton5Click() { ReplacePortrait(*this, 1, PersImage2); }
+void TForm1::PersApplyButton4Click() { ReplacePicture(MercFaceMembers[0], MercFacesArchive, PersImage1); }
+void TForm1::PersApplyButton5Click() { ReplacePicture(MercFaceMembers[1], MercFacesArchive, PersImage2); }
 // Button 7 sits by the "65FACE" portrait, the third; button 6 by the "33FACE" one, the fourth.
-void TForm1::PersApplyButton7Click() { ReplacePortrait(*this, 2, PersImage3); }
-void TForm1::PersApplyButton6Click() { ReplacePortrait(*this, 3, PersImage4); }
+void TForm1::PersApplyButton7Click() { ReplacePicture(MercFaceMembers[2], MercFacesArchive, PersImage3); }
+void TForm1::PersApplyButton6Click() { ReplacePicture(MercFaceMembers[3], MercFacesArchive, PersImage4); }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/real_path.h"
 #include "app/tform1.h"
 #include "base/file.h"
 #include "base/path.h"
@@ -38,7 +39,7 @@ void TForm1::SlfOpenButtonClick() {
   OpenDialog.DefaultExt.clear();
   OpenDialog.Filter = app::Say(say::kAllFilesFilter);
   OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose);
-  const std::optional<QString> chosen = RunOpenDialog();
+  const std::optional<QString> chosen = dialogRunner.RunOpen(OpenDialog);
   if (!chosen) return;
   // Kept even when the listing then fails: the page shows that file's name.
   SlfArchivePath = *chosen;
@@ -62,12 +63,12 @@ void TForm1::SlfExtractButtonClick() {
   SaveDialog.Filter = app::Say(say::kAllFilesFilter);
   SaveDialog.FileName = preset;
   // The dialog only chooses the folder; the name typed in it is not used.
-  if (!RunSaveDialog()) return;
-  const fs::path folder = base::PathFromUtf8(ConfirmedFolder().toStdString());
+  if (!dialogRunner.RunSave(SaveDialog)) return;
+  const fs::path folder = base::PathFromUtf8(dialogRunner.ConfirmedFolder().toStdString());
 
   // The directory as the file holds it now: a replacement made on another page since the
   // listing has moved every member.
-  base::Result<slf::Archive> archive = slf::Archive::Open(RealPath(SlfArchivePath));
+  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(GamePath, SlfArchivePath));
   if (!archive.ok()) {
     ShowMessage(app::Say(say::kCannotReadArchive));
     return;
@@ -105,16 +106,13 @@ void TForm1::SlfAddButtonClick() {
   OpenDialog.DefaultExt.clear();
   OpenDialog.Filter = app::Say(say::kAllFilesFilter);
   OpenDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = RunOpenDialog();
+  const std::optional<QString> chosen = dialogRunner.RunOpen(OpenDialog);
   if (!chosen) return;
 
   // No separator is put in: a subfolder is typed with its trailing "\".
   const QString storedName = SlfEdit->text() + app::FileNamePart(*chosen);
-  const std::optional<std::string> stored = app::ToCp1251(storedName);
-  if (!stored) {
-    ShowMessage(app::Say(say::kUnrepresentableText));
-    return;
-  }
+  const std::optional<std::string> stored = TextForCore(storedName);
+  if (!stored) return;
   for (int row = 0; row < SlfListBox->count(); ++row) {
     const std::optional<std::string> listed = app::ToCp1251(SlfListBox->item(row)->text());
     if (listed && base::EqualsIgnoreCaseCp1251(*listed, *stored)) {

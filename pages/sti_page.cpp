@@ -10,10 +10,7 @@ void TForm1::ConnectStiPage() {
 }
 
 void TForm1::StiOpenButtonClick() {
-  OpenDialog.DefaultExt = QStringLiteral("sti");
-  OpenDialog.Filter = app::Say(say::kStiFilesFilter);
-  OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose1);
-  const std::optional<QString> chosen = RunOpenDialog();
+  const std::optional<QString> chosen = ChooseStiFile();
   if (!chosen) return;
   StiFilePath = *chosen;
   StiFrameIndex = 1;
@@ -35,7 +32,7 @@ void TForm1::StiPrevButtonClick() {
 void TForm1::StiSaveButtonClick() {
   SaveDialog.DefaultExt = QStringLiteral("bmp");
   SaveDialog.Filter = app::Say(say::kBmpPicturesFilter);
-  const std::optional<QString> chosen = RunSaveDialog();
+  const std::optional<QString> chosen = dialogRunner.RunSave(SaveDialog);
   if (!chosen) return;
   if (!StiImage->HasPicture()) {
     // Nothing has been shown yet: there is no frame to write.

@@ -5,12 +5,6 @@
 #include "app/tform1.h"
 #include "tables/tables.h"
 
-namespace {
-
-QString Latin(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
-}  // namespace
-
 void TForm1::ConnectWeaponPage() {
   OnSelection(WeaponList, &TForm1::WeaponListChange);
   connect(WeaponApplyButton1, &QPushButton::clicked, this, &TForm1::WeaponApplyButton1Click);
@@ -25,10 +19,10 @@ void TForm1::WeaponListChange(QTreeWidgetItem* Node) {
   const std::optional<tables::WeaponDerived> weapon = tables::DeriveWeapon(position);
   if (!weapon) return;
 
-  WeaponTextArchive = GamePath + Latin(tables::kWeaponTextArchive);
-  WeaponImagesArchive = GamePath + Latin(tables::kWeaponImagesArchive);
-  WeaponTextMember = Latin(tables::kWeaponTextMember);
-  WeaponImageMember = Latin(weapon->picture);
+  WeaponTextArchive = GamePath + app::FromLatin1(tables::kWeaponTextArchive);
+  WeaponImagesArchive = GamePath + app::FromLatin1(tables::kWeaponImagesArchive);
+  WeaponTextMember = app::FromLatin1(tables::kWeaponTextMember);
+  WeaponImageMember = app::FromLatin1(weapon->picture);
   // Offsets inside the member, set again before every read: a read adds the member's start.
   WeaponShortNameOffset = weapon->shortNameOffset;
   WeaponLongNameOffset = weapon->longNameOffset;
@@ -36,38 +30,29 @@ void TForm1::WeaponListChange(QTreeWidgetItem* Node) {
 
   // The edits' limit of 74 is for typing: a stored name of up to 78 characters shows whole.
   WeaponEdit1->setText(
-      ReadEdtText(WeaponShortNameOffset, tables::kNameLength, WeaponTextMember, WeaponTextArchive, WeaponShortNameField));
+      ReadEdtText(WeaponShortNameOffset, tables::kNameLength, WeaponTextMember, WeaponTextArchive, weaponShortNameField));
   WeaponEdit2->setText(
-      ReadEdtText(WeaponLongNameOffset, tables::kNameLength, WeaponTextMember, WeaponTextArchive, WeaponLongNameField));
+      ReadEdtText(WeaponLongNameOffset, tables::kNameLength, WeaponTextMember, WeaponTextArchive, weaponLongNameField));
   // Shown from their first letter, as a name is read, not scrolled to the end.
   WeaponEdit1->setCursorPosition(0);
   WeaponEdit2->setCursorPosition(0);
   WeaponMemo1->clear();
   WeaponMemo1->PutText(
-      ReadEdtText(WeaponDescOffset, tables::kDescLength, WeaponTextMember, WeaponTextArchive, WeaponDescField));
+      ReadEdtText(WeaponDescOffset, tables::kDescLength, WeaponTextMember, WeaponTextArchive, weaponDescField));
   LoadStiImage(WeaponImageMember, WeaponImagesArchive, WeaponImage1, 1);
 }
 
 void TForm1::WeaponApplyButton1Click() {
   WriteEdtText(WeaponEdit1->text(), WeaponShortNameOffset, tables::kNameLength, WeaponTextArchive,
-               WeaponShortNameField);
+               weaponShortNameField);
 }
 
 void TForm1::WeaponApplyButton2Click() {
-  WriteEdtText(WeaponEdit2->text(), WeaponLongNameOffset, tables::kNameLength, WeaponTextArchive, WeaponLongNameField);
+  WriteEdtText(WeaponEdit2->text(), WeaponLongNameOffset, tables::kNameLength, WeaponTextArchive, weaponLongNameField);
 }
 
 void TForm1::WeaponApplyButton3Click() {
-  WriteEdtText(WeaponMemo1->JoinedLines(), WeaponDescOffset, tables::kDescLength, WeaponTextArchive, WeaponDescField);
+  WriteEdtText(WeaponMemo1->JoinedLines(), WeaponDescOffset, tables::kDescLength, WeaponTextArchive, weaponDescField);
 }
 
-void TForm1::WeaponApplyButton4Click() {
-  OpenDialog.DefaultExt = QStringLiteral("sti");
-  OpenDialog.Filter = app::Say(say::kStiFilesFilter);
-  OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose1);
-  const std::optional<QString> chosen = RunOpenDialog();
-  if (!chosen) return;
-  ReplaceInSlf(WeaponImageMember, *chosen, WeaponImagesArchive);
-  // Drawn again whatever came of the replacement: what the archive holds now is shown.
-  LoadStiImage(WeaponImageMember, WeaponImagesArchive, WeaponImage1, 1);
-}
+void TForm1::WeaponApplyButton4Click() { ReplacePicture(WeaponImageMember, WeaponImagesArchive, WeaponImage1); }

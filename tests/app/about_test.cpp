@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/aboutbox.h"
+#include "form_internals.h"
 #include "window_fixture.h"
 
 using namespace windowtest;
@@ -17,9 +18,9 @@ class AboutTest : public QObject {
     w->show();
     w->N4->trigger();
     w->N4->trigger();
-    QCOMPARE(w->AboutBoxes().size(), std::size_t{2});
-    TAboutBox* first = w->AboutBoxes()[0].get();
-    TAboutBox* second = w->AboutBoxes()[1].get();
+    QCOMPARE(Internals(w).AboutBoxes().size(), std::size_t{2});
+    TAboutBox* first = Internals(w).AboutBoxes()[0].get();
+    TAboutBox* second = Internals(w).AboutBoxes()[1].get();
     QCOMPARE(AboutBox, second);
     QVERIFY(first->isVisible() && second->isVisible());
     QVERIFY(!first->isModal());
@@ -35,7 +36,7 @@ class AboutTest : public QObject {
 
     second->close();  // the close box hides it too, and keeps it
     QVERIFY(!second->isVisible());
-    QCOMPARE(w->AboutBoxes().size(), std::size_t{2});
+    QCOMPARE(Internals(w).AboutBoxes().size(), std::size_t{2});
   }
 
   void ContentAndLook() {
@@ -79,7 +80,7 @@ class AboutTest : public QObject {
     QCOMPARE(qApp->exec(), 0);
     QVERIFY(endedByExit);
     QVERIFY(!w->isVisible());
-    for (const auto& box : w->AboutBoxes()) QVERIFY(!box->isVisible());
+    for (const auto& box : Internals(w).AboutBoxes()) QVERIFY(!box->isVisible());
   }
 };
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "form_internals.h"
 #include "window_fixture.h"
 
 using namespace windowtest;
@@ -69,7 +70,7 @@ class DialogsTest : public QObject {
     Window w;
     w->OpenDialog.DefaultExt = "sti";
     w->OpenDialog.Filter = "Все файлы|*.*";
-    w->OpenDialog.OnCanClose = w->Check(&TForm1::OpenDialogCanClose1);
+    w->OpenDialog.OnCanClose = Internals(w).Check(&TForm1::OpenDialogCanClose1);
 
     QStringList seen;
     WhenDialogShows([&](QFileDialog* dialog) {

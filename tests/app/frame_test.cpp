@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "tables/tables.h"
+#include "form_internals.h"
 #include "window_fixture.h"
 
 using namespace windowtest;
@@ -211,7 +212,7 @@ class FrameTest : public QObject {
     QCOMPARE(w->StiFrameIndex, 0);
     QCOMPARE(w->MercBioOffset, 0);
     QCOMPARE(w->MercExtraOffset, 0);
-    QVERIFY(!w->MercBioField.resolved);
+    QVERIFY(!Internals(w).MercBioField().resolved);
     QVERIFY(!w->StiPrevButton->isEnabled());
     QVERIFY(!w->StiNextButton->isEnabled());
     QVERIFY(!w->PersApplyButton1->isEnabled());

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/real_path.h"
 #include "window_fixture.h"
 
 using namespace windowtest;
@@ -167,7 +168,7 @@ class GameFolderTest : public QObject {
     WriteBytes(game / "data/FACES.SLF", Bytes{1});
     for (const QString& root : {Q(game.path()), Q(game.path()) + "/"}) {
       Window w(Window::Given(root));
-      QCOMPARE(Q(w->RealPath(w->GamePath + "\\Data\\Faces.slf")), Q(game / "data/FACES.SLF"));
+      QCOMPARE(Q(app::RealPath(w->GamePath, w->GamePath + "\\Data\\Faces.slf")), Q(game / "data/FACES.SLF"));
     }
   }
 };

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "edt/edt.h"
 #include "support/archive_builder.h"
+#include "form_internals.h"
 #include "window_fixture.h"
 
 using namespace windowtest;
@@ -123,20 +124,21 @@ class OperationsTest : public QObject {
     const std::int32_t memberStart = 532 + 100;
 
     Window w;
+    app::TextField field;
     std::int32_t offset = 2240;
-    QCOMPARE(w->ReadEdtText(offset, 768, "AIMBIOS.EDT", archive, w->MercBioField), QStringLiteral("Рысь из леса"));
+    QCOMPARE(w->ReadEdtText(offset, 768, "AIMBIOS.EDT", archive, field), QStringLiteral("Рысь из леса"));
     QCOMPARE(offset, memberStart + 2240);
-    QVERIFY(w->MercBioField.resolved);
+    QVERIFY(field.resolved);
 
-    w->WriteEdtText(QStringLiteral("Новый рассказ"), offset, 768, archive, w->MercBioField);
+    w->WriteEdtText(QStringLiteral("Новый рассказ"), offset, 768, archive, field);
     QCOMPARE(w.messages.shown, QStringList());
     std::int32_t again = 2240;
-    QCOMPARE(w->ReadEdtText(again, 768, "Aimbios.edt", archive, w->MercBioField), QStringLiteral("Новый рассказ"));
+    QCOMPARE(w->ReadEdtText(again, 768, "Aimbios.edt", archive, field), QStringLiteral("Новый рассказ"));
 
     // The archive is rebuilt and the member moves: the write follows it.
     w->DeleteFromSlf(archive, {"Faces.sti"});
     QCOMPARE(w.messages.shown, QStringList());
-    w->WriteEdtText(QStringLiteral("После перестройки"), offset, 768, archive, w->MercBioField);
+    w->WriteEdtText(QStringLiteral("После перестройки"), offset, 768, archive, field);
     QCOMPARE(w.messages.shown, QStringList());
     QCOMPARE(offset, 532 + 2240);
     const Bytes after = ReadBytes(dir / "Binarydata.slf");
@@ -144,7 +146,7 @@ class OperationsTest : public QObject {
              Stored(Cp("После перестройки"), 768));
 
     // Text the code page cannot hold is not written.
-    w->WriteEdtText(QStringLiteral("日本"), offset, 768, archive, w->MercBioField);
+    w->WriteEdtText(QStringLiteral("日本"), offset, 768, archive, field);
     QCOMPARE(w.messages.shown, QStringList{kUnrepresentable});
     QCOMPARE(ReadBytes(dir / "Binarydata.slf"), after);
 
@@ -152,7 +154,7 @@ class OperationsTest : public QObject {
     w.messages.shown.clear();
     w->DeleteFromSlf(archive, {"aimbios.edt"});
     const Bytes gone = ReadBytes(dir / "Binarydata.slf");
-    w->WriteEdtText(QStringLiteral("x"), offset, 768, archive, w->MercBioField);
+    w->WriteEdtText(QStringLiteral("x"), offset, 768, archive, field);
     QCOMPARE(w.messages.shown, QStringList{"Невозможно изменить описания"});
     QCOMPARE(ReadBytes(dir / "Binarydata.slf"), gone);
   }
@@ -165,22 +167,23 @@ class OperationsTest : public QObject {
     const Bytes before = ReadBytes(dir / "Binarydata.slf");
     const QString archive = Q(dir / "Binarydata.slf");
     Window w;
+    app::TextField field;
 
     // Missing member: no message, and the offset still counts from a member's start.
     std::int32_t offset = 800;
-    QCOMPARE(w->ReadEdtText(offset, 288, "Aimbios.edt", archive, w->MercExtraField), QString());
+    QCOMPARE(w->ReadEdtText(offset, 288, "Aimbios.edt", archive, field), QString());
     QCOMPARE(w.messages.shown, QStringList());
-    QVERIFY(!w->MercExtraField.resolved);
-    w->WriteEdtText(QStringLiteral("text"), offset, 288, archive, w->MercExtraField);
+    QVERIFY(!field.resolved);
+    w->WriteEdtText(QStringLiteral("text"), offset, 288, archive, field);
     QCOMPARE(w.messages.shown, QStringList{"Невозможно изменить описания"});
 
     // Missing archive: said once per read.
     w.messages.shown.clear();
     offset = 800;
-    w->ReadEdtText(offset, 288, "Aimbios.edt", Q(dir / "None.slf"), w->MercExtraField);
+    w->ReadEdtText(offset, 288, "Aimbios.edt", Q(dir / "None.slf"), field);
     QCOMPARE(w.messages.shown, QStringList{"Невозможно получить описания"});
     QCOMPARE(offset, 800);
-    w->WriteEdtText(QStringLiteral("text"), offset, 288, archive, w->MercExtraField);
+    w->WriteEdtText(QStringLiteral("text"), offset, 288, archive, field);
     QCOMPARE(w.messages.shown.size(), 2);
     QCOMPARE(ReadBytes(dir / "Binarydata.slf"), before);
   }
@@ -195,8 +198,8 @@ class OperationsTest : public QObject {
     Window w;
     w->OpenDialog.OnCanClose = nullptr;
     w.dialogs.Then({Q(dir / "src" / "new.bin")});
-    QVERIFY(w->RunOpenDialog());
-    QCOMPARE(w->ConfirmedFolder(), Q(dir / "src"));
+    QVERIFY(Internals(w).RunOpenDialog());
+    QCOMPARE(Internals(w).ConfirmedFolder(), Q(dir / "src"));
 
     w->AddFileToSlf(archive, QStringLiteral("Папка\\new.bin"));
     QCOMPARE(w.messages.shown, QStringList());

@@ -3,6 +3,7 @@
 
 #include <QScrollBar>
 
+#include "form_internals.h"
 #include "window_fixture.h"
 
 using namespace windowtest;
@@ -50,7 +51,7 @@ class StiPageTest : public QObject {
     QCOMPARE(run.refused, (QStringList{bmp, Q(p.dir / "noext")}));
     QCOMPARE(p.w->StiFilePath, sti);
     QCOMPARE(p.Shown(), QSize(4, 3));
-    QCOMPARE(p.w->ConfirmedFolder(), Q(p.dir.path()));
+    QCOMPARE(Internals(p.w).ConfirmedFolder(), Q(p.dir.path()));
     QCOMPARE(p.w.messages.shown, QStringList());
   }
 

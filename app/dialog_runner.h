@@ -1,0 +1,33 @@
+#pragma once
+// Runs the window's shared dialogs and keeps the folder in which one was last confirmed.
+// The process's working folder is never moved: what follows a dialog (adding the chosen
+// file, extracting into the chosen folder) takes the folder from here.
+
+#include <QString>
+
+#include <optional>
+
+#include "app/seams.h"
+
+namespace app {
+
+class DialogRunner {
+ public:
+  explicit DialogRunner(FileDialogs& dialogs) : dialogs_(dialogs) {}
+
+  // Runs the dialog as it is set up, opening in the folder last confirmed. The chosen
+  // full path, which also becomes the dialog's FileName, or nothing when cancelled.
+  std::optional<QString> RunOpen(DialogSetup& dialog);
+  std::optional<QString> RunSave(DialogSetup& dialog);
+
+  // The folder in which a dialog was last confirmed (empty before the first).
+  const QString& ConfirmedFolder() const { return confirmedFolder_; }
+
+ private:
+  std::optional<QString> Confirmed(DialogSetup& dialog, std::optional<QString> chosen);
+
+  FileDialogs& dialogs_;
+  QString confirmedFolder_;
+};
+
+}  // namespace app

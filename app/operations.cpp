@@ -1,0 +1,145 @@
+// The operations the pages call: each does its work through the core and shows its own
+// failure sentence.
+#include "app/tform1.h"
+
+#include "app/progress.h"
+#include "app/real_path.h"
+#include "base/file.h"
+#include "base/path.h"
+#include "base/text.h"
+#include "slf/archive.h"
+#include "slf/rewrite.h"
+#include "sti/decoder.h"
+
+void TForm1::LoadSlfDirectory(const QString& path) {
+  SlfLabel1->setText(app::FileNamePart(path));
+  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(GamePath, path));
+  if (!archive.ok()) {
+    switch (archive.status().kind()) {
+      case base::ErrorKind::OpenFailed:
+      case base::ErrorKind::JournalInvalid:
+        ShowMessage(app::Say(say::kCannotList));
+        break;
+      default:
+        ShowMessage(app::Say(say::kNotAnArchive));
+        break;
+    }
+    return;
+  }
+  SlfLabel2->setText(app::FromCp1251(archive->Catalog()));
+  SlfDirSize = static_cast<std::int32_t>(archive->dirSize());
+  SlfDirOffset = static_cast<std::int32_t>(archive->dirOffset());
+  SlfListBox->clear();
+  for (std::size_t i = 0; i < archive->EntryCount(); ++i) SlfListBox->addItem(app::FromCp1251(archive->Entry(i).name()));
+}
+
+void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
+  const std::optional<std::string> name = TextForCore(storedName);
+  if (!name) return;
+  // The file is the stored name's bare name (after its last "\" or ":"), looked up in the
+  // folder of the dialog; a prefix typed without its "\" stays glued to the file's name.
+  const std::filesystem::path source = base::PathFromUtf8(dialogRunner.ConfirmedFolder().toStdString()) /
+                                       base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*name)));
+  const std::filesystem::path real = app::RealPath(GamePath, archive);
+  const auto add = [&](const slf::Progress& progress) { return slf::AddFileToSlf(real, *name, source, progress); };
+  const base::Status status = app::RunWithProgress(this, app::Say(say::kAddingProgress), add);
+  if (!status.ok()) {
+    ShowMessage(app::Say(status.kind() == base::ErrorKind::SourceUnreadable ? say::kSourceUnreadable : say::kCannotAdd));
+    return;
+  }
+  RecordDirectory(real);
+}
+
+void TForm1::RecordDirectory(const std::filesystem::path& archive) {
+  if (base::Result<slf::Archive> opened = slf::Archive::Open(archive); opened.ok()) {
+    SlfDirOffset = static_cast<std::int32_t>(opened->dirOffset());
+    SlfDirSize = static_cast<std::int32_t>(opened->dirSize());
+  }
+}
+
+void TForm1::DeleteFromSlf(const QString& archive, const QStringList& names) {
+  std::vector<std::string> list;
+  for (const QString& n : names) {
+    // A listed name came from the archive, so it always converts back.
+    list.push_back(app::ToCp1251(n).value_or(std::string()));
+  }
+  const std::filesystem::path real = app::RealPath(GamePath, archive);
+  const auto remove = [&](const slf::Progress& progress) { return slf::DeleteFromSlf(real, list, progress); };
+  const base::Status status = app::RunWithProgress(this, app::Say(say::kDeletingProgress), remove);
+  if (!status.ok()) {
+    ShowMessage(app::Say(say::kCannotModify));
+    return;
+  }
+  RecordDirectory(real);
+}
+
+void TForm1::ReplaceInSlf(const QString& member, const QString& file, const QString& archive) {
+  const std::optional<std::string> name = TextForCore(member);
+  if (!name) return;
+  const std::filesystem::path real = app::RealPath(GamePath, archive);
+  const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
+  const auto replace = [&](const slf::Progress& progress) { return slf::ReplaceInSlf(*name, source, real, progress); };
+  const base::Status status = app::RunWithProgress(this, app::Say(say::kReplacingProgress), replace);
+  if (!status.ok()) ShowMessage(app::Say(say::kCannotModify));
+}
+
+int TForm1::LoadStiImage(const QString& name, const QString& archive, app::ImageControl* image, int frame) {
+  sti::ImageSource source;
+  if (archive == QStringLiteral("0")) {
+    source.file = app::RealPath(GamePath, name);
+  } else {
+    source.file = app::RealPath(GamePath, archive);
+    const std::optional<std::string> member = app::ToCp1251(name);
+    // A name the code page cannot hold is in no archive.
+    source.member = member.value_or(std::string("\x01"));
+  }
+  base::Result<sti::LoadedImage> loaded = sti::LoadImage(source, frame);
+  if (!loaded.ok()) {
+    switch (loaded.status().kind()) {
+      case base::ErrorKind::OpenFailed:
+        ShowMessage(app::Say(say::kCannotOpenPicture));
+        break;
+      case base::ErrorKind::NotFound:
+        // No such picture: never leave another one's picture standing under this name.
+        image->Clear();
+        break;
+      default:
+        image->Clear();
+        ShowMessage(app::Say(say::kPictureDamaged));
+        break;
+    }
+    return 1;
+  }
+  if (loaded->outcome != sti::Outcome::NotShown) image->ShowFrame(loaded->frame);
+  return loaded->frameCount;
+}
+
+QString TForm1::ReadEdtText(std::int32_t& offset, std::size_t length, const QString& member, const QString& archive,
+                            app::TextField& field) {
+  field = app::TextField();
+  const std::optional<std::string> name = app::ToCp1251(member);
+  base::Result<edt::ReadOutcome> read =
+      edt::ReadEdtText(offset, length, name.value_or(std::string("\x01")), app::RealPath(GamePath, archive));
+  if (!read.ok()) {
+    // A member the archive lacks is not reported; the field just stays unresolved.
+    if (read.status().kind() != base::ErrorKind::NotFound) ShowMessage(app::Say(say::kCannotGetTexts));
+    return QString();
+  }
+  field = app::TextField{true, read->position, *name};
+  offset = static_cast<std::int32_t>(read->position.absolute);
+  return app::FromCp1251(read->text);
+}
+
+void TForm1::WriteEdtText(const QString& text, std::int32_t& offset, std::size_t length, const QString& archive,
+                          app::TextField& field) {
+  const QString refused = app::Say(say::kCannotChangeTexts);
+  const std::optional<std::string> bytes = TextForCore(text);
+  if (!bytes) return;
+  const std::filesystem::path real = app::RealPath(GamePath, archive);
+  if (!app::FollowMember(field, real)) {
+    ShowMessage(refused);
+    return;
+  }
+  offset = static_cast<std::int32_t>(field.position.absolute);
+  if (!edt::WriteEdtText(*bytes, field.position, length, real).ok()) ShowMessage(refused);
+}

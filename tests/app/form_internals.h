@@ -1,0 +1,31 @@
+#pragma once
+// What a few window tests look at beyond TForm1's named members: the window's own
+// bookkeeping, reached as a friend of TForm1.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/aboutbox.h"
+#include "app/tform1.h"
+#include "window_fixture.h"
+
+namespace windowtest {
+
+class FormInternals {
+ public:
+  explicit FormInternals(TForm1& form) : form_(form) {}
+
+  std::optional<QString> RunOpenDialog() { return form_.dialogRunner.RunOpen(form_.OpenDialog); }
+  const QString& ConfirmedFolder() const { return form_.dialogRunner.ConfirmedFolder(); }
+  app::CanCloseCheck Check(void (TForm1::*check)(app::DialogSetup*, bool&)) { return form_.Check(check); }
+  const app::TextField& MercBioField() const { return form_.mercBioField; }
+  const std::vector<std::unique_ptr<TAboutBox>>& AboutBoxes() const { return form_.aboutBoxes; }
+
+ private:
+  TForm1& form_;
+};
+
+inline FormInternals Internals(const Window& w) { return FormInternals(*w.form); }
+
+}  // namespace windowtest
