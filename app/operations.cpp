@@ -2,6 +2,7 @@
 // failure sentence.
 #include "app/tform1.h"
 
+#include "app/member_list.h"
 #include "app/progress.h"
 #include "app/real_path.h"
 #include "base/file.h"
@@ -30,7 +31,7 @@ void TForm1::LoadSlfDirectory(const QString& path) {
   SlfDirSize = static_cast<std::int32_t>(archive->dirSize());
   SlfDirOffset = static_cast<std::int32_t>(archive->dirOffset());
   SlfListBox->clear();
-  for (std::size_t i = 0; i < archive->EntryCount(); ++i) SlfListBox->addItem(app::FromCp1251(archive->Entry(i).name()));
+  for (std::size_t i = 0; i < archive->EntryCount(); ++i) app::AddMemberEntry(SlfListBox, archive->Entry(i).name());
 }
 
 void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {

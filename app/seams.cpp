@@ -110,8 +110,9 @@ std::optional<QString> QtFileDialogs::RunSave(DialogSetup& setup, const QString&
   return Run(parent_, setup, startFolder, true);
 }
 
-void BoxMessages::Show(const QString& text) {
+void BoxMessages::Show(const QString& text, const QString& detail) {
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, parent_);
+  if (!detail.isEmpty()) box.setInformativeText(detail);
   box.exec();
 }
 

@@ -47,8 +47,10 @@ class FileDialogs {
 class Messages {
  public:
   virtual ~Messages() = default;
-  // A modal box with one sentence; returns when the user has closed it.
-  virtual void Show(const QString& text) = 0;
+  // A modal box with one sentence and, below it, the detail that says why (none when
+  // empty); returns when the user has closed it.
+  virtual void Show(const QString& text, const QString& detail) = 0;
+  void Show(const QString& text) { Show(text, QString()); }
 };
 
 class QtFileDialogs : public FileDialogs {
@@ -65,7 +67,8 @@ class QtFileDialogs : public FileDialogs {
 class BoxMessages : public Messages {
  public:
   explicit BoxMessages(QWidget* parent = nullptr) : parent_(parent) {}
-  void Show(const QString& text) override;
+  using Messages::Show;
+  void Show(const QString& text, const QString& detail) override;
   void SetParent(QWidget* parent) { parent_ = parent; }
 
  private:

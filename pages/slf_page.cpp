@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/real_path.h"
+#include "app/member_list.h"
 #include "app/tform1.h"
 #include "base/file.h"
 #include "base/path.h"
@@ -54,9 +55,9 @@ void TForm1::SlfExtractButtonClick() {
   std::vector<Pick> picks;
   QString preset;
   for (int row : SelectedRows(SlfListBox)) {
-    const QString listed = SlfListBox->item(row)->text();
-    picks.push_back({row, listed});
-    preset += app::FileNamePart(listed) + QStringLiteral("  ");
+    picks.push_back({row, app::StoredMemberName(SlfListBox->item(row))});
+    // The dialog shows the names as the list does.
+    preset += app::FileNamePart(SlfListBox->item(row)->text()) + QStringLiteral("  ");
   }
   if (picks.empty()) return;
 
@@ -114,7 +115,7 @@ void TForm1::SlfAddButtonClick() {
   const std::optional<std::string> stored = TextForCore(storedName);
   if (!stored) return;
   for (int row = 0; row < SlfListBox->count(); ++row) {
-    const std::optional<std::string> listed = app::ToCp1251(SlfListBox->item(row)->text());
+    const std::optional<std::string> listed = app::ToCp1251(app::StoredMemberName(SlfListBox->item(row)));
     if (listed && base::EqualsIgnoreCaseCp1251(*listed, *stored)) {
       ShowMessage(app::Say(say::kAlreadyThere));
       return;
@@ -127,7 +128,7 @@ void TForm1::SlfAddButtonClick() {
 void TForm1::SlfDeleteButtonClick() {
   if (SlfListBox->count() == 0) return;
   QStringList names;
-  for (int row : SelectedRows(SlfListBox)) names << SlfListBox->item(row)->text();
+  for (int row : SelectedRows(SlfListBox)) names << app::StoredMemberName(SlfListBox->item(row));
   // No question asked; with nothing selected the archive is rebuilt with all its members.
   DeleteFromSlf(SlfArchivePath, names);
   LoadSlfDirectory(SlfArchivePath);

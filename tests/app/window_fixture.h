@@ -25,8 +25,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 class MessageRecorder : public app::Messages {
  public:
-  void Show(const QString& text) override { shown << text; }
+  using app::Messages::Show;
+  void Show(const QString& text, const QString& detail) override {
+    shown << text;
+    details << detail;
+  }
   QStringList shown;
+  QStringList details;  // one per message, empty where there was none
 };
 
 // One run of a dialog as the test scripts it: the files the user confirms in turn (each
