@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "base/text.h"
@@ -56,6 +58,35 @@ TEST_F(SlfCommands, ListingWhatCannotBeOpenedFails) {
   ExpectFailure(Tool({"slf", "info", "missing.slf"}), "Невозможно открыть файл!");
   ExpectFailure(Tool({"slf", "list", "missing.slf"}), "Невозможно открыть файл!");
 }
+
+struct PipeInput {
+  const char* what;
+  std::vector<std::string> args;  // "pipe" names the pipe
+  std::string sentence;
+};
+
+class PipeAsInput : public clitest::ToolTest, public ::testing::TestWithParam<PipeInput> {};
+
+// A pipe that nobody writes to is refused at once as a file that cannot be opened.
+TEST_P(PipeAsInput, IsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0600), 0);
+  WriteFile(dir / "a.slf", ArchiveBuilder{}.Add("x", B("x")).Build());
+  const Bytes before = ReadFile(dir / "a.slf");
+  ExpectFailure(Tool(GetParam().args), GetParam().sentence);
+  EXPECT_EQ(ReadFile(dir / "a.slf"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    K2tool, PipeAsInput,
+    ::testing::Values(PipeInput{"slf_list", {"slf", "list", "pipe"}, "Невозможно открыть файл!"},
+                      PipeInput{"slf_info", {"slf", "info", "pipe"}, "Невозможно открыть файл!"},
+                      PipeInput{"slf_extract", {"slf", "extract", "pipe", "-C", "out"}, "Невозможно прочитать файл"},
+                      PipeInput{"sti_info", {"sti", "info", "pipe"}, "Невозможно открыть файл"},
+                      PipeInput{"sti_info_from", {"sti", "info", "x", "--from", "pipe"}, "Невозможно открыть файл"},
+                      PipeInput{"edt_read", {"edt", "read", "pipe", "x", "0", "2"}, "Невозможно получить описания"},
+                      PipeInput{"slf_add", {"slf", "add", "a.slf", "pipe"}, "Добавляемый файл не читается!"},
+                      PipeInput{"slf_replace", {"slf", "replace", "a.slf", "x", "pipe"}, "Невозможно модифицировать файл!"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SlfCommands, ExtractWritesEveryMemberUnderItsBareNameIntoANewFolder) {
   const auto o = Tool({"slf", "extract", "a.slf", "-C", "out/deeper"});

@@ -42,7 +42,8 @@ inline std::string Text(const std::filesystem::path& p) {
 inline Outcome Run(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
   const std::filesystem::path capture = cwd.parent_path() / (cwd.filename().string() + "-capture");
   std::filesystem::create_directories(capture);
-  std::string command = "cd " + Quote(cwd.string()) + " && " + Quote(K2TOOL_PATH);
+  // A k2tool that hangs is killed and fails its test rather than stall the whole run.
+  std::string command = "cd " + Quote(cwd.string()) + " && timeout -s KILL 60 " + Quote(K2TOOL_PATH);
   for (const std::string& a : args) command += " " + Quote(a);
   command += " >" + Quote((capture / "out").string()) + " 2>" + Quote((capture / "err").string());
   const int status = std::system(command.c_str());
