@@ -112,6 +112,27 @@ TEST_F(SlfCommands, ExtractIntoTheCurrentFolderByDefault) {
   EXPECT_EQ(ReadFile(dir / "02.sti"), B("top"));
 }
 
+// New files get what the umask leaves of 0666; a file already there keeps its mode.
+TEST_F(SlfCommands, ExtractedFilesHaveTheModeTheUmaskLeaves) {
+  struct Case {
+    mode_t mask, mode;
+    const char* folder;
+  };
+  for (const Case& c : {Case{0077, 0600, "private"}, Case{0002, 0664, "shared"}}) {
+    SCOPED_TRACE(c.folder);
+    {
+      clitest::UmaskScope scope(c.mask);
+      ASSERT_EQ(Tool({"slf", "extract", "a.slf", "-C", c.folder, "--keep-folders"}).code, 0);
+    }
+    EXPECT_EQ(clitest::ModeOf(dir / c.folder / "02.sti"), c.mode);
+    EXPECT_EQ(clitest::ModeOf(dir / c.folder / "BIGFACES/02.sti"), c.mode);
+  }
+  ASSERT_EQ(::chmod(P("private/02.sti").c_str(), 0640), 0);
+  clitest::UmaskScope scope(0002);
+  ASSERT_EQ(Tool({"slf", "extract", "a.slf", "02.sti", "-C", "private"}).code, 0);
+  EXPECT_EQ(clitest::ModeOf(dir / "private/02.sti"), 0640u);
+}
+
 TEST_F(SlfCommands, ExtractOfAMissingMemberWritesNothing) {
   ExpectFailure(Tool({"slf", "extract", "a.slf", "02.sti", "nothere.sti", "-C", "out"}), "Файл не найден в архиве");
   EXPECT_FALSE(fs::exists(dir / "out"));

@@ -162,6 +162,19 @@ TEST_F(StiCommands, ExportFromAnArchiveMemberEqualsTheLooseExport) {
   EXPECT_EQ(ReadFile(dir / "a.png"), ReadFile(dir / "b.png"));
 }
 
+TEST_F(StiCommands, ExportedAndImportedFilesHaveTheModeTheUmaskLeaves) {
+  WriteFile(dir / "src.sti", Sti(FewColours(), Frames()));
+  for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{0077, 0600}, {0002, 0664}}) {
+    SCOPED_TRACE(mask);
+    const std::string n = std::to_string(mask);
+    clitest::UmaskScope scope(mask);
+    ASSERT_EQ(Tool({"sti", "export", "src.sti", n + ".png"}).code, 0);
+    ASSERT_EQ(Tool({"sti", "import", n + ".png", n + ".sti"}).code, 0);
+    EXPECT_EQ(clitest::ModeOf(dir / (n + ".png")), mode);
+    EXPECT_EQ(clitest::ModeOf(dir / (n + ".sti")), mode);
+  }
+}
+
 struct ExportRefusal {
   const char* what;
   std::vector<std::string> args;
