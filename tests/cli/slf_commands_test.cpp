@@ -166,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(K2tool, ExtractUnsafe,
                                            UnsafeName{"x/.", false}, UnsafeName{"BIGFACES\\", false},
                                            UnsafeName{"c:", false}, UnsafeName{"..\\..\\evil", true},
                                            UnsafeName{"sub\\..\\..\\..\\evil", true}, UnsafeName{"\\evil", true},
-                                           UnsafeName{"sub/../../evil", true}, UnsafeName{"x\\nul.txt", false}),
+                                           UnsafeName{"sub/../../evil", true}, UnsafeName{"x\\nul.txt", false},
+                                           UnsafeName{"a.SLF.K2Journal", false},
+                                           UnsafeName{"a.slf.k2tmp-0123456789abcdef\\x.txt", true}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(SlfCommands, ExtractKeepsAClimbingPrefixOutWithoutKeepFolders) {
