@@ -51,8 +51,11 @@ TEST_F(StiCommands, InfoGivesFramesFlagsColoursAndSizes) {
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out, "frames: 2\nflags: 41\ncolours: 256\nframe 1: 7x5\nframe 2: 13x3\n");
 
-  WriteFile(dir / "faces.slf", ArchiveBuilder{}.Add("x", {1, 2, 3}).Add("BIGFACES\\02.sti", image).Build());
+  WriteFile(dir / "faces.slf",
+            ArchiveBuilder{}.Add("x", {1, 2, 3}).Add("BIGFACES\\02.sti", image).Add("esc\x1B\\02.sti", image).Build());
   EXPECT_EQ(Tool({"sti", "info", "bigfaces\\02.STI", "--from", "faces.slf"}).out, o.out);
+  // A member's name as slf list shows it.
+  EXPECT_EQ(Tool({"sti", "info", "ESC␛\\02.sti", "--from", "faces.slf"}).out, o.out);
 
   // A header count of 0 still means one frame to the decoder.
   stitest::StiBuilder zero;
