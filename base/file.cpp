@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -58,21 +59,50 @@ Status File::Open(const std::filesystem::path& path, const char* mode) {
 #ifdef _WIN32
   std::wstring wmode(m.begin(), m.end());
   fp_ = _wfopen(path.c_str(), wmode.c_str());
-#else
-  fp_ = std::fopen(path.c_str(), mode);
-#endif
   if (!fp_) return Error(ErrorKind::OpenFailed, "cannot open", errno);
-#ifndef _WIN32
-  // A folder opens for reading here (Windows refuses it); it is no file to read or write.
+  return Status::Ok();
+#else
+  const bool writes = m[0] == 'w';
+  int flags = m == "rb" ? O_RDONLY : m == "wb" ? O_WRONLY : O_RDWR;
+  if (writes) flags |= O_CREAT;
+  // Without O_NONBLOCK a pipe with no writer would hold the open for ever; the file is
+  // truncated only once it is known to be an ordinary one.
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return Error(ErrorKind::OpenFailed, "cannot open", errno);
   struct stat info;
-  if (fstat(fileno(fp_), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fclose(fp_);
-    fp_ = nullptr;
-    return Error(ErrorKind::OpenFailed, "cannot open", EISDIR);
+  if (::fstat(fd, &info) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return Error(ErrorKind::OpenFailed, "cannot open", err);
   }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return S_ISDIR(info.st_mode) ? Error(ErrorKind::OpenFailed, "cannot open", EISDIR)
+                                 : Error(ErrorKind::OpenFailed, "cannot open: not an ordinary file", 0);
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || (writes && ::ftruncate(fd, 0) != 0)) {
+    const int err = errno;
+    ::close(fd);
+    return Error(ErrorKind::OpenFailed, "cannot open", err);
+  }
+  return Adopt(fd, mode);
 #endif
+}
+
+#ifndef _WIN32
+Status File::Adopt(int fd, const char* mode) {
+  fp_ = ::fdopen(fd, mode);
+  if (!fp_) {
+    const int err = errno;
+    ::close(fd);
+    return Error(ErrorKind::OpenFailed, "cannot open", err);
+  }
   return Status::Ok();
 }
+
+int File::Descriptor() const { return fp_ ? ::fileno(fp_) : -1; }
+#endif
 
 Status File::Seek(std::int64_t offset, int whence) {
   if (!fp_) return Error(ErrorKind::SeekFailed, "file is not open", 0);

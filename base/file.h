@@ -12,6 +12,8 @@
 
 namespace base {
 
+class WorkFile;
+
 class File {
  public:
   File() = default;
@@ -21,7 +23,9 @@ class File {
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
 
-  // mode is one of "rb", "r+b", "w+b", "wb".
+  // mode is one of "rb", "r+b", "w+b", "wb". Only an ordinary file opens: a folder, a
+  // device, a pipe or a socket is refused (OpenFailed) at once, without waiting for a
+  // pipe's other end. A file that "w+b" or "wb" creates gets 0666 less the umask.
   Status Open(const std::filesystem::path& path, const char* mode);
   bool IsOpen() const { return fp_ != nullptr; }
   const std::filesystem::path& path() const { return path_; }
@@ -47,6 +51,14 @@ class File {
   Status Seek(std::int64_t offset, int whence);
   Status WriteHere(const void* buffer, std::size_t n);
   Status Error(ErrorKind kind, const char* what, int err) const;
+#ifndef _WIN32
+  // Takes over fd, an open descriptor of an ordinary file; closes it on failure.
+  Status Adopt(int fd, const char* mode);
+  int Descriptor() const;
+  // The work files of base/replace.h are made with the system's calls and then handled
+  // as Files; they need the descriptor for what only it can do (link, permissions).
+  friend class WorkFile;
+#endif
 
   std::FILE* fp_ = nullptr;
   std::filesystem::path path_;

@@ -1,10 +1,11 @@
 #pragma once
 // The seam through which tests watch base's file operations. Every open, read, write,
-// sync, close, rename and removal of base tells the installed observer just before it
-// happens, and fails as the system would when the observer says so: that is how the
-// tests drive each failure path of each operation, and stop or hold a process at any
-// point of a replacement. The program itself never installs an observer, so each
-// operation costs one pointer check. Only base and the tests' support library include this.
+// sync, close, rename (a link that gives a file its name counts as one) and removal of
+// base tells the installed observer just before it happens, and fails as the system would
+// when the observer says so: that is how the tests drive each failure path of each
+// operation, and stop or hold a process at any point of a replacement. The program itself
+// never installs an observer, so each operation costs one pointer check. Only base and
+// the tests' support library include this.
 
 #include <atomic>
 
@@ -16,6 +17,9 @@ class IoObserver {
  public:
   // Called just before each operation; true makes this one fail.
   virtual bool Before(IoOp op) = 0;
+  // True makes base take the system for one that offers no unnamed files, so that the
+  // named work files it falls back to are tested where the system does offer them.
+  virtual bool RefusesUnnamedFiles() { return false; }
 
  protected:
   ~IoObserver() = default;
@@ -31,6 +35,11 @@ extern std::atomic<IoObserver*> observer;
 inline bool Fails(IoOp op) {
   IoObserver* o = observer.load(std::memory_order_acquire);
   return o != nullptr && o->Before(op);
+}
+
+inline bool RefusesUnnamedFiles() {
+  IoObserver* o = observer.load(std::memory_order_acquire);
+  return o != nullptr && o->RefusesUnnamedFiles();
 }
 }  // namespace io_seam
 

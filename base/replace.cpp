@@ -77,10 +77,54 @@ Result<bool> IsReadOnly(const fs::path& path) {
 #endif
 }
 
-Status CreateWorkFileBeside(const fs::path& target, File& file, fs::path& workPath) {
+#if defined(__linux__) && defined(O_TMPFILE)
+namespace {
+
+// The name through which an unnamed file is linked: the descriptor's entry in /proc.
+std::string DescriptorLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// 0, or the system's reason why the unnamed file fd did not get name.
+int LinkUnnamed(int fd, const fs::path& name) {
+  if (::linkat(AT_FDCWD, DescriptorLink(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  return errno;
+}
+
+// An unnamed file in folder, or -1 where the system or the folder's file system has none
+// to offer (older kernels say EISDIR, others EOPNOTSUPP or EINVAL) or could not link it
+// later. Any refusal leaves the named form, which then tells a real failure itself.
+int CreateUnnamed(const fs::path& folder, mode_t mode) {
+  if (io_seam::RefusesUnnamedFiles()) return -1;
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  if (::access(DescriptorLink(fd).c_str(), F_OK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+#endif
+
+Status WorkFile::Create(const fs::path& target, Access access) {
+  Discard();
+#ifdef _WIN32
+  (void)access;  // Windows has no umask: every new file is an ordinary one
+#else
+  if (io_seam::Fails(IoOp::Open))
+    return Status::Fail(ErrorKind::OpenFailed, "cannot create a work file beside " + PathToUtf8(target) +
+                                                   ": injected fault");
+  const mode_t mode = access == Access::Private ? 0600 : 0666;
+#if defined(__linux__) && defined(O_TMPFILE)
+  if (const int fd = CreateUnnamed(FolderOf(target), mode); fd >= 0) {
+    file_.path_ = target;
+    return file_.Adopt(fd, "r+b");
+  }
+#endif
+#endif
   for (int attempt = 0; attempt < 100; ++attempt) {
     fs::path candidate = target;
-    candidate += ".k2tmp-" + RandomSuffix();
+    candidate += std::string(kWorkFileMark) + RandomSuffix();
     // Created exclusively, so that an existing file of that name is never truncated.
 #ifdef _WIN32
     HANDLE h = CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -91,27 +135,29 @@ Status CreateWorkFileBeside(const fs::path& target, File& file, fs::path& workPa
       return SystemFailure(ErrorKind::OpenFailed, "cannot create", candidate, static_cast<int>(err));
     }
     CloseHandle(h);
+    Status opened = file_.Open(candidate, "r+b");
 #else
-    int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return SystemFailure(ErrorKind::OpenFailed, "cannot create", candidate, errno);
     }
-    ::close(fd);
+    file_.path_ = candidate;
+    Status opened = file_.Adopt(fd, "r+b");
 #endif
-    Status opened = file.Open(candidate, "r+b");
     if (!opened) {
       std::error_code ec;
       fs::remove(candidate, ec);
       return opened;
     }
-    workPath = candidate;
+    named_ = candidate;
     return Status::Ok();
   }
   return Status::Fail(ErrorKind::OpenFailed, "no free work-file name beside " + PathToUtf8(target));
 }
 
-Status CopyPermissions(const fs::path& from, const fs::path& to) {
+Status WorkFile::CopyPermissionsFrom(const fs::path& from) {
+  if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, "no work file is open");
 #ifdef _WIN32
   DWORD attributes = GetFileAttributesW(from.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -120,26 +166,84 @@ Status CopyPermissions(const fs::path& from, const fs::path& to) {
                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   DWORD wanted = attributes & kept;
   if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
-  if (!SetFileAttributesW(to.c_str(), wanted))
-    return SystemFailure(ErrorKind::WriteFailed, "cannot set the attributes of", to, LastError());
+  if (!SetFileAttributesW(named_.c_str(), wanted))
+    return SystemFailure(ErrorKind::WriteFailed, "cannot set the attributes of", named_, LastError());
   return Status::Ok();
 #else
   struct stat source;
   if (::stat(from.c_str(), &source) != 0) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", from, errno);
+  const int fd = file_.Descriptor();
   struct stat work;
-  if (::stat(to.c_str(), &work) != 0) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", to, errno);
-  // The owner first: changing it may clear set-id bits that chmod then puts back.
+  if (::fstat(fd, &work) != 0) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", file_.path(), errno);
+  // The owner first: changing it may clear set-id bits that the mode then puts back.
   if (work.st_uid != source.st_uid || work.st_gid != source.st_gid) {
     // Only an administrator may give a file away; anyone else keeps the file as their own.
-    if (::chown(to.c_str(), source.st_uid, source.st_gid) != 0 &&
-        ::chown(to.c_str(), static_cast<uid_t>(-1), source.st_gid) != 0) {
+    if (::fchown(fd, source.st_uid, source.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), source.st_gid) != 0) {
       // Neither could be kept: the file stays ours, and its permission bits still match.
     }
   }
-  if (::chmod(to.c_str(), source.st_mode & 07777) != 0)
-    return SystemFailure(ErrorKind::WriteFailed, "cannot set the permissions of", to, errno);
+  if (::fchmod(fd, source.st_mode & 07777) != 0)
+    return SystemFailure(ErrorKind::WriteFailed, "cannot set the permissions of", file_.path(), errno);
   return Status::Ok();
 #endif
+}
+
+Status WorkFile::Place(const fs::path& target) {
+  if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, "no work file is open");
+#if defined(__linux__) && defined(O_TMPFILE)
+  if (named_.empty()) {
+    const int fd = file_.Descriptor();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(target, ec))) {
+      // Nothing there yet: the file appears under its name in one step, whole.
+      if (io_seam::Fails(IoOp::Rename))
+        return Status::Fail(ErrorKind::RenameFailed, "cannot create " + PathToUtf8(target) + ": injected fault");
+      const int err = LinkUnnamed(fd, target);
+      if (err == 0) {
+        (void)file_.Close();  // flushed and in place: closing cannot take anything back
+        return Status::Ok();
+      }
+      if (err != EEXIST) return SystemFailure(ErrorKind::RenameFailed, "cannot create", target, err);
+      // Someone else's file came in between; it is replaced as any existing one.
+    }
+    // A link cannot replace a file, so the work file takes a name of its own first and
+    // the rename follows at once.
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 100)
+        return Status::Fail(ErrorKind::RenameFailed, "no free work-file name beside " + PathToUtf8(target));
+      fs::path candidate = target;
+      candidate += std::string(kWorkFileMark) + RandomSuffix();
+      if (io_seam::Fails(IoOp::Rename))
+        return Status::Fail(ErrorKind::RenameFailed, "cannot name " + PathToUtf8(candidate) + ": injected fault");
+      const int err = LinkUnnamed(fd, candidate);
+      if (err == EEXIST) continue;
+      if (err != 0) return SystemFailure(ErrorKind::RenameFailed, "cannot name", candidate, err);
+      named_ = candidate;
+      break;
+    }
+    if (Status st = RenameOver(named_, target); !st) return st;
+    named_.clear();
+    (void)file_.Close();
+    return Status::Ok();
+  }
+#endif
+  // Windows refuses to rename a file that is still open.
+  Status st = file_.Close();
+  if (st) st = RenameOver(named_, target);
+  if (!st) return st;
+  named_.clear();
+  return Status::Ok();
+}
+
+void WorkFile::Discard() {
+  if (file_.IsOpen()) (void)file_.Close();
+  if (named_.empty()) return;
+  if (!RemoveFile(named_)) {
+    // A second try covers a fault that hit only the first removal.
+    std::error_code ec;
+    fs::remove(named_, ec);
+  }
+  named_.clear();
 }
 
 Status RenameOver(const fs::path& from, const fs::path& target) {
@@ -195,8 +299,7 @@ Status Replacement::Begin(const fs::path& path) {
   Result<bool> readOnly = IsReadOnly(*target);
   if (!readOnly) return readOnly.status();
   if (*readOnly) return Status::Fail(ErrorKind::ReadOnly, PathToUtf8(*target) + " is read-only");
-  Status created = CreateWorkFileBeside(*target, work_, workPath_);
-  if (!created) return created;
+  if (Status created = work_.Create(*target, WorkFile::Access::Private); !created) return created;
   target_ = *target;
   pending_ = true;
   return Status::Ok();
@@ -204,10 +307,9 @@ Status Replacement::Begin(const fs::path& path) {
 
 Status Replacement::Commit() {
   if (!pending_) return Status::Fail(ErrorKind::InvalidArgument, "no replacement in progress");
-  Status st = work_.Sync();
-  if (st) st = CopyPermissions(target_, workPath_);
-  if (st) st = work_.Close();
-  if (st) st = RenameOver(workPath_, target_);
+  Status st = work_.file().Sync();
+  if (st) st = work_.CopyPermissionsFrom(target_);
+  if (st) st = work_.Place(target_);
   if (!st) {
     Abandon();
     return st;
@@ -222,12 +324,7 @@ Status Replacement::Commit() {
 void Replacement::Abandon() {
   if (!pending_) return;
   pending_ = false;
-  if (work_.IsOpen()) (void)work_.Close();
-  if (!RemoveFile(workPath_)) {
-    // A second try covers a fault that hit only the first removal.
-    std::error_code ec;
-    fs::remove(workPath_, ec);
-  }
+  work_.Discard();
 }
 
 Status WriteFileWhole(const fs::path& path, const std::function<Status(File&)>& write) {
@@ -239,23 +336,13 @@ Status WriteFileWhole(const fs::path& path, const std::function<Status(File&)>& 
     if (Status st = write(replacement.file()); !st) return st;
     return replacement.Commit();
   }
-  File work;
-  fs::path workPath;
-  if (Status st = CreateWorkFileBeside(path, work, workPath); !st) return st;
-  // The work file is created private; the finished file is an ordinary one.
-  fs::permissions(workPath,
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
-  Status st = write(work);
-  if (st) st = work.Sync();
-  if (st) st = work.Close();
-  if (st) st = RenameOver(workPath, path);
-  if (!st) {
-    if (work.IsOpen()) (void)work.Close();
-    fs::remove(workPath, ec);
-    return st;
-  }
-  fs::path folder = path.parent_path();
-  (void)SyncFolder(folder.empty() ? fs::path(".") : folder);
+  WorkFile work;
+  if (Status st = work.Create(path, WorkFile::Access::Ordinary); !st) return st;
+  Status st = write(work.file());
+  if (st) st = work.file().Sync();
+  if (st) st = work.Place(path);
+  if (!st) return st;  // the work file goes with work
+  (void)SyncFolder(FolderOf(path));
   return Status::Ok();
 }
 

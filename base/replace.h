@@ -1,12 +1,13 @@
 #pragma once
 // Replacing a file without ever losing it: the new content is written into a work file
-// beside the old one, flushed, and put in place by one rename. Also the small pieces of
+// beside the old one, flushed, and put in place in one step. Also the small pieces of
 // the file system that this needs (read-only check, symbolic links, folder flush).
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <span>
+#include <string_view>
 
 #include "base/file.h"
 #include "base/status.h"
@@ -22,13 +23,45 @@ Result<std::filesystem::path> ResolveTarget(const std::filesystem::path& path);
 // current user may do, which for an administrator is everything.
 Result<bool> IsReadOnly(const std::filesystem::path& path);
 
-// Creates a new, empty file with a name of its own in target's folder (never an existing
-// file) and opens it "r+b" into file.
-Status CreateWorkFileBeside(const std::filesystem::path& target, File& file,
-                            std::filesystem::path& workPath);
+// The mark in a named work file's name: "<target>.k2tmp-<16 hex>".
+inline constexpr std::string_view kWorkFileMark = ".k2tmp-";
 
-// Gives to the permission bits and, where the system allows, the owner of from.
-Status CopyPermissions(const std::filesystem::path& from, const std::filesystem::path& to);
+// A new file in target's folder that is to take target's place. Where the system offers
+// unnamed files (O_TMPFILE on Linux) it has no name at all until Place gives it one, so
+// a run killed while writing leaves nothing behind; elsewhere, or where the folder's
+// file system refuses them, it is "<target>.k2tmp-<16 hex>", created exclusively. Either
+// way a work file that was not placed is gone once Discard or the destructor has run.
+class WorkFile {
+ public:
+  enum class Access {
+    Private,   // 0600: the content takes another file's permissions when it is placed
+    Ordinary,  // 0666 less the umask, as any new file
+  };
+
+  WorkFile() = default;
+  ~WorkFile() { Discard(); }
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+
+  // Creates the file, empty, and opens it "r+b".
+  Status Create(const std::filesystem::path& target, Access access);
+  File& file() { return file_; }
+  // True while the open file has no name in the folder.
+  bool unnamed() const { return file_.IsOpen() && named_.empty(); }
+
+  // Gives the file the permission bits and, where the system allows, the owner of from.
+  Status CopyPermissionsFrom(const std::filesystem::path& from);
+  // Puts the file, which the caller has flushed, in target's place in one step (target,
+  // if there is one, is never missing in between) and closes it.
+  Status Place(const std::filesystem::path& target);
+  void Discard();
+
+ private:
+  Status LinkAs(const std::filesystem::path& name);
+
+  File file_;
+  std::filesystem::path named_;  // its name in the folder; empty while it has none
+};
 
 // Puts from in target's place in one step; target is never missing in between.
 // Both must be in the same folder.
@@ -41,9 +74,9 @@ Status SyncFolder(const std::filesystem::path& folder);
 
 // Rewrites a file through a work file beside it. Begin refuses a read-only target and
 // creates the work file; the caller writes the whole new content through file(); Commit
-// flushes it, gives it the target's permissions and renames it over the target. Until
-// Commit has succeeded the target is untouched; a replacement that is not committed
-// removes its work file.
+// flushes it, gives it the target's permissions and owner and puts it in the target's
+// place. Until Commit has succeeded the target is untouched; a replacement that is not
+// committed leaves no work file.
 class Replacement {
  public:
   Replacement() = default;
@@ -52,7 +85,7 @@ class Replacement {
   Replacement& operator=(const Replacement&) = delete;
 
   Status Begin(const std::filesystem::path& path);
-  File& file() { return work_; }
+  File& file() { return work_.file(); }
   // The file being replaced (path with its symbolic links followed).
   const std::filesystem::path& target() const { return target_; }
   Status Commit();
@@ -60,14 +93,14 @@ class Replacement {
 
  private:
   std::filesystem::path target_;
-  std::filesystem::path workPath_;
-  File work_;
+  WorkFile work_;
   bool pending_ = false;
 };
 
 // Writes a whole file through write(), never leaving it half written: an existing file is
-// replaced through a Replacement (it keeps its permissions); a new one is written beside
-// its place, flushed and renamed there. On failure no work file is left.
+// replaced through a Replacement (it keeps its permissions); a new one is written as a
+// work file (0666 less the umask), flushed and put in its place. On failure no work file
+// is left.
 Status WriteFileWhole(const std::filesystem::path& path, const std::function<Status(File&)>& write);
 // The same for bytes already in memory.
 Status WriteFileWhole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);

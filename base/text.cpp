@@ -44,6 +44,23 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+constexpr char32_t kControlPictures = 0x2400;  // U+2400 + code for 0x00..0x1F
+constexpr char32_t kDeletePicture = 0x2421;
+
+template <class ToCp1251>
+std::optional<std::string> ConvertUtf8(std::string_view utf8, ToCp1251 toCp1251) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::optional<char32_t> cp = NextCodePoint(utf8, i);
+    if (!cp) return std::nullopt;
+    const std::optional<unsigned char> code = toCp1251(*cp);
+    if (!code) return std::nullopt;
+    out += static_cast<char>(*code);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& i) {
@@ -96,18 +113,25 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
   return out;
 }
 
-std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
+std::optional<std::string> Utf8ToCp1251(std::string_view utf8) { return ConvertUtf8(utf8, UnicodeToCp1251); }
+
+std::string Cp1251ToShownUtf8(std::string_view cp1251) {
   std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const std::optional<char32_t> cp = NextCodePoint(utf8, i);
-    if (!cp) return std::nullopt;
-    const auto code = UnicodeToCp1251(*cp);
-    if (!code) return std::nullopt;
-    out += static_cast<char>(*code);
+  out.reserve(cp1251.size() * 2);
+  for (char c : cp1251) {
+    const auto code = static_cast<unsigned char>(c);
+    AppendUtf8(out, code < 0x20 ? kControlPictures + code : code == 0x7F ? kDeletePicture : Cp1251ToUnicode(code));
   }
   return out;
 }
+
+std::optional<unsigned char> ShownUnicodeToCp1251(char32_t cp) {
+  if (cp >= kControlPictures && cp < kControlPictures + 0x20) return static_cast<unsigned char>(cp - kControlPictures);
+  if (cp == kDeletePicture) return static_cast<unsigned char>(0x7F);
+  return UnicodeToCp1251(cp);
+}
+
+std::optional<std::string> ShownUtf8ToCp1251(std::string_view utf8) { return ConvertUtf8(utf8, ShownUnicodeToCp1251); }
 
 unsigned char FoldCp1251(unsigned char code) { return kFold[code]; }
 

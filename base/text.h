@@ -23,6 +23,17 @@ std::string Cp1251ToUtf8(std::string_view cp1251);
 // Nothing when the text is not valid UTF-8 or holds a character outside Windows-1251.
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 
+// Text as a person is shown it, in a list or a terminal: UTF-8 with every control code
+// (0x00 to 0x1F, 0x7F) as its picture, U+2400 + code (U+2421 for 0x7F). Windows-1251 has
+// no picture of its own, so the shown form tells every text apart and can be typed back.
+std::string Cp1251ToShownUtf8(std::string_view cp1251);
+// The Windows-1251 byte a code point of the shown form stands for: as UnicodeToCp1251,
+// and a control picture gives its control code.
+std::optional<unsigned char> ShownUnicodeToCp1251(char32_t cp);
+// The reverse of Cp1251ToShownUtf8 (a control code typed as itself stays one). Nothing
+// when the text is not valid UTF-8 or holds a character neither rule covers.
+std::optional<std::string> ShownUtf8ToCp1251(std::string_view utf8);
+
 // Small letter of a Windows-1251 byte: Latin A-Z, Cyrillic А-Я, Ё and the code page's
 // other capital/small pairs. Every other byte is its own small letter.
 unsigned char FoldCp1251(unsigned char code);

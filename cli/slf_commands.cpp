@@ -20,7 +20,7 @@ namespace {
 std::optional<std::vector<std::string>> MembersToCp1251(const std::vector<std::string>& members) {
   std::vector<std::string> names;
   for (const std::string& m : members) {
-    auto name = ArgToCp1251(m, "MEMBER");
+    auto name = MemberArgToCp1251(m, "MEMBER");
     if (!name) return std::nullopt;
     names.push_back(std::move(*name));
   }
@@ -55,7 +55,7 @@ base::Status CheckSourceFile(const fs::path& path) {
 int SlfInfo(const std::string& archive) {
   auto a = slf::Archive::Open(PathArg(archive));
   if (!a) return Fail(say::kCannotList, a.status());
-  std::cout << "catalog: " << ToUtf8(a->Catalog()) << '\n'
+  std::cout << "catalog: " << ShowName(a->Catalog()) << '\n'
             << "entries: " << a->EntryCount() << '\n'
             << "directory: " << a->dirOffset() << '\n'
             << "size: " << a->fileSize() << '\n';
@@ -69,7 +69,7 @@ int SlfList(const std::string& archive, bool longForm) {
   for (std::size_t i = 0; i < a->EntryCount(); ++i) {
     const slf::EntryView e = a->Entry(i);
     if (longForm) out += std::to_string(e.dataOffset()) + '\t' + std::to_string(e.dataLength()) + '\t';
-    out += ToUtf8(e.name());
+    out += ShowName(e.name());
     out += '\n';
   }
   std::cout << out;
@@ -169,7 +169,7 @@ int SlfRepack(const std::string& archive) {
 }
 
 int SlfReplace(const std::string& archive, const std::string& member, const std::string& file) {
-  auto name = ArgToCp1251(member, "MEMBER");
+  auto name = MemberArgToCp1251(member, "MEMBER");
   if (!name) return kFailed;
   const fs::path archivePath = PathArg(archive);
   {

@@ -39,7 +39,7 @@ std::optional<int> OpenImage(const std::string& name, const std::optional<std::s
     if (base::Status st = out.loose.Open(PathArg(name), "rb"); !st) return Fail(say::kCannotOpenPicture, st);
     return std::nullopt;
   }
-  auto member = ArgToCp1251(name, "NAME");
+  auto member = MemberArgToCp1251(name, "NAME");
   if (!member) return kFailed;
   const fs::path archivePath = PathArg(*archive);
   auto opened = slf::Archive::Open(archivePath);

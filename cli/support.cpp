@@ -18,12 +18,20 @@ int Fail(std::string_view sentence, std::string_view detail) {
     line += ": ";
     line += detail;
   }
-  // A detail from the system may span lines; a failure is told in one.
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
+  // No byte of a control code is part of any other character's UTF-8, so each one is
+  // shown as it would be in a Windows-1251 name.
+  std::string shown;
+  shown.reserve(line.size());
+  for (char c : line) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7F) {
+      shown += base::Cp1251ToShownUtf8(std::string_view(&c, 1));
+    } else {
+      shown += c;
+    }
   }
   std::cout.flush();
-  std::cerr << line << '\n';
+  std::cerr << shown << '\n';
   std::cerr.flush();
   return kFailed;
 }
@@ -38,10 +46,9 @@ std::string CodePointLabel(char32_t cp) {
   return buffer;
 }
 
-}  // namespace
-
-std::optional<std::string> ArgToCp1251(std::string_view utf8, std::string_view what) {
-  if (auto converted = base::Utf8ToCp1251(utf8)) return converted;
+// Converts utf8, with control pictures when shown is set; a refusal is told.
+std::optional<std::string> Convert(std::string_view utf8, std::string_view what, bool shown) {
+  if (auto converted = shown ? base::ShownUtf8ToCp1251(utf8) : base::Utf8ToCp1251(utf8)) return converted;
   std::size_t i = 0;
   while (i < utf8.size()) {
     const std::size_t start = i;
@@ -50,18 +57,30 @@ std::optional<std::string> ArgToCp1251(std::string_view utf8, std::string_view w
       Fail(say::kNotUtf8, std::string(what));
       return std::nullopt;
     }
-    if (!base::UnicodeToCp1251(*cp)) {
+    if (!(shown ? base::ShownUnicodeToCp1251(*cp) : base::UnicodeToCp1251(*cp))) {
       Fail(say::kNotCp1251, "«" + std::string(utf8.substr(start, i - start)) + "» (" + CodePointLabel(*cp) + ") в " +
                                 std::string(what) + " «" + std::string(utf8) + "»");
       return std::nullopt;
     }
   }
-  // Not reached: every refusal of Utf8ToCp1251 is one of the two above.
+  // Not reached: every refusal of the conversion is one of the two above.
   Fail(say::kNotUtf8, std::string(what));
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::string> ArgToCp1251(std::string_view utf8, std::string_view what) {
+  return Convert(utf8, what, false);
+}
+
+std::optional<std::string> MemberArgToCp1251(std::string_view utf8, std::string_view what) {
+  return Convert(utf8, what, true);
+}
+
 std::string ToUtf8(std::string_view cp1251) { return base::Cp1251ToUtf8(cp1251); }
+
+std::string ShowName(std::string_view cp1251) { return base::Cp1251ToShownUtf8(cp1251); }
 
 fs::path PathArg(std::string_view utf8) { return base::PathFromUtf8(utf8); }
 

@@ -19,15 +19,23 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
-// Prints one line on stderr, "sentence: detail", and gives the failure's exit status.
+// Prints one line on stderr, "sentence: detail", and gives the failure's exit status. A
+// control code in it (a line break of the system's, an escape in a name) is shown as its
+// picture, so that nothing in a message can move or restyle the terminal.
 int Fail(std::string_view sentence, std::string_view detail);
 int Fail(std::string_view sentence, const base::Status& status);
 
-// A NAME, MEMBER or TEXT argument in Windows-1251. When it cannot be held there, the
-// failure is told (naming the first offending character) and nothing is returned.
+// A NAME or TEXT argument in Windows-1251. When it cannot be held there, the failure is
+// told (naming the first offending character) and nothing is returned.
 std::optional<std::string> ArgToCp1251(std::string_view utf8, std::string_view what);
+// An argument that names a member already in an archive: as ArgToCp1251, and a control
+// code may also be typed as the picture ShowName gives it, so that every name k2tool
+// prints can be typed back.
+std::optional<std::string> MemberArgToCp1251(std::string_view utf8, std::string_view what);
 
 std::string ToUtf8(std::string_view cp1251);
+// A member name or catalog text as k2tool prints it: UTF-8, control codes as pictures.
+std::string ShowName(std::string_view cp1251);
 std::filesystem::path PathArg(std::string_view utf8);
 std::string ShowPath(const std::filesystem::path& path);
 

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace cli {
 
 int EdtRead(const std::string& archive, const std::string& member, std::int32_t offset, std::int32_t length) {
-  auto name = ArgToCp1251(member, "MEMBER");
+  auto name = MemberArgToCp1251(member, "MEMBER");
   if (!name) return kFailed;
   const fs::path path = PathArg(archive);
   // Bytes past the end of the archive read as zero, so a field longer than the whole file
@@ -32,7 +32,7 @@ int EdtRead(const std::string& archive, const std::string& member, std::int32_t 
 
 int EdtWrite(const std::string& archive, const std::string& member, std::int32_t offset, std::int32_t length,
              const std::string& text) {
-  auto name = ArgToCp1251(member, "MEMBER");
+  auto name = MemberArgToCp1251(member, "MEMBER");
   if (!name) return kFailed;
   auto stored = ArgToCp1251(text, "TEXT");
   if (!stored) return kFailed;

@@ -8,6 +8,7 @@
 #include "base/path.h"
 #include "base/replace.h"
 #include "base/text.h"
+#include "slf/names.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +24,10 @@ base::Status Refuse(const fs::path& path, const std::string& why) {
 
 // The game lives on Windows, so what Windows cannot hold (or would quietly change: a
 // trailing dot or space, a device name with any extension) is refused on every system,
-// and "." and ".." never leave the folder they are in.
+// and "." and ".." never leave the folder they are in. A stranger's archive must not
+// plant a journal or a work file of our own beside an archive either.
 bool IsSafeFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
+  if (name.empty() || name == "." || name == ".." || IsReservedFileName(name)) return false;
   for (unsigned char c : name) {
     if (c < 0x20 || std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos) return false;
   }

@@ -17,7 +17,8 @@
 namespace slf {
 
 // True when name (Windows-1251) is one file name that stays inside the folder it is
-// written to, and that Windows holds as written.
+// written to, that Windows holds as written, and that is none of the names the archive
+// code gives its own files (slf/names.h).
 bool IsSafeFileName(std::string_view name);
 
 // The names (Windows-1251) under which a member is written: its bare name alone, or with

@@ -2,18 +2,24 @@
 
 #ifndef _WIN32
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "base/file.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
 
 namespace {
+namespace fs = std::filesystem;
 using testsupport::Bytes;
 
 class FileTest : public ::testing::Test {
@@ -54,6 +60,49 @@ TEST_F(FileTest, ModesAndWrites) {
   ASSERT_TRUE(f.Open(dir / "new", "rb").ok());
   EXPECT_EQ(f.WriteAt(0, "q", 1).kind(), base::ErrorKind::WriteFailed);
 }
+
+#ifndef _WIN32
+// A pipe, a device, a socket or a folder is refused in every mode, at once: a pipe that
+// nobody writes to must not hold the open, and a writing open must not empty a device.
+TEST_F(FileTest, OnlyAnOrdinaryFileOpens) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (dir / "sock").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_directory(dir / "folder");
+
+  ::alarm(20);  // a hanging open ends the test run instead of stalling it
+  for (const fs::path& path : {dir / "fifo", fs::path("/dev/null"), dir / "sock", dir / "folder"}) {
+    for (const char* mode : {"rb", "r+b", "w+b", "wb"}) {
+      SCOPED_TRACE(path.string() + " " + mode);
+      base::File f;
+      EXPECT_EQ(f.Open(path, mode).kind(), base::ErrorKind::OpenFailed);
+      EXPECT_FALSE(f.IsOpen());
+    }
+  }
+  ::alarm(0);
+  ::close(sock);
+  EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo);
+}
+
+TEST_F(FileTest, AWritingOpenEmptiesAnOrdinaryFile) {
+  for (const char* mode : {"wb", "w+b"}) {
+    SCOPED_TRACE(mode);
+    testsupport::WriteFile(dir / "f", Bytes{1, 2, 3});
+    base::File f;
+    ASSERT_TRUE(f.Open(dir / "f", mode).ok());
+    EXPECT_EQ(*f.Size(), 0);
+    ASSERT_TRUE(f.Append("z", 1).ok());
+    ASSERT_TRUE(f.Close().ok());
+    EXPECT_EQ(testsupport::ReadFile(dir / "f"), Bytes{'z'});
+  }
+}
+#endif
 
 TEST_F(FileTest, FaultPlanFailsTheChosenOperationOnce) {
   testsupport::WriteFile(dir / "f", Bytes{1, 2, 3, 4});

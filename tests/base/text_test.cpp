@@ -34,6 +34,27 @@ TEST(Cp1251, TextOutsideTheCodePageOrBrokenUtf8IsRefused) {
   EXPECT_EQ(base::Utf8ToCp1251("Привет, мир!"), std::string("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!"));
 }
 
+// The shown form holds no control code, tells every byte apart and gives it back.
+TEST(ShownText, EveryCodeSurvivesTheRoundTripAndNoControlCodeIsShown) {
+  for (int c = 0; c < 256; ++c) {
+    const std::string one(1, static_cast<char>(c));
+    const std::string shown = base::Cp1251ToShownUtf8(one);
+    for (unsigned char b : shown) EXPECT_TRUE(b >= 0x20 && b != 0x7F) << c;
+    EXPECT_EQ(base::ShownUtf8ToCp1251(shown), one) << c;
+    for (int d = 0; d < c; ++d) EXPECT_NE(shown, base::Cp1251ToShownUtf8(std::string(1, static_cast<char>(d))));
+  }
+}
+
+TEST(ShownText, ControlCodesBecomeTheirPictures) {
+  EXPECT_EQ(base::Cp1251ToShownUtf8(std::string("a\0b", 3)), "a\u2400b");
+  EXPECT_EQ(base::Cp1251ToShownUtf8("\t\n\r\x07\x1B[1m\x1F\x7F\xC0 "), "␉␊␍␇␛[1m␟␡А ");
+  // A control code typed as itself stays one; the other pictures are no Windows-1251 text.
+  EXPECT_EQ(base::ShownUtf8ToCp1251("a␛b\x1B"), std::string("a\x1B" "b\x1B"));
+  for (const char* s : {"␠", "␢", "␤", "日本", "\xE2\x90"}) EXPECT_FALSE(base::ShownUtf8ToCp1251(s).has_value()) << s;
+  EXPECT_FALSE(base::Utf8ToCp1251("a␛b").has_value());
+  EXPECT_EQ(base::Cp1251ToUtf8("\x1B"), "\x1B");
+}
+
 TEST(Cp1251, CaseFoldingPairsOfTheCodePage) {
   // Capital and small of each pair, as Windows-1251 bytes.
   const char* pairs[][2] = {{"A", "a"},       {"Z", "z"},       {"\xC0", "\xE0"}, {"\xDF", "\xFF"},

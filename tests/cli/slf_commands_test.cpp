@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <sstream>
 
 #include "base/text.h"
 #include "cli/tool_runner.h"
+#include "slf/archive.h"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +61,35 @@ TEST_F(SlfCommands, ListingWhatCannotBeOpenedFails) {
   ExpectFailure(Tool({"slf", "list", "missing.slf"}), "Невозможно открыть файл!");
 }
 
+struct PipeInput {
+  const char* what;
+  std::vector<std::string> args;  // "pipe" names the pipe
+  std::string sentence;
+};
+
+class PipeAsInput : public clitest::ToolTest, public ::testing::TestWithParam<PipeInput> {};
+
+// A pipe that nobody writes to is refused at once as a file that cannot be opened.
+TEST_P(PipeAsInput, IsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0600), 0);
+  WriteFile(dir / "a.slf", ArchiveBuilder{}.Add("x", B("x")).Build());
+  const Bytes before = ReadFile(dir / "a.slf");
+  ExpectFailure(Tool(GetParam().args), GetParam().sentence);
+  EXPECT_EQ(ReadFile(dir / "a.slf"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    K2tool, PipeAsInput,
+    ::testing::Values(PipeInput{"slf_list", {"slf", "list", "pipe"}, "Невозможно открыть файл!"},
+                      PipeInput{"slf_info", {"slf", "info", "pipe"}, "Невозможно открыть файл!"},
+                      PipeInput{"slf_extract", {"slf", "extract", "pipe", "-C", "out"}, "Невозможно прочитать файл"},
+                      PipeInput{"sti_info", {"sti", "info", "pipe"}, "Невозможно открыть файл"},
+                      PipeInput{"sti_info_from", {"sti", "info", "x", "--from", "pipe"}, "Невозможно открыть файл"},
+                      PipeInput{"edt_read", {"edt", "read", "pipe", "x", "0", "2"}, "Невозможно получить описания"},
+                      PipeInput{"slf_add", {"slf", "add", "a.slf", "pipe"}, "Добавляемый файл не читается!"},
+                      PipeInput{"slf_replace", {"slf", "replace", "a.slf", "x", "pipe"}, "Невозможно модифицировать файл!"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(SlfCommands, ExtractWritesEveryMemberUnderItsBareNameIntoANewFolder) {
   const auto o = Tool({"slf", "extract", "a.slf", "-C", "out/deeper"});
   ASSERT_EQ(o.code, 0) << o.err;
@@ -79,6 +112,27 @@ TEST_F(SlfCommands, ExtractNamedMembersIgnoringCaseWithTheirFolders) {
 TEST_F(SlfCommands, ExtractIntoTheCurrentFolderByDefault) {
   ASSERT_EQ(Tool({"slf", "extract", "a.slf", "02.sti"}).code, 0);
   EXPECT_EQ(ReadFile(dir / "02.sti"), B("top"));
+}
+
+// New files get what the umask leaves of 0666; a file already there keeps its mode.
+TEST_F(SlfCommands, ExtractedFilesHaveTheModeTheUmaskLeaves) {
+  struct Case {
+    mode_t mask, mode;
+    const char* folder;
+  };
+  for (const Case& c : {Case{0077, 0600, "private"}, Case{0002, 0664, "shared"}}) {
+    SCOPED_TRACE(c.folder);
+    {
+      clitest::UmaskScope scope(c.mask);
+      ASSERT_EQ(Tool({"slf", "extract", "a.slf", "-C", c.folder, "--keep-folders"}).code, 0);
+    }
+    EXPECT_EQ(clitest::ModeOf(dir / c.folder / "02.sti"), c.mode);
+    EXPECT_EQ(clitest::ModeOf(dir / c.folder / "BIGFACES/02.sti"), c.mode);
+  }
+  ASSERT_EQ(::chmod(P("private/02.sti").c_str(), 0640), 0);
+  clitest::UmaskScope scope(0002);
+  ASSERT_EQ(Tool({"slf", "extract", "a.slf", "02.sti", "-C", "private"}).code, 0);
+  EXPECT_EQ(clitest::ModeOf(dir / "private/02.sti"), 0640u);
 }
 
 TEST_F(SlfCommands, ExtractOfAMissingMemberWritesNothing) {
@@ -114,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(K2tool, ExtractUnsafe,
                                            UnsafeName{"x/.", false}, UnsafeName{"BIGFACES\\", false},
                                            UnsafeName{"c:", false}, UnsafeName{"..\\..\\evil", true},
                                            UnsafeName{"sub\\..\\..\\..\\evil", true}, UnsafeName{"\\evil", true},
-                                           UnsafeName{"sub/../../evil", true}, UnsafeName{"x\\nul.txt", false}),
+                                           UnsafeName{"sub/../../evil", true}, UnsafeName{"x\\nul.txt", false},
+                                           UnsafeName{"a.SLF.K2Journal", false},
+                                           UnsafeName{"a.slf.k2tmp-0123456789abcdef\\x.txt", true}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(SlfCommands, ExtractKeepsAClimbingPrefixOutWithoutKeepFolders) {
@@ -178,6 +234,95 @@ TEST_F(SlfCommands, ReplaceGivesTheContentAndTheNameAsSpelled) {
   EXPECT_EQ(ReadFile(dir / "out/02.STI"), B("brand new"));
 }
 
+// Names and a catalog with control codes, as a stranger's archive may hold them: an
+// escape that would restyle the terminal, a bell, a tab, line breaks and a delete.
+class ControlNames : public clitest::ToolTest, public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ArchiveBuilder b;
+    b.catalog = "cat\x1B]0;title\x07log";
+    b.Add("esc\x1B[31m\\face.sti", B("red")).Add("bell\x07.txt", B("ding")).Add("tab\tname", B("tab"));
+    b.Add("line\nfeed\rcr", B("lf")).Add("del\x7F.txt", B("del")).Add("plain.txt", B("plain"));
+    WriteFile(dir / "c.slf", b.Build());
+  }
+  std::vector<std::string> Listed() {
+    const Outcome o = Tool({"slf", "list", "c.slf"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    std::vector<std::string> lines;
+    std::istringstream in(o.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+// Only the line ends (and the columns' tabs of --long) are control codes of k2tool's own.
+void ExpectNoControlCodes(const std::string& text, std::size_t lines, std::size_t tabs = 0) {
+  std::size_t seenLines = 0, seenTabs = 0;
+  for (unsigned char c : text) {
+    if (c == '\n') {
+      ++seenLines;
+    } else if (c == '\t') {
+      ++seenTabs;
+    } else {
+      EXPECT_TRUE(c >= 0x20 && c != 0x7F) << "control code " << int(c) << " in " << text;
+    }
+  }
+  EXPECT_EQ(seenLines, lines) << text;
+  EXPECT_EQ(seenTabs, tabs) << text;
+}
+
+TEST_F(ControlNames, AreListedWithTheirControlCodesAsPictures) {
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"esc␛[31m\\face.sti", "bell␇.txt", "tab␉name", "line␊feed␍cr",
+                                                "del␡.txt", "plain.txt"}));
+  const Outcome longForm = Tool({"slf", "list", "c.slf", "--long"});
+  ExpectNoControlCodes(longForm.out, 6, 12);
+  EXPECT_NE(longForm.out.find("\t2\tline␊feed␍cr\n"), std::string::npos) << longForm.out;
+  const Outcome info = Tool({"slf", "info", "c.slf"});
+  ExpectNoControlCodes(info.out, 4);
+  EXPECT_EQ(info.out.rfind("catalog: cat␛]0;title␇log\n", 0), 0u) << info.out;
+}
+
+// Each listed name, typed back, is the member it stands for; so is the raw name.
+TEST_F(ControlNames, AListedNameTypedBackNamesItsMember) {
+  const std::vector<std::string> listed = Listed();
+  ASSERT_EQ(listed.size(), 6u);
+  ASSERT_EQ(Tool({"slf", "extract", "c.slf", listed[0], listed[4], "-C", "out"}).code, 0);
+  EXPECT_EQ(ReadFile(dir / "out/face.sti"), B("red"));
+  EXPECT_EQ(ReadFile(dir / "out" / "del\x7F.txt"), B("del"));
+  ASSERT_EQ(Tool({"slf", "extract", "c.slf", "esc\x1B[31m\\face.sti", "-C", "raw"}).code, 0);
+  EXPECT_EQ(ReadFile(dir / "raw/face.sti"), B("red"));
+  EXPECT_EQ(Tool({"edt", "read", "c.slf", listed[2], "0", "2"}).code, 0);
+
+  ASSERT_EQ(Tool({"slf", "delete", "c.slf", listed[1], listed[3]}).code, 0);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{listed[0], listed[2], listed[4], listed[5]}));
+}
+
+// Replacing by the shown name keeps the member's raw name.
+TEST_F(ControlNames, ReplaceByTheShownNameStoresTheRawBytes) {
+  WriteFile(dir / "new.txt", B("dong!"));
+  ASSERT_EQ(Tool({"slf", "replace", "c.slf", "BELL␇.TXT", "new.txt"}).code, 0);
+  auto archive = slf::Archive::Open(dir / "c.slf");
+  ASSERT_TRUE(archive.ok());
+  const auto index = archive->Find("BELL\x07.TXT");
+  ASSERT_TRUE(index.has_value());
+  EXPECT_EQ(archive->Entry(*index).name(), "BELL\x07.TXT");
+  EXPECT_EQ(archive->Entry(*index).dataLength(), 5);
+}
+
+// A name that cannot be a file is refused by its shown form, and a missing one is told so.
+TEST_F(ControlNames, FailuresShowNamesWithoutTheirControlCodes) {
+  for (const auto& args : {std::vector<std::string>{"slf", "extract", "c.slf", "-C", "out"},
+                           {"slf", "extract", "c.slf", "bell␇.txt", "-C", "out"},
+                           {"slf", "delete", "c.slf", "no\x1B[2Jsuch"}}) {
+    const Outcome o = Tool(args);
+    EXPECT_EQ(o.code, 1);
+    ExpectNoControlCodes(o.err, 1);
+  }
+  EXPECT_NE(Tool({"slf", "extract", "c.slf", "bell␇.txt"}).err.find("«bell␇.txt»"), std::string::npos);
+  EXPECT_NE(Tool({"slf", "delete", "c.slf", "no\x1B[2Jsuch"}).err.find("no␛[2Jsuch"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
 struct FailedWrite {
   const char* what;
   std::vector<std::string> args;
@@ -211,6 +356,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailedWrite{"add_empty_name", {"slf", "add", "a.slf", "new.sti", "--as", ""}, "Невозможно добавить в архив!"},
         FailedWrite{"add_name_not_cp1251",
                     {"slf", "add", "a.slf", "new.sti", "--as", "€uro✓.sti"},
+                    "Символ нельзя сохранить в кодировке Windows-1251"},
+        FailedWrite{"add_name_control_picture",
+                    {"slf", "add", "a.slf", "new.sti", "--as", "a␛b"},
                     "Символ нельзя сохранить в кодировке Windows-1251"},
         FailedWrite{"add_unreadable_file", {"slf", "add", "a.slf", "absent.sti"}, "Добавляемый файл не читается!"},
         FailedWrite{"add_a_folder", {"slf", "add", "a.slf", ".", "--as", "folder"}, "Добавляемый файл не читается!"},

@@ -51,8 +51,11 @@ TEST_F(StiCommands, InfoGivesFramesFlagsColoursAndSizes) {
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out, "frames: 2\nflags: 41\ncolours: 256\nframe 1: 7x5\nframe 2: 13x3\n");
 
-  WriteFile(dir / "faces.slf", ArchiveBuilder{}.Add("x", {1, 2, 3}).Add("BIGFACES\\02.sti", image).Build());
+  WriteFile(dir / "faces.slf",
+            ArchiveBuilder{}.Add("x", {1, 2, 3}).Add("BIGFACES\\02.sti", image).Add("esc\x1B\\02.sti", image).Build());
   EXPECT_EQ(Tool({"sti", "info", "bigfaces\\02.STI", "--from", "faces.slf"}).out, o.out);
+  // A member's name as slf list shows it.
+  EXPECT_EQ(Tool({"sti", "info", "ESC␛\\02.sti", "--from", "faces.slf"}).out, o.out);
 
   // A header count of 0 still means one frame to the decoder.
   stitest::StiBuilder zero;
@@ -160,6 +163,19 @@ TEST_F(StiCommands, ExportFromAnArchiveMemberEqualsTheLooseExport) {
   ASSERT_EQ(Tool({"sti", "export", "gun57.STI", "a.png", "--from", "items.slf", "--frame", "2"}).code, 0);
   ASSERT_EQ(Tool({"sti", "export", "src.sti", "b.png", "--frame", "2"}).code, 0);
   EXPECT_EQ(ReadFile(dir / "a.png"), ReadFile(dir / "b.png"));
+}
+
+TEST_F(StiCommands, ExportedAndImportedFilesHaveTheModeTheUmaskLeaves) {
+  WriteFile(dir / "src.sti", Sti(FewColours(), Frames()));
+  for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{0077, 0600}, {0002, 0664}}) {
+    SCOPED_TRACE(mask);
+    const std::string n = std::to_string(mask);
+    clitest::UmaskScope scope(mask);
+    ASSERT_EQ(Tool({"sti", "export", "src.sti", n + ".png"}).code, 0);
+    ASSERT_EQ(Tool({"sti", "import", n + ".png", n + ".sti"}).code, 0);
+    EXPECT_EQ(clitest::ModeOf(dir / (n + ".png")), mode);
+    EXPECT_EQ(clitest::ModeOf(dir / (n + ".sti")), mode);
+  }
 }
 
 struct ExportRefusal {

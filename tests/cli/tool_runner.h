@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built k2tool as a user would, capturing its exit status, stdout and stderr.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -42,7 +43,8 @@ inline std::string Text(const std::filesystem::path& p) {
 inline Outcome Run(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
   const std::filesystem::path capture = cwd.parent_path() / (cwd.filename().string() + "-capture");
   std::filesystem::create_directories(capture);
-  std::string command = "cd " + Quote(cwd.string()) + " && " + Quote(K2TOOL_PATH);
+  // A k2tool that hangs is killed and fails its test rather than stall the whole run.
+  std::string command = "cd " + Quote(cwd.string()) + " && timeout -s KILL 60 " + Quote(K2TOOL_PATH);
   for (const std::string& a : args) command += " " + Quote(a);
   command += " >" + Quote((capture / "out").string()) + " 2>" + Quote((capture / "err").string());
   const int status = std::system(command.c_str());
@@ -52,6 +54,23 @@ inline Outcome Run(const std::vector<std::string>& args, const std::filesystem::
   o.err = Text(capture / "err");
   std::filesystem::remove_all(capture);
   return o;
+}
+
+// The umask k2tool inherits while one lives.
+class UmaskScope {
+ public:
+  explicit UmaskScope(mode_t mask) : saved_(::umask(mask)) {}
+  ~UmaskScope() { ::umask(saved_); }
+  UmaskScope(const UmaskScope&) = delete;
+  UmaskScope& operator=(const UmaskScope&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+inline mode_t ModeOf(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 // A fresh folder per test with k2tool run inside it.

@@ -58,6 +58,22 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"tab\there", false, std::nullopt}, NameCase{"name.", false, std::nullopt},
                       NameCase{"name ", false, std::nullopt}));
 
+// The names of the archive code's own files, in any letter case.
+INSTANTIATE_TEST_SUITE_P(
+    Reserved, OutputNamesTest,
+    ::testing::Values(NameCase{"game.slf.k2journal", false, std::nullopt},
+                      NameCase{"MODS\\GAME.SLF.K2JOURNAL", false, std::nullopt},
+                      NameCase{"game.slf.k2Journal.part", false, std::nullopt},
+                      NameCase{"x.k2journalish", false, std::nullopt},
+                      NameCase{"game.slf.K2TMP-0123456789abcdef", false, std::nullopt},
+                      NameCase{"a.k2tmp-", false, std::nullopt},
+                      NameCase{"a.k2journal\\b.txt", false, Names{"b.txt"}},
+                      NameCase{"a.k2journal\\b.txt", true, std::nullopt},
+                      NameCase{"x\\y.k2tmp-1\\b.txt", true, std::nullopt},
+                      NameCase{"k2journal.txt", false, Names{"k2journal.txt"}},
+                      NameCase{"a.k2tmp.txt", false, Names{"a.k2tmp.txt"}},
+                      NameCase{"a.k2 journal", false, Names{"a.k2 journal"}}));
+
 INSTANTIATE_TEST_SUITE_P(
     KeepFolders, OutputNamesTest,
     ::testing::Values(NameCase{"plain.sti", true, Names{"plain.sti"}},

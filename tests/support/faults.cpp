@@ -70,6 +70,9 @@ class Plan final : public base::IoObserver {
     return true;
   }
 
+  bool RefusesUnnamedFiles() override { return refuseUnnamed_; }
+  void RefuseUnnamed(bool refuse) { refuseUnnamed_ = refuse; }
+
   void Set(Action action, Op op, long nth, int code = 0, fs::path gate = {}) {
     Reset();
     action_ = action;
@@ -93,6 +96,7 @@ class Plan final : public base::IoObserver {
   long nth_ = 0;
   int code_ = 0;
   fs::path gate_;
+  bool refuseUnnamed_ = false;
 };
 
 // Installed when the program starts, so that counting covers every operation.
@@ -119,5 +123,9 @@ bool WaitForPause(const fs::path& gate, std::chrono::milliseconds limit) {
 long Count(Op op) { return plan.Count(op); }
 
 void Reset() { plan.Reset(); }
+
+NamedWorkFiles::NamedWorkFiles() { plan.RefuseUnnamed(true); }
+
+NamedWorkFiles::~NamedWorkFiles() { plan.RefuseUnnamed(false); }
 
 }  // namespace faults

@@ -27,4 +27,14 @@ long Count(Op op);
 // Clears the counts and any plan.
 void Reset();
 
+// While one lives, base takes the system for one that offers no unnamed files, and its
+// work files are the named ones it falls back to there.
+class NamedWorkFiles {
+ public:
+  NamedWorkFiles();
+  ~NamedWorkFiles();
+  NamedWorkFiles(const NamedWorkFiles&) = delete;
+  NamedWorkFiles& operator=(const NamedWorkFiles&) = delete;
+};
+
 }  // namespace faults
