@@ -27,7 +27,7 @@ void TForm1::LoadSlfDirectory(const QString& path) {
     }
     return;
   }
-  SlfLabel2->setText(app::FromCp1251(archive->Catalog()));
+  SlfLabel2->setText(QString::fromStdString(base::Cp1251ToShownUtf8(archive->Catalog())));
   SlfDirSize = static_cast<std::int32_t>(archive->dirSize());
   SlfDirOffset = static_cast<std::int32_t>(archive->dirOffset());
   SlfListBox->clear();

@@ -294,6 +294,37 @@ class SlfPageTest : public QObject {
     QCOMPARE(Listed(page.w), left);
     QCOMPARE(MemberBytes(page.archive, "b.dat"), B("BB"));
   }
+
+  // Two members whose names differ only in that one holds an ESC where the other holds the
+  // picture of one: the list shows pictures, and every operation takes the stored name.
+  void controlCodesAreShownAsPicturesAndTheStoredNamesAreUsed() {
+    ArchiveBuilder content;
+    content.catalog = "cat\x07log";
+    content.Add("plain", B("p")).Add("a\x1B" "b", B("escape")).Add("tab\tand\nline.txt", B("tab"));
+    Listed_ page(content);
+    QCOMPARE(Listed(page.w), (QStringList{"plain", QString::fromUtf8("a\u241Bb"),
+                                          QString::fromUtf8("tab\u2409and\u240Aline.txt")}));
+    QCOMPARE(page.w->SlfLabel2->text(), QString::fromUtf8("cat\u2407log"));
+
+    // The listed name is not the stored one, and still the duplicate check sees the member.
+    page.w->SlfEdit->setText(QString());
+    WriteBytes(page.out / "a\x1B" "b", B("new"));
+    page.w.dialogs.Then({Q(page.out / "a\x1B" "b")});
+    page.w->SlfAddButtonClick();
+    QCOMPARE(page.w.messages.shown, QStringList{U("Такой файл уже есть")});
+
+    // Extraction refuses the unsafe name as it refuses any other, after the safe ones.
+    page.w.messages.shown.clear();
+    page.ExtractRows({1, 0});
+    QCOMPARE(ReadBytes(page.out / "plain"), B("p"));
+    QCOMPARE(page.w.messages.shown, QStringList{U("Невозможно сохранить файл!")});
+
+    page.w->SlfListBox->clearSelection();
+    SelectRows(page.w, {1, 2});
+    page.w->SlfDeleteButtonClick();
+    QCOMPARE(Listed(page.w), QStringList{"plain"});
+    QCOMPARE(MemberBytes(page.archive, "plain"), B("p"));
+  }
 };
 
 QTEST_MAIN(SlfPageTest)
