@@ -116,4 +116,12 @@ void BoxMessages::Show(const QString& text, const QString& detail) {
   box.exec();
 }
 
+bool BoxMessages::Ask(const QString& text, const QString& detail) {
+  QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+                  parent_);
+  if (!detail.isEmpty()) box.setInformativeText(detail);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace app

@@ -51,6 +51,8 @@ class Messages {
   // empty); returns when the user has closed it.
   virtual void Show(const QString& text, const QString& detail) = 0;
   void Show(const QString& text) { Show(text, QString()); }
+  // A modal question with Yes and No; true for Yes. No is the default answer.
+  virtual bool Ask(const QString& text, const QString& detail) = 0;
 };
 
 class QtFileDialogs : public FileDialogs {
@@ -69,6 +71,7 @@ class BoxMessages : public Messages {
   explicit BoxMessages(QWidget* parent = nullptr) : parent_(parent) {}
   using Messages::Show;
   void Show(const QString& text, const QString& detail) override;
+  bool Ask(const QString& text, const QString& detail) override;
   void SetParent(QWidget* parent) { parent_ = parent; }
 
  private:

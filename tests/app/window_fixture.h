@@ -30,8 +30,20 @@ class MessageRecorder : public app::Messages {
     shown << text;
     details << detail;
   }
+  // A question is recorded as a message too; it is answered from answers, front first,
+  // and with No once they run out.
+  bool Ask(const QString& text, const QString& detail) override {
+    Show(text, detail);
+    asked << text;
+    if (answers.empty()) return false;
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+  }
   QStringList shown;
   QStringList details;  // one per message, empty where there was none
+  QStringList asked;
+  std::deque<bool> answers;
 };
 
 // One run of a dialog as the test scripts it: the files the user confirms in turn (each
