@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+
+#include "base/lock.h"
+#include "support/archive_builder.h"
+#include "support/faults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using base::FileLock;
+using base::LockMode;
+using std::chrono::steady_clock;
+
+class LockTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testsupport::WriteFile(file, {1, 2, 3}); }
+  void TearDown() override { faults::Reset(); }
+  testsupport::TempDir dir;
+  const fs::path file = dir / "a.slf";
+};
+
+// Each descriptor's lock stands for another program, as it does between processes.
+TEST_F(LockTest, SharedLocksGoTogetherAnExclusiveOneStandsAlone) {
+  struct Case {
+    LockMode held, wanted;
+    bool granted;
+  };
+  const Case cases[] = {
+      {LockMode::Shared, LockMode::Shared, true},
+      {LockMode::Shared, LockMode::Exclusive, false},
+      {LockMode::Exclusive, LockMode::Shared, false},
+      {LockMode::Exclusive, LockMode::Exclusive, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.held)) + " then " + std::to_string(static_cast<int>(c.wanted)));
+    auto held = FileLock::Acquire(file, c.held, steady_clock::now());
+    ASSERT_TRUE(held.ok()) << held.status().detail();
+    // A short wait runs out like the real one, without a test that waits seconds.
+    auto wanted = FileLock::Acquire(file, c.wanted, steady_clock::now() + std::chrono::milliseconds(30));
+    EXPECT_EQ(wanted.ok(), c.granted);
+    if (!c.granted) {
+      EXPECT_EQ(wanted.status().kind(), base::ErrorKind::Busy);
+      EXPECT_EQ(wanted.status().detail(), "Файл занят другой программой");
+      held->Release();
+      EXPECT_TRUE(FileLock::Acquire(file, c.wanted, steady_clock::now()).ok());
+    }
+  }
+}
+
+TEST_F(LockTest, WhatIsNoOrdinaryFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder");
+  for (const char* name : {"pipe", "folder", "missing"}) {
+    SCOPED_TRACE(name);
+    auto lock = FileLock::Acquire(dir / name, LockMode::Exclusive, steady_clock::now());
+    EXPECT_EQ(lock.status().kind(), base::ErrorKind::OpenFailed);
+  }
+}
+
+}  // namespace
