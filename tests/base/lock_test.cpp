@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "base/lock.h"
+#include "base/replace.h"
+#include "base/work_file.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
 
@@ -60,6 +62,22 @@ TEST_F(LockTest, WhatIsNoOrdinaryFileIsRefusedWithoutWaiting) {
     SCOPED_TRACE(name);
     auto lock = FileLock::Acquire(dir / name, LockMode::Exclusive, steady_clock::now());
     EXPECT_EQ(lock.status().kind(), base::ErrorKind::OpenFailed);
+  }
+}
+
+TEST(WorkFile, OnlyTheNamesAReplacementMakesAreWorkFiles) {
+  testsupport::TempDir dir;
+  const fs::path target = dir / "Faces.slf";
+  base::File work;
+  fs::path workPath;
+  ASSERT_TRUE(base::CreateWorkFileBeside(target, work, workPath).ok());
+  EXPECT_TRUE(base::IsWorkFileOf(workPath, target)) << workPath;
+  (void)work.Close();
+  for (const char* other : {"Faces.slf.k2tmp-notours", "Faces.slf.k2tmp-0123456789ABCDEF",
+                            "Faces.slf.k2tmp-0123456789abcde", "Faces.slf.k2tmp-0123456789abcdef0",
+                            "Faces.slfx.k2tmp-0123456789abcdef", "xFaces.slf.k2tmp-0123456789abcdef",
+                            "Faces.slf.k2journal", "Faces.slf"}) {
+    EXPECT_FALSE(base::IsWorkFileOf(dir / other, target)) << other;
   }
 }
 
