@@ -168,19 +168,83 @@ base::Status RemoveJournal(const fs::path& target) {
   return base::Status::Ok();
 }
 
-base::Status RecoverInterruptedAdd(const fs::path& archive) {
-  auto target = base::ResolveTarget(archive);
-  if (!target) return base::Status::Ok();  // opening the archive will tell what is wrong
+namespace {
+
+// Whether the archive's file is, by its size and header, the one the journal's add left.
+base::Result<bool> FitsArchive(const fs::path& target, const Journal& journal) {
+  base::File archive;
+  if (base::Status st = archive.Open(target, "rb"); !st) return st;
+  auto size = archive.Size();
+  if (!size) return size.status();
+  if (*size < kHeaderSize) return false;
+  std::uint8_t header[kHeaderSize];
+  if (base::Status st = archive.ReadAt(0, header, sizeof header); !st) return st;
+  (void)archive.Close();  // only read
+  return Fits(journal, *size, header);
+}
+
+enum class Found { Nothing, Applicable, Foreign };
+
+struct Beside {
+  bool part = false;
+  Found journal = Found::Nothing;
+  Journal applicable;
+};
+
+// What lies beside target.
+base::Result<Beside> LookBeside(const fs::path& target) {
+  Beside beside;
   std::error_code ec;
-  // A part file never saw the archive change; it is only in the way.
-  if (fs::exists(PartPath(*target), ec)) (void)base::RemoveFile(PartPath(*target));
-  const fs::path journalPath = JournalPath(*target);
-  if (!fs::exists(journalPath, ec)) return base::Status::Ok();
-  auto journal = ReadJournal(journalPath);
-  if (!journal) return journal.status();
-  if (base::Status st = RollBack(*target, *journal); !st) return st;
-  if (base::Status st = RemoveJournal(*target); !st) return Invalid(journalPath, st.detail());
-  return base::Status::Ok();
+  beside.part = fs::exists(fs::symlink_status(PartPath(target), ec));
+  const fs::file_status status = fs::symlink_status(JournalPath(target), ec);
+  if (!fs::exists(status)) return beside;
+  beside.journal = Found::Foreign;
+  // Ours are ordinary files; a link or a folder of that name came from elsewhere.
+  if (!fs::is_regular_file(status)) return beside;
+  auto journal = ReadJournal(JournalPath(target));
+  if (!journal) return beside;
+  auto fits = FitsArchive(target, *journal);
+  if (!fits) return fits.status();
+  if (*fits) {
+    beside.journal = Found::Applicable;
+    beside.applicable = std::move(*journal);
+  }
+  return beside;
+}
+
+}  // namespace
+
+base::Result<Recovery> RecoverInterruptedAdd(const fs::path& target, base::FileLock& lock,
+                                             base::FileLock::Deadline deadline) {
+  Recovery recovery;
+  auto beside = LookBeside(target);
+  if (!beside) return beside.status();
+  const base::LockMode mode = lock.mode();
+  if (beside->part || beside->journal == Found::Applicable) {
+    // Repairs write, and no reader may watch them half done.
+    if (mode == base::LockMode::Shared) {
+      if (base::Status st = lock.Change(base::LockMode::Exclusive, deadline); !st) return st;
+      if (!lock.StillNames(target)) {
+        recovery.moved = true;
+        return recovery;
+      }
+      // Another reader may have repaired it while we waited.
+      beside = LookBeside(target);
+      if (!beside) return beside.status();
+    }
+    // A part file never saw the archive change; it is only in the way.
+    if (beside->part) (void)base::RemoveFile(PartPath(target));
+    if (beside->journal == Found::Applicable) {
+      if (base::Status st = RollBack(target, beside->applicable); !st) return st;
+      if (base::Status st = RemoveJournal(target); !st) return Invalid(JournalPath(target), st.detail());
+    }
+    if (mode == base::LockMode::Shared) {
+      if (base::Status st = lock.Change(base::LockMode::Shared, deadline); !st) return st;
+      if (!lock.StillNames(target)) recovery.moved = true;
+    }
+  }
+  if (beside->journal == Found::Foreign) recovery.foreignJournal = JournalPath(target);
+  return recovery;
 }
 
 }  // namespace slf

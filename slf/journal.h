@@ -10,6 +10,11 @@
 // renamed, so that a journal under its real name is always whole; a ".part" left by a
 // crash means the archive was not touched yet, and the next open removes it.
 //
+// An add holds the archive's exclusive lock from before its journal is written until
+// after it is removed. So whoever holds a lock on the archive and still finds a journal
+// knows that the add which wrote it is dead (or that the journal came from elsewhere), and
+// only a holder of the exclusive lock puts the old bytes back or removes a ".part".
+//
 // Layout, little-endian:
 //   offset  size  field
 //        0     8  magic "K2ADDJNL"
@@ -23,17 +28,21 @@
 //    564+D     8  FNV-1a 64-bit checksum of every byte before it
 //
 // A rollback writes the old directory back at its old place, the old counts at 512, and
-// cuts the archive to its old size. It runs only when the checksum holds and the
-// archive plainly is the one the add was changing: its size between the old and the new
-// size, its header unchanged but for the counts. Otherwise the journal stays where it is
-// and the open fails with JournalInvalid, and so it does when the rollback cannot write.
+// cuts the archive to its old size. An open applies a journal only when the checksum
+// holds and the archive plainly is the one the add was changing: its size between the old
+// and the new size, its header unchanged but for the counts. A journal that fails any of
+// these is never applied and never removed: the archive opens as it is for reading,
+// writers refuse it, and the open names the journal (Recovery::foreignJournal). A
+// rollback that cannot write fails the open with JournalInvalid.
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "base/file.h"
+#include "base/lock.h"
 #include "base/status.h"
 #include "slf/format.h"
 
@@ -57,7 +66,8 @@ base::Status WriteJournal(const std::filesystem::path& target, const Journal& jo
 base::Result<Journal> ReadJournal(const std::filesystem::path& journalPath);
 
 // Puts target back as it was before the add, if it plainly is the archive the add was
-// changing, and flushes it. Leaves the journal alone.
+// changing, and flushes it. Leaves the journal alone. The caller holds target's exclusive
+// lock.
 base::Status RollBack(const std::filesystem::path& target, const Journal& journal);
 
 // Removes the journal and flushes the folder. Only the removal is reported: should the
@@ -65,8 +75,19 @@ base::Status RollBack(const std::filesystem::path& target, const Journal& journa
 // leaves the old archive, as whole as the new one.
 base::Status RemoveJournal(const std::filesystem::path& target);
 
-// Rolls back an add that was cut short, if the archive has a journal. Every open of an
-// archive runs this first.
-base::Status RecoverInterruptedAdd(const std::filesystem::path& archive);
+struct Recovery {
+  // The locked file is no longer the one the path names (renamed over meanwhile): the
+  // caller lets its lock go and starts again.
+  bool moved = false;
+  // A journal beside the archive that was not applied, left where it is.
+  std::optional<std::filesystem::path> foreignJournal;
+};
+
+// Every open of an archive runs this while it holds target's lock, in either mode: it
+// rolls back an add that was cut short and removes a leftover ".part". A shared lock is
+// turned exclusive for that and back to shared after; should the file have been replaced
+// in between, moved is set.
+base::Result<Recovery> RecoverInterruptedAdd(const std::filesystem::path& target, base::FileLock& lock,
+                                             base::FileLock::Deadline deadline);
 
 }  // namespace slf

@@ -513,7 +513,29 @@ TEST_F(Journal, OpenRollsBackAnInterruptedAdd) {
   }
 }
 
-TEST_F(Journal, AJournalThatDoesNotFitIsLeftAndReported) {
+// A journal is applied only when it plainly belongs to the archive as it lies there.
+// Any other is left alone: the archive opens as it is, the open names the journal, and
+// writers refuse to stack a change on it.
+void ExpectLeftAlone(const fs::path& archive, const fs::path& journal, const fs::path& source) {
+  const Bytes archiveBefore = ReadFile(archive);
+  const Bytes journalBefore = ReadFile(journal);
+  {
+    auto opened = slf::Archive::Open(archive);
+    ASSERT_TRUE(opened.ok()) << opened.status().detail();
+    EXPECT_EQ(opened->foreignJournal(), std::optional<fs::path>(journal));
+  }
+  EXPECT_EQ(ReadFile(archive), archiveBefore);
+  EXPECT_EQ(ReadFile(journal), journalBefore);
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    EXPECT_EQ(w.run(archive, source).kind(), ErrorKind::JournalInvalid);
+    EXPECT_EQ(ReadFile(archive), archiveBefore);
+    EXPECT_EQ(ReadFile(journal), journalBefore);
+  }
+  EXPECT_TRUE(fs::exists(journal));
+}
+
+TEST_F(Journal, AJournalThatDoesNotFitIsLeftAlone) {
   struct Case {
     const char* what;
     std::function<void(const fs::path& archive, const fs::path& journal)> spoil;
@@ -532,27 +554,30 @@ TEST_F(Journal, AJournalThatDoesNotFitIsLeftAndReported) {
          WriteFile(j, b);
        }},
       {"archive grown past the add", [](const fs::path& a, const fs::path&) { fs::resize_file(a, fs::file_size(a) + 1000); }},
-      {"archive smaller than before", [](const fs::path& a, const fs::path&) { fs::resize_file(a, 600); }},
+      {"archive smaller than before",
+       [this](const fs::path& a, const fs::path&) { fs::resize_file(a, oldBytes.size() - 10); }},
       {"another catalog text",
        [](const fs::path& a, const fs::path&) {
          Bytes b = ReadFile(a);
          b[256] ^= 1;
          WriteFile(a, b);
        }},
+      {"a link in the journal's place, to the very journal",
+       [](const fs::path&, const fs::path& j) {
+         fs::path elsewhere = j;
+         elsewhere += ".elsewhere";
+         fs::rename(j, elsewhere);
+         fs::create_symlink(elsewhere.filename(), j);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Interrupt();
     c.spoil(archive, dir / journalName);
-    const Bytes archiveBefore = ReadFile(archive);
-    const Bytes journalBefore = ReadFile(dir / journalName);
-    base::Status st = Open();
-    EXPECT_EQ(st.kind(), ErrorKind::JournalInvalid) << st.detail();
-    EXPECT_EQ(ReadFile(archive), archiveBefore);
-    EXPECT_EQ(ReadFile(dir / journalName), journalBefore);
-    // Writers refuse it as well, rather than stack a change on a damaged archive.
-    EXPECT_EQ(slf::DeleteFromSlf(archive, {}).kind(), ErrorKind::JournalInvalid);
-    fs::remove(dir / journalName);
+    ExpectLeftAlone(archive, dir / journalName, file);
+    for (const auto& name : FilesIn(dir.path())) {
+      if (name.rfind(journalName, 0) == 0) fs::remove(dir / name);
+    }
   }
 }
 
