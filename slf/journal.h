@@ -18,22 +18,28 @@
 // Layout, little-endian:
 //   offset  size  field
 //        0     8  magic "K2ADDJNL"
-//        8     8  size of the archive before the add
-//       16     8  size the add makes it (old size + member length + 280)
-//       24   532  the archive's header before the add; bytes 512..519 are the counts
+//        8     8  device of the archive's file
+//       16     8  inode of the archive's file: with the device, which file the add was
+//                 changing; a copy of the archive, or the journal moved beside another
+//                 one, is not that file
+//       24     8  size of the archive before the add
+//       32     8  size the add makes it (old size + member length + 280)
+//       40   532  the archive's header before the add; bytes 512..519 are the counts
 //                 a rollback writes back, the rest tell that the archive is the one
 //                 the add was changing
-//      556     8  D, the length of the old directory (old EntryCount * 280)
-//      564     D  the old directory, as it lay at old size - D
-//    564+D     8  FNV-1a 64-bit checksum of every byte before it
+//      572     8  D, the length of the old directory (old EntryCount * 280)
+//      580     D  the old directory, as it lay at old size - D
+//    580+D     8  FNV-1a 64-bit checksum of every byte before it
 //
 // A rollback writes the old directory back at its old place, the old counts at 512, and
-// cuts the archive to its old size. An open applies a journal only when the checksum
-// holds and the archive plainly is the one the add was changing: its size between the old
-// and the new size, its header unchanged but for the counts. A journal that fails any of
-// these is never applied and never removed: the archive opens as it is for reading,
-// writers refuse it, and the open names the journal (Recovery::foreignJournal). A
-// rollback that cannot write fails the open with JournalInvalid.
+// cuts the archive to its old size. An open applies a journal only when all of these
+// hold: the checksum; the identity names the archive's file; the archive's size lies
+// between the old and the new size; its header is the saved one but for the counts. A
+// journal that fails any of them was not written for this archive as it is: it is never
+// applied and never removed, the archive opens as it is for reading, writers refuse it,
+// and the open names the journal (Recovery::foreignJournal). ApplyJournal applies one
+// named by the user without asking for the identity, for an archive that was moved after
+// its add was cut short.
 
 #include <array>
 #include <cstdint>
@@ -49,6 +55,7 @@
 namespace slf {
 
 struct Journal {
+  base::FileIdentity archive;  // the file the add was changing
   std::int64_t oldSize = 0;
   std::int64_t newSize = 0;
   std::array<std::uint8_t, kHeaderSize> header{};
@@ -62,12 +69,13 @@ std::filesystem::path JournalPath(const std::filesystem::path& target);
 // On failure no journal and no part file is left.
 base::Status WriteJournal(const std::filesystem::path& target, const Journal& journal);
 
-// Reads a journal and checks its own integrity (magic, lengths, checksum).
+// Reads a journal and checks its own integrity (magic, lengths, checksum). A journal
+// that is not whole is Damaged; the system's failures keep their kinds.
 base::Result<Journal> ReadJournal(const std::filesystem::path& journalPath);
 
 // Puts target back as it was before the add, if it plainly is the archive the add was
-// changing, and flushes it. Leaves the journal alone. The caller holds target's exclusive
-// lock.
+// changing (its size and header; the identity is the caller's to check), and flushes it.
+// Leaves the journal alone. The caller holds target's exclusive lock.
 base::Status RollBack(const std::filesystem::path& target, const Journal& journal);
 
 // Removes the journal and flushes the folder. Only the removal is reported: should the
@@ -89,5 +97,11 @@ struct Recovery {
 // in between, moved is set.
 base::Result<Recovery> RecoverInterruptedAdd(const std::filesystem::path& target, base::FileLock& lock,
                                              base::FileLock::Deadline deadline);
+
+// Applies the journal at journalPath to the archive under its exclusive lock, whatever
+// file the journal names, and removes the journal. Refused (and both left as they are):
+// a journal that is not whole (Damaged), one whose sizes or header do not fit the
+// archive (JournalInvalid), an archive that another program holds (Busy).
+base::Status ApplyJournal(const std::filesystem::path& archive, const std::filesystem::path& journalPath);
 
 }  // namespace slf

@@ -247,6 +247,7 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
   if (newSize > kMaxArchiveSize) return TooLarge(archive, newSize);
 
   Journal journal;
+  journal.archive = file.identity();
   journal.oldSize = file.fileSize();
   journal.newSize = newSize;
   file.header().Serialize(journal.header.data());
