@@ -2,7 +2,8 @@
 // The seam through which tests watch base's file operations. Every open, read, write,
 // sync, close, rename (a link that gives a file its name counts as one) and removal of
 // base tells the installed observer just before it happens, and fails as the system would
-// when the observer says so: that is how the tests drive each failure path of each
+// when the observer says so; so does every wait for a lock that another holder keeps (a
+// failed wait gives up at once): that is how the tests drive each failure path of each
 // operation, and stop or hold a process at any point of a replacement. The program itself
 // never installs an observer, so each operation costs one pointer check. Only base and
 // the tests' support library include this.
@@ -11,7 +12,7 @@
 
 namespace base {
 
-enum class IoOp { Open, Read, Write, Sync, Close, Rename, Remove };
+enum class IoOp { Open, Read, Write, Sync, Close, Rename, Remove, LockWait };
 
 class IoObserver {
  public:

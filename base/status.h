@@ -27,6 +27,7 @@ enum class ErrorKind {
   JournalInvalid,   // an interrupted add left a journal that does not fit the archive
   InvalidArgument,
   SourceUnreadable, // the file whose content was to go into an archive could not be read
+  Busy,             // another program holds the file's lock; nothing was changed
 };
 
 class [[nodiscard]] Status {

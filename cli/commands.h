@@ -17,6 +17,7 @@ int SlfAdd(const std::string& archive, const std::string& file, const std::optio
 int SlfDelete(const std::string& archive, const std::vector<std::string>& members);
 int SlfRepack(const std::string& archive);
 int SlfReplace(const std::string& archive, const std::string& member, const std::string& file);
+int SlfRecover(const std::string& archive, const std::string& journal);
 
 int StiInfo(const std::string& name, const std::optional<std::string>& archive);
 int StiExport(const std::string& name, const std::string& output, const std::optional<std::string>& archive, int frame);

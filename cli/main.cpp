@@ -121,6 +121,12 @@ int Run(int argc, char** argv) {
   replace->add_option("FILE", file, "файл с новым содержимым")->required();
   replace->callback([&] { run = [&] { return cli::SlfReplace(archive, member, file); }; });
 
+  auto* recover =
+      slf->add_subcommand("recover", "откатить прерванное добавление по названному журналу (для перенесённого архива)");
+  recover->add_option("ARCHIVE", archive, "архив")->required();
+  recover->add_option("JOURNAL", file, "файл журнала (*.k2journal)")->required();
+  recover->callback([&] { run = [&] { return cli::SlfRecover(archive, file); }; });
+
   // sti
   CLI::App* sti = app.add_subcommand("sti", "изображения STI");
   sti->require_subcommand(1);

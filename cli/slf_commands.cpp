@@ -9,6 +9,7 @@
 #include "cli/support.h"
 #include "slf/archive.h"
 #include "slf/extract.h"
+#include "slf/journal.h"
 #include "slf/rewrite.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +56,7 @@ base::Status CheckSourceFile(const fs::path& path) {
 int SlfInfo(const std::string& archive) {
   auto a = slf::Archive::Open(PathArg(archive));
   if (!a) return Fail(say::kCannotList, a.status());
+  TellForeignJournal(a->foreignJournal());
   std::cout << "catalog: " << ShowName(a->Catalog()) << '\n'
             << "entries: " << a->EntryCount() << '\n'
             << "directory: " << a->dirOffset() << '\n'
@@ -65,6 +67,7 @@ int SlfInfo(const std::string& archive) {
 int SlfList(const std::string& archive, bool longForm) {
   auto a = slf::Archive::Open(PathArg(archive));
   if (!a) return Fail(say::kCannotList, a.status());
+  TellForeignJournal(a->foreignJournal());
   std::string out;
   for (std::size_t i = 0; i < a->EntryCount(); ++i) {
     const slf::EntryView e = a->Entry(i);
@@ -83,6 +86,7 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
   const fs::path archivePath = PathArg(archive);
   auto a = slf::Archive::Open(archivePath);
   if (!a) return Fail(say::kCannotReadArchive, a.status());
+  TellForeignJournal(a->foreignJournal());
 
   std::vector<std::size_t> chosen;
   if (names->empty()) {
@@ -142,6 +146,7 @@ int SlfAdd(const std::string& archive, const std::string& file, const std::optio
   {
     auto a = slf::Archive::Open(archivePath);
     if (!a) return Fail(say::kCannotAdd, a.status());
+    TellForeignJournal(a->foreignJournal());
     if (a->Find(*name)) return Fail(say::kAlreadyThere, ToUtf8(*name) + " (" + archive + ")");
   }
   if (base::Status st = CheckSourceFile(source); !st) return Fail(say::kSourceUnreadable, st);
@@ -157,6 +162,7 @@ int SlfDelete(const std::string& archive, const std::vector<std::string>& member
   {
     auto a = slf::Archive::Open(archivePath);
     if (!a) return Fail(say::kCannotModify, a.status());
+    TellForeignJournal(a->foreignJournal());
     if (int rc = CheckAllPresent(*a, *names, archivePath); rc != kDone) return rc;
   }
   if (base::Status st = slf::DeleteFromSlf(archivePath, *names); !st) return Fail(say::kCannotModify, st);
@@ -164,7 +170,9 @@ int SlfDelete(const std::string& archive, const std::vector<std::string>& member
 }
 
 int SlfRepack(const std::string& archive) {
-  if (base::Status st = slf::DeleteFromSlf(PathArg(archive), {}); !st) return Fail(say::kCannotModify, st);
+  const fs::path archivePath = PathArg(archive);
+  if (int rc = PeekArchive(archivePath, say::kCannotModify); rc != kDone) return rc;
+  if (base::Status st = slf::DeleteFromSlf(archivePath, {}); !st) return Fail(say::kCannotModify, st);
   return kDone;
 }
 
@@ -175,11 +183,26 @@ int SlfReplace(const std::string& archive, const std::string& member, const std:
   {
     auto a = slf::Archive::Open(archivePath);
     if (!a) return Fail(say::kCannotModify, a.status());
+    TellForeignJournal(a->foreignJournal());
     if (int rc = CheckAllPresent(*a, {*name}, archivePath); rc != kDone) return rc;
   }
   if (base::Status st = CheckSourceFile(PathArg(file)); !st) return Fail(say::kCannotModify, st);
   if (base::Status st = slf::ReplaceInSlf(*name, PathArg(file), archivePath); !st) return Fail(say::kCannotModify, st);
   return kDone;
+}
+
+int SlfRecover(const std::string& archive, const std::string& journal) {
+  const base::Status st = slf::ApplyJournal(PathArg(archive), PathArg(journal));
+  switch (st.kind()) {
+    case base::ErrorKind::None:
+      return kDone;
+    case base::ErrorKind::JournalInvalid:
+      return Fail(say::kCannotModify, "журнал не относится к этому архиву");
+    case base::ErrorKind::Damaged:
+      return Fail(say::kCannotModify, "журнал повреждён: " + ShowPath(PathArg(journal)));
+    default:
+      return Fail(say::kCannotModify, st);
+  }
 }
 
 }  // namespace cli

@@ -44,6 +44,7 @@ std::optional<int> OpenImage(const std::string& name, const std::optional<std::s
   const fs::path archivePath = PathArg(*archive);
   auto opened = slf::Archive::Open(archivePath);
   if (!opened) return Fail(say::kCannotOpenPicture, opened.status());
+  TellForeignJournal(opened->foreignJournal());
   const auto index = opened->Find(*member);
   if (!index) return Fail(say::kNotInArchive, name + " (" + *archive + ")");
   out.base = opened->Entry(*index).dataOffset();

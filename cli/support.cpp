@@ -7,6 +7,7 @@
 #include "base/path.h"
 #include "base/replace.h"
 #include "base/text.h"
+#include "slf/archive.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +37,25 @@ int Fail(std::string_view sentence, std::string_view detail) {
   return kFailed;
 }
 
-int Fail(std::string_view sentence, const base::Status& status) { return Fail(sentence, status.detail()); }
+int Fail(std::string_view sentence, const base::Status& status) {
+  return Fail(sentence, status.kind() == base::ErrorKind::Busy ? say::kFileBusy : std::string_view(status.detail()));
+}
+
+void TellForeignJournal(const std::optional<fs::path>& journal) {
+  static bool told = false;
+  if (!journal || told) return;
+  told = true;
+  std::cout.flush();
+  std::cerr << say::kForeignJournal << ": " << ShowPath(*journal) << '\n';
+  std::cerr.flush();
+}
+
+int PeekArchive(const fs::path& archive, std::string_view sentence) {
+  auto opened = slf::Archive::Open(archive);
+  if (!opened) return Fail(sentence, opened.status());
+  TellForeignJournal(opened->foreignJournal());
+  return kDone;
+}
 
 namespace {
 

@@ -23,7 +23,16 @@ constexpr int kBadUsage = 2;
 // control code in it (a line break of the system's, an escape in a name) is shown as its
 // picture, so that nothing in a message can move or restyle the terminal.
 int Fail(std::string_view sentence, std::string_view detail);
+// The detail is the status's; for an archive that another program holds, the table's words.
 int Fail(std::string_view sentence, const base::Status& status);
+
+// Tells, once per run and as one line on stderr, of a recovery file beside an archive
+// that was not applied because it is not that archive's. The one line a command prints
+// on stderr when it succeeds; the exit status stays what it is.
+void TellForeignJournal(const std::optional<std::filesystem::path>& journal);
+// For a command whose work opens the archive inside the core: opens it for reading first,
+// to tell of such a file. A failure to open is told under sentence and its status returned.
+int PeekArchive(const std::filesystem::path& archive, std::string_view sentence);
 
 // A NAME or TEXT argument in Windows-1251. When it cannot be held there, the failure is
 // told (naming the first offending character) and nothing is returned.

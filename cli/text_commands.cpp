@@ -17,6 +17,7 @@ int EdtRead(const std::string& archive, const std::string& member, std::int32_t 
   auto name = MemberArgToCp1251(member, "MEMBER");
   if (!name) return kFailed;
   const fs::path path = PathArg(archive);
+  if (int rc = PeekArchive(path, say::kCannotGetTexts); rc != kDone) return rc;
   // Bytes past the end of the archive read as zero, so a field longer than the whole file
   // reads the same when cut to the file's size; that keeps a huge LENGTH from being a
   // huge buffer.
@@ -37,6 +38,7 @@ int EdtWrite(const std::string& archive, const std::string& member, std::int32_t
   auto stored = ArgToCp1251(text, "TEXT");
   if (!stored) return kFailed;
   const fs::path path = PathArg(archive);
+  if (int rc = PeekArchive(path, say::kCannotChangeTexts); rc != kDone) return rc;
   // The offset counts from the member's start: resolved against the directory as it is now.
   auto position = edt::Reresolve(edt::FieldPosition{offset, 0, 0}, *name, path);
   if (!position) return Fail(say::kCannotChangeTexts, position.status());

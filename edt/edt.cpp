@@ -164,6 +164,20 @@ base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& posi
                     " bytes) and the file (" + std::to_string(size) + " bytes)");
   }
 
+  // The position was resolved under an earlier lock. A rebuild since then moves members,
+  // and the field would land on whatever lies there now: the member must still be where
+  // it was resolved, as long as it was.
+  bool stillThere = false;
+  for (std::size_t i = 0; i < opened->EntryCount() && !stillThere; ++i) {
+    const slf::EntryView entry = opened->Entry(i);
+    stillThere = entry.dataOffset() == position.memberOffset && entry.dataLength() == position.memberLength;
+  }
+  if (!stillThere) {
+    return Fail(base::ErrorKind::NotFound, base::PathToUtf8(archive) + ": no member lies at " +
+                                               std::to_string(position.memberOffset) + " with " +
+                                               std::to_string(position.memberLength) + " bytes any more");
+  }
+
   // What the write overwrites is kept, so that a failed write can be undone.
   std::vector<std::uint8_t> old(static_cast<std::size_t>(count));
   if (base::Status st = file.ReadAt(position.absolute, old.data(), old.size()); !st.ok()) return st;

@@ -41,10 +41,12 @@ struct ReadOutcome {
 base::Result<ReadOutcome> ReadEdtText(std::int32_t offset, std::size_t length, std::string_view memberCp1251,
                                       const std::filesystem::path& archive);
 
-// Writes text into the field at an absolute position: length + 2 bytes in place. A range
-// that does not lie wholly inside the member (as it was resolved) is refused, and so is
-// an archive marked read-only (ReadOnly). The old
-// bytes are read first, so that a failed write puts them back.
+// Writes text into the field at an absolute position: length + 2 bytes in place, under the
+// archive's exclusive lock. A range that does not lie wholly inside the member (as it was
+// resolved) is refused (OutOfRange), so is an archive whose directory no longer holds a
+// member at that place and of that length (NotFound: it was rebuilt since), and so is an
+// archive marked read-only (ReadOnly). The old bytes are read first, so that a failed
+// write puts them back.
 base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& position, std::size_t length,
                           const std::filesystem::path& archive);
 

@@ -12,6 +12,8 @@ const std::string_view kSourceUnreadable = "Добавляемый файл не
 const std::string_view kCannotModify = "Невозможно модифицировать файл!";
 const std::string_view kCannotGetTexts = "Невозможно получить описания";
 const std::string_view kCannotChangeTexts = "Невозможно изменить описания";
+const std::string_view kFileBusy = "Файл занят другой программой";
+const std::string_view kForeignJournal = "Рядом с архивом лежит чужой файл восстановления";
 
 const std::string_view kNotInArchive = "Файл не найден в архиве";
 const std::string_view kNotCp1251 = "Символ нельзя сохранить в кодировке Windows-1251";

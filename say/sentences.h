@@ -18,6 +18,8 @@ extern const std::string_view kSourceUnreadable;    // the file to add cannot be
 extern const std::string_view kCannotModify;        // deleting or replacing members failed
 extern const std::string_view kCannotGetTexts;      // a text field cannot be read
 extern const std::string_view kCannotChangeTexts;   // a text field cannot be written
+extern const std::string_view kFileBusy;            // another program holds the archive; the detail of a refusal
+extern const std::string_view kForeignJournal;      // a recovery file that is not the archive's lies beside it; its path follows
 
 // k2tool.
 extern const std::string_view kNotInArchive;        // a named member is not in the archive

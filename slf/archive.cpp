@@ -1,9 +1,12 @@
 #include "slf/archive.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/path.h"
+#include "base/replace.h"
 #include "base/text.h"
+#include "base/work_file.h"
 #include "slf/journal.h"
 
 namespace slf {
@@ -14,11 +17,38 @@ std::string_view EntryView::name() const {
 }
 
 base::Result<Archive> Archive::Open(const std::filesystem::path& path, Access access) {
-  // An add that was cut short is rolled back before anyone looks at the archive.
-  if (base::Status st = RecoverInterruptedAdd(path); !st.ok()) return st;
+  // The journal and the work files lie beside the real file, and that is what is locked.
+  auto target = base::ResolveTarget(path);
+  if (!target) return target.status();
+  const bool writer = access != Access::Read;
+  const auto deadline = std::chrono::steady_clock::now() + base::kLockWait;
   Archive archive;
+  for (;;) {
+    archive.lock_.Release();  // a file that was replaced meanwhile is of no more interest
+    auto lock = base::FileLock::Acquire(*target, writer ? base::LockMode::Exclusive : base::LockMode::Shared, deadline);
+    if (!lock) return lock.status();
+    archive.lock_ = std::move(*lock);
+    // An add that was cut short is rolled back before anyone looks at the archive.
+    auto recovery = RecoverInterruptedAdd(*target, archive.lock_, deadline);
+    if (!recovery) return recovery.status();
+    if (recovery->moved) continue;
+    archive.foreignJournal_ = recovery->foreignJournal;
+    if (base::Status st = archive.file_.Open(path, access == Access::Update ? "r+b" : "rb"); !st.ok()) return st;
+    // The path could have been pointed elsewhere between the lock and the open.
+    if (archive.lock_.StillNames(path)) break;
+    (void)archive.file_.Close();
+  }
+  if (writer) {
+    // No change may be stacked on an archive whose recovery file is in doubt, and an add
+    // would put its own journal where that one lies.
+    if (archive.foreignJournal_) {
+      return base::Status::Fail(base::ErrorKind::JournalInvalid,
+                                base::PathToUtf8(*archive.foreignJournal_) +
+                                    ": a recovery file that is not this archive's lies beside it; it was left as it is");
+    }
+    if (base::LocksExclude()) base::RemoveLeftoverWorkFiles(*target);
+  }
   base::File& file = archive.file_;
-  if (base::Status st = file.Open(path, access == Access::Update ? "r+b" : "rb"); !st.ok()) return st;
 
   auto size = file.Size();
   if (!size) return size.status();
@@ -84,6 +114,12 @@ base::Status Archive::ReadMember(const EntryView& entry, const ChunkSink& take) 
     done += static_cast<std::int64_t>(n);
   }
   return base::Status::Ok();
+}
+
+base::Status Archive::Close() {
+  base::Status st = file_.Close();
+  lock_.Release();
+  return st;
 }
 
 std::int32_t FindSlfMember(const Archive& archive, std::string_view nameCp1251) {

@@ -6,6 +6,10 @@
 // an add that was cut short is rolled back. Nothing is kept between two operations: an
 // Archive lives for one of them and is gone (its file closed) when it returns, so that
 // neither the game nor a rebuild's final rename ever finds the file held open.
+//
+// An open Archive holds the archive's lock (base/lock.h) until it is closed or destroyed:
+// shared for reading, exclusive for writing, so that one writer at a time changes an
+// archive and no reader sees it half changed.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +23,7 @@
 
 #include "base/endian.h"
 #include "base/file.h"
+#include "base/lock.h"
 #include "base/status.h"
 #include "slf/format.h"
 
@@ -42,8 +47,9 @@ class EntryView {
 };
 
 enum class Access {
-  Read,    // "rb"
-  Update,  // "r+b": the caller changes the archive in place
+  Read,     // "rb", shared lock
+  Update,   // "r+b", exclusive lock: the caller changes the archive in place
+  Rebuild,  // "rb", exclusive lock: the caller reads it to write its replacement
 };
 
 // Member data moves through one buffer of at most this size, whatever a member claims.
@@ -51,10 +57,13 @@ constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
 class Archive {
  public:
-  // Rolls back an interrupted add, opens the file and reads its header and whole
-  // directory (one read). Failures by stage:
-  //   OpenFailed        the file could not be opened
-  //   JournalInvalid    an interrupted add could not be rolled back
+  // Locks the archive, rolls back an interrupted add, opens the file and reads its header
+  // and whole directory (one read). A writer's open (Update, Rebuild) also clears away
+  // the work files that a killed rebuild left (base/work_file.h). Failures by stage:
+  //   Busy              another program held the lock for longer than base::kLockWait
+  //   OpenFailed        the file could not be opened (or is no ordinary file)
+  //   JournalInvalid    an interrupted add could not be rolled back; or, for a writer,
+  //                     a journal that is not this archive's lies beside it
   //   Damaged           a negative count, or a count that the file cannot hold
   //   ReadFailed, SeekFailed   the file was opened but could not be read
   // A file shorter than the header opens as an empty archive with shortFile() set:
@@ -66,6 +75,11 @@ class Archive {
 
   const std::filesystem::path& path() const { return file_.path(); }
   base::File& file() { return file_; }
+  // The archive's file, as its lock found it.
+  const base::FileIdentity& identity() const { return lock_.identity(); }
+  // A recovery file beside the archive that is not this archive's (see slf/journal.h):
+  // left as it is and not applied; the front end tells the user where it lies.
+  const std::optional<std::filesystem::path>& foreignJournal() const { return foreignJournal_; }
 
   std::int64_t fileSize() const { return fileSize_; }
   bool shortFile() const { return shortFile_; }
@@ -92,13 +106,16 @@ class Archive {
   using ChunkSink = std::function<base::Status(std::int64_t done, std::span<const std::uint8_t> chunk)>;
   base::Status ReadMember(const EntryView& entry, const ChunkSink& take);
 
-  // Closes the file; an Archive that goes out of scope closes it too, unchecked.
-  base::Status Close() { return file_.Close(); }
+  // Closes the file and lets the lock go; an Archive that goes out of scope does both
+  // too, unchecked.
+  base::Status Close();
 
  private:
   Archive() = default;
 
+  base::FileLock lock_;  // declared before the file, which is thus closed while it is still held
   base::File file_;
+  std::optional<std::filesystem::path> foreignJournal_;
   std::int64_t fileSize_ = 0;
   bool shortFile_ = false;
   SlfHeader header_;  // zero-filled where the file is too short

@@ -1,5 +1,6 @@
 #include "slf/journal.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -7,6 +8,7 @@
 #include "base/endian.h"
 #include "base/path.h"
 #include "base/replace.h"
+#include "slf/names.h"
 
 namespace fs = std::filesystem;
 
@@ -15,7 +17,8 @@ namespace slf {
 namespace {
 
 constexpr char kMagic[8] = {'K', '2', 'A', 'D', 'D', 'J', 'N', 'L'};
-constexpr std::int64_t kFixedPart = 8 + 8 + 8 + kHeaderSize + 8;  // up to the directory
+constexpr std::int64_t kHeaderAt = 40;
+constexpr std::int64_t kFixedPart = kHeaderAt + kHeaderSize + 8;  // up to the directory
 constexpr std::int64_t kChecksumSize = 8;
 
 struct Fnv1a {
@@ -29,8 +32,8 @@ struct Fnv1a {
 };
 
 fs::path PartPath(const fs::path& target) {
-  fs::path part = JournalPath(target);
-  part += ".part";
+  fs::path part = target;
+  part += kJournalPartSuffix;
   return part;
 }
 
@@ -44,13 +47,19 @@ base::Status Invalid(const fs::path& journalPath, const std::string& why) {
                             base::PathToUtf8(journalPath) + ": an interrupted add cannot be undone: " + why);
 }
 
+base::Status NotWhole(const fs::path& journalPath, const std::string& why) {
+  return base::Status::Fail(base::ErrorKind::Damaged, base::PathToUtf8(journalPath) + ": " + why);
+}
+
 std::array<std::uint8_t, kFixedPart> FixedPart(const Journal& journal) {
   std::array<std::uint8_t, kFixedPart> fixed{};
   std::memcpy(fixed.data(), kMagic, sizeof kMagic);
-  base::WriteI64(fixed.data() + 8, journal.oldSize);
-  base::WriteI64(fixed.data() + 16, journal.newSize);
-  std::memcpy(fixed.data() + 24, journal.header.data(), kHeaderSize);
-  base::WriteI64(fixed.data() + 24 + kHeaderSize, static_cast<std::int64_t>(journal.directory.size()));
+  base::WriteI64(fixed.data() + 8, static_cast<std::int64_t>(journal.archive.device));
+  base::WriteI64(fixed.data() + 16, static_cast<std::int64_t>(journal.archive.inode));
+  base::WriteI64(fixed.data() + 24, journal.oldSize);
+  base::WriteI64(fixed.data() + 32, journal.newSize);
+  std::memcpy(fixed.data() + kHeaderAt, journal.header.data(), kHeaderSize);
+  base::WriteI64(fixed.data() + kHeaderAt + kHeaderSize, static_cast<std::int64_t>(journal.directory.size()));
   return fixed;
 }
 
@@ -66,7 +75,7 @@ bool Fits(const Journal& journal, std::int64_t size, const std::uint8_t* header)
 
 fs::path JournalPath(const fs::path& target) {
   fs::path journal = target;
-  journal += ".k2journal";
+  journal += kJournalSuffix;
   return journal;
 }
 
@@ -106,49 +115,53 @@ base::Status WriteJournal(const fs::path& target, const Journal& journal) {
 
 base::Result<Journal> ReadJournal(const fs::path& journalPath) {
   base::File file;
-  if (base::Status st = file.Open(journalPath, "rb"); !st) return Invalid(journalPath, st.detail());
+  if (base::Status st = file.Open(journalPath, "rb"); !st) return st;
   auto size = file.Size();
-  if (!size) return Invalid(journalPath, size.status().detail());
-  if (*size < kFixedPart + kChecksumSize) return Invalid(journalPath, "the journal is cut short");
+  if (!size) return size.status();
+  if (*size < kFixedPart + kChecksumSize) return NotWhole(journalPath, "the journal is cut short");
   std::array<std::uint8_t, kFixedPart> fixed{};
-  if (base::Status st = file.ReadAt(0, fixed.data(), fixed.size()); !st) return Invalid(journalPath, st.detail());
-  if (std::memcmp(fixed.data(), kMagic, sizeof kMagic) != 0) return Invalid(journalPath, "not a journal");
+  if (base::Status st = file.ReadAt(0, fixed.data(), fixed.size()); !st) return st;
+  if (std::memcmp(fixed.data(), kMagic, sizeof kMagic) != 0) return NotWhole(journalPath, "not a journal");
   Journal journal;
-  journal.oldSize = base::ReadI64(fixed.data() + 8);
-  journal.newSize = base::ReadI64(fixed.data() + 16);
-  std::memcpy(journal.header.data(), fixed.data() + 24, kHeaderSize);
-  const std::int64_t dirSize = base::ReadI64(fixed.data() + 24 + kHeaderSize);
+  journal.archive.device = static_cast<std::uint64_t>(base::ReadI64(fixed.data() + 8));
+  journal.archive.inode = static_cast<std::uint64_t>(base::ReadI64(fixed.data() + 16));
+  journal.oldSize = base::ReadI64(fixed.data() + 24);
+  journal.newSize = base::ReadI64(fixed.data() + 32);
+  std::memcpy(journal.header.data(), fixed.data() + kHeaderAt, kHeaderSize);
+  const std::int64_t dirSize = base::ReadI64(fixed.data() + kHeaderAt + kHeaderSize);
   // Every length is checked against the journal's own size before anything is allocated.
-  if (dirSize < 0 || dirSize != *size - kFixedPart - kChecksumSize) return Invalid(journalPath, "the journal is cut short");
+  if (dirSize < 0 || dirSize != *size - kFixedPart - kChecksumSize) return NotWhole(journalPath, "the journal is cut short");
   const std::int64_t count = base::ReadI32(journal.header.data() + kCountOffset);
   if (count * kEntrySize != dirSize || journal.oldSize < kHeaderSize + dirSize || journal.newSize < journal.oldSize ||
       journal.newSize > kMaxArchiveSize)
-    return Invalid(journalPath, "the journal contradicts itself");
+    return NotWhole(journalPath, "the journal contradicts itself");
   journal.directory.resize(static_cast<std::size_t>(dirSize));
   if (dirSize > 0) {
-    if (base::Status st = file.ReadAt(kFixedPart, journal.directory.data(), journal.directory.size()); !st)
-      return Invalid(journalPath, st.detail());
+    if (base::Status st = file.ReadAt(kFixedPart, journal.directory.data(), journal.directory.size()); !st) return st;
   }
   std::uint8_t stored[kChecksumSize];
-  if (base::Status st = file.ReadAt(kFixedPart + dirSize, stored, sizeof stored); !st)
-    return Invalid(journalPath, st.detail());
+  if (base::Status st = file.ReadAt(kFixedPart + dirSize, stored, sizeof stored); !st) return st;
   Fnv1a sum;
   sum.Add(fixed.data(), fixed.size());
   sum.Add(journal.directory.data(), journal.directory.size());
-  if (static_cast<std::uint64_t>(base::ReadI64(stored)) != sum.value) return Invalid(journalPath, "its checksum does not hold");
+  if (static_cast<std::uint64_t>(base::ReadI64(stored)) != sum.value)
+    return NotWhole(journalPath, "its checksum does not hold");
   (void)file.Close();  // only read
   return journal;
 }
 
 base::Status RollBack(const fs::path& target, const Journal& journal) {
   const fs::path journalPath = JournalPath(target);
+  auto cannot = [&](const base::Status& st) {
+    return base::Status::Fail(st.kind(), base::PathToUtf8(target) + ": the add cannot be undone: " + st.detail());
+  };
   base::File archive;
-  if (base::Status st = archive.Open(target, "r+b"); !st) return Invalid(journalPath, st.detail());
+  if (base::Status st = archive.Open(target, "r+b"); !st) return cannot(st);
   auto size = archive.Size();
-  if (!size) return Invalid(journalPath, size.status().detail());
+  if (!size) return cannot(size.status());
   std::uint8_t header[kHeaderSize];
   if (*size < kHeaderSize) return Invalid(journalPath, "the archive is not the one the add was changing");
-  if (base::Status st = archive.ReadAt(0, header, sizeof header); !st) return Invalid(journalPath, st.detail());
+  if (base::Status st = archive.ReadAt(0, header, sizeof header); !st) return cannot(st);
   if (!Fits(journal, *size, header)) return Invalid(journalPath, "the archive is not the one the add was changing");
   const auto dirSize = static_cast<std::int64_t>(journal.directory.size());
   // Each step can be repeated: a rollback cut short is simply done again at the next open.
@@ -158,7 +171,7 @@ base::Status RollBack(const fs::path& target, const Journal& journal) {
   if (st) st = archive.Resize(journal.oldSize);
   if (st) st = archive.Sync();
   if (st) st = archive.Close();
-  if (!st) return Invalid(journalPath, st.detail());
+  if (!st) return cannot(st);
   return base::Status::Ok();
 }
 
@@ -168,18 +181,97 @@ base::Status RemoveJournal(const fs::path& target) {
   return base::Status::Ok();
 }
 
-base::Status RecoverInterruptedAdd(const fs::path& archive) {
-  auto target = base::ResolveTarget(archive);
-  if (!target) return base::Status::Ok();  // opening the archive will tell what is wrong
+namespace {
+
+// Whether the archive's file is, by its size and header, the one the journal's add left.
+base::Result<bool> FitsArchive(const fs::path& target, const Journal& journal) {
+  base::File archive;
+  if (base::Status st = archive.Open(target, "rb"); !st) return st;
+  auto size = archive.Size();
+  if (!size) return size.status();
+  if (*size < kHeaderSize) return false;
+  std::uint8_t header[kHeaderSize];
+  if (base::Status st = archive.ReadAt(0, header, sizeof header); !st) return st;
+  (void)archive.Close();  // only read
+  return Fits(journal, *size, header);
+}
+
+enum class Found { Nothing, Applicable, Foreign };
+
+struct Beside {
+  bool part = false;
+  Found journal = Found::Nothing;
+  Journal applicable;
+};
+
+// What lies beside target, judged for the file that identity names.
+base::Result<Beside> LookBeside(const fs::path& target, const base::FileIdentity& identity) {
+  Beside beside;
   std::error_code ec;
-  // A part file never saw the archive change; it is only in the way.
-  if (fs::exists(PartPath(*target), ec)) (void)base::RemoveFile(PartPath(*target));
-  const fs::path journalPath = JournalPath(*target);
-  if (!fs::exists(journalPath, ec)) return base::Status::Ok();
+  beside.part = fs::exists(fs::symlink_status(PartPath(target), ec));
+  const fs::file_status status = fs::symlink_status(JournalPath(target), ec);
+  if (!fs::exists(status)) return beside;
+  beside.journal = Found::Foreign;
+  // Ours are ordinary files; a link or a folder of that name came from elsewhere.
+  if (!fs::is_regular_file(status)) return beside;
+  auto journal = ReadJournal(JournalPath(target));
+  if (!journal || !(journal->archive == identity)) return beside;
+  auto fits = FitsArchive(target, *journal);
+  if (!fits) return fits.status();
+  if (*fits) {
+    beside.journal = Found::Applicable;
+    beside.applicable = std::move(*journal);
+  }
+  return beside;
+}
+
+}  // namespace
+
+base::Result<Recovery> RecoverInterruptedAdd(const fs::path& target, base::FileLock& lock,
+                                             base::FileLock::Deadline deadline) {
+  Recovery recovery;
+  auto beside = LookBeside(target, lock.identity());
+  if (!beside) return beside.status();
+  const base::LockMode mode = lock.mode();
+  if (beside->part || beside->journal == Found::Applicable) {
+    // Repairs write, and no reader may watch them half done.
+    if (mode == base::LockMode::Shared) {
+      if (base::Status st = lock.Change(base::LockMode::Exclusive, deadline); !st) return st;
+      if (!lock.StillNames(target)) {
+        recovery.moved = true;
+        return recovery;
+      }
+      // Another reader may have repaired it while we waited.
+      beside = LookBeside(target, lock.identity());
+      if (!beside) return beside.status();
+    }
+    // A part file never saw the archive change; it is only in the way.
+    if (beside->part) (void)base::RemoveFile(PartPath(target));
+    if (beside->journal == Found::Applicable) {
+      if (base::Status st = RollBack(target, beside->applicable); !st) return Invalid(JournalPath(target), st.detail());
+      if (base::Status st = RemoveJournal(target); !st) return Invalid(JournalPath(target), st.detail());
+    }
+    if (mode == base::LockMode::Shared) {
+      if (base::Status st = lock.Change(base::LockMode::Shared, deadline); !st) return st;
+      if (!lock.StillNames(target)) recovery.moved = true;
+    }
+  }
+  if (beside->journal == Found::Foreign) recovery.foreignJournal = JournalPath(target);
+  return recovery;
+}
+
+base::Status ApplyJournal(const fs::path& archive, const fs::path& journalPath) {
+  auto target = base::ResolveTarget(archive);
+  if (!target) return target.status();
+  auto lock = base::FileLock::Acquire(*target, base::LockMode::Exclusive,
+                                      std::chrono::steady_clock::now() + base::kLockWait);
+  if (!lock) return lock.status();
   auto journal = ReadJournal(journalPath);
   if (!journal) return journal.status();
+  // The identity is not asked for: the user says which archive the journal belongs to.
   if (base::Status st = RollBack(*target, *journal); !st) return st;
-  if (base::Status st = RemoveJournal(*target); !st) return Invalid(journalPath, st.detail());
+  if (base::Status st = base::RemoveFile(journalPath); !st) return st;
+  (void)base::SyncFolder(FolderOf(journalPath));
   return base::Status::Ok();
 }
 

@@ -10,36 +10,52 @@
 // renamed, so that a journal under its real name is always whole; a ".part" left by a
 // crash means the archive was not touched yet, and the next open removes it.
 //
+// An add holds the archive's exclusive lock from before its journal is written until
+// after it is removed. So whoever holds a lock on the archive and still finds a journal
+// knows that the add which wrote it is dead (or that the journal came from elsewhere), and
+// only a holder of the exclusive lock puts the old bytes back or removes a ".part".
+//
 // Layout, little-endian:
 //   offset  size  field
 //        0     8  magic "K2ADDJNL"
-//        8     8  size of the archive before the add
-//       16     8  size the add makes it (old size + member length + 280)
-//       24   532  the archive's header before the add; bytes 512..519 are the counts
+//        8     8  device of the archive's file
+//       16     8  inode of the archive's file: with the device, which file the add was
+//                 changing; a copy of the archive, or the journal moved beside another
+//                 one, is not that file
+//       24     8  size of the archive before the add
+//       32     8  size the add makes it (old size + member length + 280)
+//       40   532  the archive's header before the add; bytes 512..519 are the counts
 //                 a rollback writes back, the rest tell that the archive is the one
 //                 the add was changing
-//      556     8  D, the length of the old directory (old EntryCount * 280)
-//      564     D  the old directory, as it lay at old size - D
-//    564+D     8  FNV-1a 64-bit checksum of every byte before it
+//      572     8  D, the length of the old directory (old EntryCount * 280)
+//      580     D  the old directory, as it lay at old size - D
+//    580+D     8  FNV-1a 64-bit checksum of every byte before it
 //
 // A rollback writes the old directory back at its old place, the old counts at 512, and
-// cuts the archive to its old size. It runs only when the checksum holds and the
-// archive plainly is the one the add was changing: its size between the old and the new
-// size, its header unchanged but for the counts. Otherwise the journal stays where it is
-// and the open fails with JournalInvalid, and so it does when the rollback cannot write.
+// cuts the archive to its old size. An open applies a journal only when all of these
+// hold: the checksum; the identity names the archive's file; the archive's size lies
+// between the old and the new size; its header is the saved one but for the counts. A
+// journal that fails any of them was not written for this archive as it is: it is never
+// applied and never removed, the archive opens as it is for reading, writers refuse it,
+// and the open names the journal (Recovery::foreignJournal). ApplyJournal applies one
+// named by the user without asking for the identity, for an archive that was moved after
+// its add was cut short.
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "base/file.h"
+#include "base/lock.h"
 #include "base/status.h"
 #include "slf/format.h"
 
 namespace slf {
 
 struct Journal {
+  base::FileIdentity archive;  // the file the add was changing
   std::int64_t oldSize = 0;
   std::int64_t newSize = 0;
   std::array<std::uint8_t, kHeaderSize> header{};
@@ -53,11 +69,13 @@ std::filesystem::path JournalPath(const std::filesystem::path& target);
 // On failure no journal and no part file is left.
 base::Status WriteJournal(const std::filesystem::path& target, const Journal& journal);
 
-// Reads a journal and checks its own integrity (magic, lengths, checksum).
+// Reads a journal and checks its own integrity (magic, lengths, checksum). A journal
+// that is not whole is Damaged; the system's failures keep their kinds.
 base::Result<Journal> ReadJournal(const std::filesystem::path& journalPath);
 
 // Puts target back as it was before the add, if it plainly is the archive the add was
-// changing, and flushes it. Leaves the journal alone.
+// changing (its size and header; the identity is the caller's to check), and flushes it.
+// Leaves the journal alone. The caller holds target's exclusive lock.
 base::Status RollBack(const std::filesystem::path& target, const Journal& journal);
 
 // Removes the journal and flushes the folder. Only the removal is reported: should the
@@ -65,8 +83,25 @@ base::Status RollBack(const std::filesystem::path& target, const Journal& journa
 // leaves the old archive, as whole as the new one.
 base::Status RemoveJournal(const std::filesystem::path& target);
 
-// Rolls back an add that was cut short, if the archive has a journal. Every open of an
-// archive runs this first.
-base::Status RecoverInterruptedAdd(const std::filesystem::path& archive);
+struct Recovery {
+  // The locked file is no longer the one the path names (renamed over meanwhile): the
+  // caller lets its lock go and starts again.
+  bool moved = false;
+  // A journal beside the archive that was not applied, left where it is.
+  std::optional<std::filesystem::path> foreignJournal;
+};
+
+// Every open of an archive runs this while it holds target's lock, in either mode: it
+// rolls back an add that was cut short and removes a leftover ".part". A shared lock is
+// turned exclusive for that and back to shared after; should the file have been replaced
+// in between, moved is set.
+base::Result<Recovery> RecoverInterruptedAdd(const std::filesystem::path& target, base::FileLock& lock,
+                                             base::FileLock::Deadline deadline);
+
+// Applies the journal at journalPath to the archive under its exclusive lock, whatever
+// file the journal names, and removes the journal. Refused (and both left as they are):
+// a journal that is not whole (Damaged), one whose sizes or header do not fit the
+// archive (JournalInvalid), an archive that another program holds (Busy).
+base::Status ApplyJournal(const std::filesystem::path& archive, const std::filesystem::path& journalPath);
 
 }  // namespace slf

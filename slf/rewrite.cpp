@@ -8,6 +8,7 @@
 
 #include "base/endian.h"
 #include "base/file.h"
+#include "base/lock.h"
 #include "base/path.h"
 #include "base/replace.h"
 #include "base/text.h"
@@ -162,10 +163,11 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
   }
   if (base::Status st = WriteEntries(entries, out.file(), position, buffer, counter); !st) return st;
 
-  // Both inputs are only read, so closing them cannot lose anything; they are closed
-  // before the rename, which Windows refuses for a file that is still open.
+  // The replacement file is only read, so closing it cannot lose anything. The old archive
+  // stays open and locked until its successor is in place, so that no other writer starts
+  // from it meanwhile; only where an open file cannot be renamed over is it let go first.
   (void)replacement.Close();
-  (void)source.Close();
+  if (!base::OpenFilesCanBeReplaced()) (void)source.Close();
   return out.Commit();
 }
 
@@ -173,7 +175,7 @@ base::Status RebuildWith(const fs::path& archive, const std::function<Action(con
                          std::string_view replacementName, const fs::path& replacementPath,
                          const Progress& progress, std::size_t* matched) {
   if (matched) *matched = 0;
-  auto source = OpenForWriting(archive, Access::Read);
+  auto source = OpenForWriting(archive, Access::Rebuild);
   if (!source) return source.status();
   std::vector<Action> actions;
   actions.reserve(source->EntryCount());
@@ -245,15 +247,17 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
   if (newSize > kMaxArchiveSize) return TooLarge(archive, newSize);
 
   Journal journal;
+  journal.archive = file.identity();
   journal.oldSize = file.fileSize();
   journal.newSize = newSize;
   file.header().Serialize(journal.header.data());
   journal.directory.assign(file.DirectoryBytes().begin(), file.DirectoryBytes().end());
   if (base::Status st = WriteJournal(*target, journal); !st) return st;
 
-  // From here the archive changes; every failure puts it back from the journal.
+  // From here the archive changes; every failure puts it back from the journal, still
+  // under the lock, which the Archive keeps until it is gone.
   auto undo = [&](base::Status st, bool sourceSide = false) {
-    (void)file.Close();
+    (void)file.file().Close();  // what it still buffers must not land after the rollback
     std::string detail = st.detail();
     if (RollBack(*target, journal) && RemoveJournal(*target)) {
       detail += " (the archive was left as it was)";
@@ -292,11 +296,11 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
   counter.Add(sizeof counts);
 
   base::Status st = file.file().Sync();
-  if (st) st = file.Close();
-  // The add is done once its journal is gone.
+  if (st) st = file.file().Close();
+  // The add is done once its journal is gone; the lock goes only after that.
   if (st) st = RemoveJournal(*target);
   if (!st) return undo(st);
-  return base::Status::Ok();
+  return file.Close();
 }
 
 }  // namespace slf

@@ -2,16 +2,19 @@
 // The operations that change an archive's layout: adding a member in place, and the
 // rebuild that deletes or replaces members. None of them ever leaves the archive half
 // written: a rebuild writes a new archive beside the old one and renames it into place;
-// an add saves what it overwrites in a journal first (see slf/journal.h).
+// an add saves what it overwrites in a journal first (see slf/journal.h). Each holds the
+// archive's exclusive lock from its first look at the archive to its last change.
 //
 // Every failure leaves the archive byte-identical to before and no work file behind.
 // The kinds a caller sees:
+//   Busy            another program held the archive's lock throughout base::kLockWait
 //   ReadOnly        the archive is marked read-only; nothing was attempted
 //   Damaged         the archive is shorter than its header, or its count does not fit it
 //   OutOfRange      a member's range lies outside the file
 //   TooLarge        the result would reach 2 GiB
 //   NameTooLong     an added member's name is longer than 255 bytes
-//   JournalInvalid  an earlier add was interrupted and could not be rolled back
+//   JournalInvalid  an earlier add was interrupted and could not be rolled back, or a
+//                   journal that is not this archive's lies beside it
 //   SourceUnreadable  the file being added could not be opened or read
 //   OpenFailed, ReadFailed, WriteFailed, SeekFailed, SyncFailed, CloseFailed,
 //   RenameFailed    the system refused; detail() says which file and why

@@ -2,12 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 
+#include "base/lock.h"
 #include "base/text.h"
 #include "cli/tool_runner.h"
 #include "slf/archive.h"
+#include "slf/journal.h"
 
 namespace fs = std::filesystem;
 
@@ -391,6 +395,100 @@ TEST_F(SlfCommands, WritesToAMissingArchiveFail) {
   ExpectFailure(Tool({"slf", "repack", "none.slf"}), "Невозможно модифицировать файл!");
   ExpectFailure(Tool({"slf", "replace", "none.slf", "x", "new.sti"}), "Невозможно модифицировать файл!");
   EXPECT_FALSE(fs::exists(dir / "none.slf"));
+}
+
+// While another program holds the archive, each command waits a little, then says so
+// under its own sentence and changes nothing.
+TEST_F(SlfCommands, ACommandGivesUpOnAnArchiveAnotherProgramHolds) {
+  WriteFile(dir / "new.sti", B("fresh"));
+  auto held = base::FileLock::Acquire(dir / "a.slf", base::LockMode::Exclusive, std::chrono::steady_clock::now());
+  ASSERT_TRUE(held.ok());
+  struct Case {
+    std::vector<std::string> args;
+    std::string sentence;
+  };
+  const Case cases[] = {
+      {{"slf", "list", "a.slf"}, "Невозможно открыть файл!"},
+      {{"slf", "add", "a.slf", "new.sti"}, "Невозможно добавить в архив!"},
+      {{"edt", "write", "a.slf", "02.sti", "0", "0", "x"}, "Невозможно изменить описания"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const Outcome o = Tool(c.args);
+    ExpectFailure(o, c.sentence);
+    EXPECT_EQ(o.err, c.sentence + ": Файл занят другой программой\n");
+    EXPECT_EQ(Archive(), original);
+  }
+}
+
+// A journal as an add to another archive (or to this one before it was copied) leaves it.
+void PlantJournal(const fs::path& beside, const Bytes& before, const fs::path& otherFile) {
+  slf::Journal j;
+  j.archive = *base::IdentityOf(otherFile);
+  j.oldSize = static_cast<std::int64_t>(before.size());
+  j.newSize = j.oldSize + 5 + 280;
+  std::copy(before.begin(), before.begin() + 532, j.header.begin());
+  const std::size_t dirSize = static_cast<std::size_t>(testsupport::GetI32(before, 512)) * 280;
+  j.directory.assign(before.end() - static_cast<std::ptrdiff_t>(dirSize), before.end());
+  ASSERT_TRUE(slf::WriteJournal(beside, j).ok());
+}
+
+TEST_F(SlfCommands, AForeignJournalIsToldOfOnceAndLeftWhereItIs) {
+  WriteFile(dir / "other.bin", B("x"));
+  PlantJournal(dir / "a.slf", original, dir / "other.bin");
+  const Bytes journal = ReadFile(dir / "a.slf.k2journal");
+  const std::string told = "Рядом с архивом лежит чужой файл восстановления: a.slf.k2journal\n";
+
+  auto o = Tool({"slf", "list", "a.slf"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.out, "BIGFACES\\02.sti\n02.sti\nПапка\\Файл.txt\n");
+  EXPECT_EQ(o.err, told);
+  o = Tool({"edt", "read", "a.slf", "02.sti", "0", "2"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.err, told);
+  // Writers refuse to build on it.
+  o = Tool({"slf", "repack", "a.slf"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err.rfind(told + "Невозможно модифицировать файл!: ", 0), 0u) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2);
+  EXPECT_EQ(Archive(), original);
+  EXPECT_EQ(ReadFile(dir / "a.slf.k2journal"), journal);
+}
+
+TEST_F(SlfCommands, RecoverAppliesANamedJournalThatFitsTheArchive) {
+  WriteFile(dir / "new.sti", B("fresh"));
+  // As an add to a.slf leaves it once the archive was moved here after a crash: the
+  // archive complete, its journal kept aside and naming the file it was on.
+  PlantJournal(dir / "saved", original, dir / "new.sti");
+  ASSERT_EQ(Tool({"slf", "add", "a.slf", "new.sti"}).code, 0);
+  const Bytes added = Archive();
+
+  WriteFile(dir / "b.slf", ArchiveBuilder{}.Add("x", B("1")).Build());
+  PlantJournal(dir / "other", ReadFile(dir / "b.slf"), dir / "new.sti");
+  WriteFile(dir / "garbage.k2journal", B("not a journal at all"));
+  struct Refusal {
+    const char* journal;
+    std::string said;
+  };
+  const Refusal refusals[] = {
+      {"other.k2journal", "Невозможно модифицировать файл!: журнал не относится к этому архиву\n"},
+      {"garbage.k2journal", "Невозможно модифицировать файл!: журнал повреждён: garbage.k2journal\n"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.journal);
+    const Bytes before = ReadFile(dir / r.journal);
+    const Outcome o = Tool({"slf", "recover", "a.slf", r.journal});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err, r.said);
+    EXPECT_EQ(Archive(), added);
+    EXPECT_EQ(ReadFile(dir / r.journal), before);
+  }
+
+  const Outcome o = Tool({"slf", "recover", "a.slf", "saved.k2journal"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out + o.err, "");
+  EXPECT_EQ(Archive(), original);
+  EXPECT_FALSE(fs::exists(dir / "saved.k2journal"));
 }
 
 }  // namespace

@@ -183,6 +183,10 @@ TEST_F(EdtFileTest, ReresolveFollowsAMovedMember) {
   const Bytes whole = ReadFile(archive_);
   const Bytes member(whole.begin() + starts_[1], whole.begin() + starts_[1] + 1600);
   const auto moved = WriteArchive(archive_, {{"Itmdsc25.edt", member}, {"After.bin", Noise(64, 3)}});
+  // The position from before lands inside the member all the same, on another field.
+  const Bytes rebuilt = ReadFile(archive_);
+  EXPECT_EQ(edt::WriteEdtText("Axe", read->position, 156, archive_).kind(), base::ErrorKind::NotFound);
+  EXPECT_EQ(ReadFile(archive_), rebuilt);
   const auto again = edt::Reresolve(read->position, "Itmdsc25.edt", archive_);
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again->memberOffset, moved[0]);

@@ -27,6 +27,8 @@ const std::vector<Entry>& Entries() {
       {"kCannotModify", say::kCannotModify, "Невозможно модифицировать файл!"},
       {"kCannotGetTexts", say::kCannotGetTexts, "Невозможно получить описания"},
       {"kCannotChangeTexts", say::kCannotChangeTexts, "Невозможно изменить описания"},
+      {"kFileBusy", say::kFileBusy, "Файл занят другой программой"},
+      {"kForeignJournal", say::kForeignJournal, "Рядом с архивом лежит чужой файл восстановления"},
       {"kNotInArchive", say::kNotInArchive, "Файл не найден в архиве"},
       {"kNotCp1251", say::kNotCp1251, "Символ нельзя сохранить в кодировке Windows-1251"},
       {"kNotUtf8", say::kNotUtf8, "Аргумент не является текстом UTF-8"},

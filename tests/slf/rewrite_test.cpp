@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/lock.h"
 #include "slf/archive.h"
+#include "slf/extract.h"
 #include "slf/journal.h"
 #include "slf/rewrite.h"
 #include "support/archive_builder.h"
@@ -462,6 +464,26 @@ TEST_F(Rewrite, ACrashAnywhereLeavesTheOldArchiveOrTheNew) {
 
 // ---- The journal ----------------------------------------------------------------------
 
+base::FileIdentity IdentityOf(const fs::path& path) {
+  auto identity = base::IdentityOf(path);
+  EXPECT_TRUE(identity.ok()) << identity.status().detail();
+  return identity ? *identity : base::FileIdentity{};
+}
+
+// In a child, adds file to archive and dies just before the add removes its journal: the
+// archive holds the whole add, the journal beside it still says how to undo it.
+void CrashAddBeforeItsJournalGoes(const fs::path& archive, const fs::path& file) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    faults::CrashAt(Op::Remove, 1, kCrashed);
+    (void)slf::AddFileToSlf(archive, "NEW\\x.bin", file);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kCrashed);
+}
+
 class Journal : public Rewrite {
  protected:
   // The state an add leaves when it stops between its first write and its last: the
@@ -469,6 +491,7 @@ class Journal : public Rewrite {
   void Interrupt() {
     WriteFile(archive, oldBytes);
     slf::Journal j;
+    j.archive = IdentityOf(archive);
     j.oldSize = static_cast<std::int64_t>(oldBytes.size());
     j.newSize = j.oldSize + 300 + 280;
     std::memcpy(j.header.data(), oldBytes.data(), 532);
@@ -513,7 +536,29 @@ TEST_F(Journal, OpenRollsBackAnInterruptedAdd) {
   }
 }
 
-TEST_F(Journal, AJournalThatDoesNotFitIsLeftAndReported) {
+// A journal is applied only when it plainly belongs to the archive as it lies there.
+// Any other is left alone: the archive opens as it is, the open names the journal, and
+// writers refuse to stack a change on it.
+void ExpectLeftAlone(const fs::path& archive, const fs::path& journal, const fs::path& source) {
+  const Bytes archiveBefore = ReadFile(archive);
+  const Bytes journalBefore = ReadFile(journal);
+  {
+    auto opened = slf::Archive::Open(archive);
+    ASSERT_TRUE(opened.ok()) << opened.status().detail();
+    EXPECT_EQ(opened->foreignJournal(), std::optional<fs::path>(journal));
+  }
+  EXPECT_EQ(ReadFile(archive), archiveBefore);
+  EXPECT_EQ(ReadFile(journal), journalBefore);
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    EXPECT_EQ(w.run(archive, source).kind(), ErrorKind::JournalInvalid);
+    EXPECT_EQ(ReadFile(archive), archiveBefore);
+    EXPECT_EQ(ReadFile(journal), journalBefore);
+  }
+  EXPECT_TRUE(fs::exists(journal));
+}
+
+TEST_F(Journal, AJournalThatDoesNotFitIsLeftAlone) {
   struct Case {
     const char* what;
     std::function<void(const fs::path& archive, const fs::path& journal)> spoil;
@@ -532,28 +577,193 @@ TEST_F(Journal, AJournalThatDoesNotFitIsLeftAndReported) {
          WriteFile(j, b);
        }},
       {"archive grown past the add", [](const fs::path& a, const fs::path&) { fs::resize_file(a, fs::file_size(a) + 1000); }},
-      {"archive smaller than before", [](const fs::path& a, const fs::path&) { fs::resize_file(a, 600); }},
+      {"archive smaller than before",
+       [this](const fs::path& a, const fs::path&) { fs::resize_file(a, oldBytes.size() - 10); }},
       {"another catalog text",
        [](const fs::path& a, const fs::path&) {
          Bytes b = ReadFile(a);
          b[256] ^= 1;
          WriteFile(a, b);
        }},
+      {"another file in the archive's place",
+       [](const fs::path& a, const fs::path&) {
+         // Written beside and renamed over, as a rebuild does: the same bytes, another file.
+         fs::path other = a;
+         other += ".other";
+         WriteFile(other, ReadFile(a));
+         fs::rename(other, a);
+       }},
+      {"a link in the journal's place, to the very journal",
+       [](const fs::path&, const fs::path& j) {
+         fs::path elsewhere = j;
+         elsewhere += ".elsewhere";
+         fs::rename(j, elsewhere);
+         fs::create_symlink(elsewhere.filename(), j);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Interrupt();
     c.spoil(archive, dir / journalName);
-    const Bytes archiveBefore = ReadFile(archive);
-    const Bytes journalBefore = ReadFile(dir / journalName);
-    base::Status st = Open();
-    EXPECT_EQ(st.kind(), ErrorKind::JournalInvalid) << st.detail();
-    EXPECT_EQ(ReadFile(archive), archiveBefore);
-    EXPECT_EQ(ReadFile(dir / journalName), journalBefore);
-    // Writers refuse it as well, rather than stack a change on a damaged archive.
-    EXPECT_EQ(slf::DeleteFromSlf(archive, {}).kind(), ErrorKind::JournalInvalid);
-    fs::remove(dir / journalName);
+    ExpectLeftAlone(archive, dir / journalName, file);
+    for (const auto& name : FilesIn(dir.path())) {
+      if (name.rfind(journalName, 0) == 0) fs::remove(dir / name);
+    }
   }
+}
+
+// FNV-1a, 64 bits, as the journal's checksum is documented.
+std::uint64_t Fnv1a(const Bytes& b) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::uint8_t x : b) {
+    h ^= x;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+void PutI64(Bytes& b, std::uint64_t v) {
+  for (int k = 0; k < 8; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+
+// A journal written byte by byte after the layout in slf/journal.h, for an add of
+// `added` bytes to the archive old.
+Bytes JournalByHand(const Bytes& old, std::int64_t added, const base::FileIdentity& identity) {
+  const std::int32_t count = testsupport::GetI32(old, 512);
+  const std::size_t dirSize = static_cast<std::size_t>(count) * 280;
+  Bytes j = {'K', '2', 'A', 'D', 'D', 'J', 'N', 'L'};
+  PutI64(j, identity.device);
+  PutI64(j, identity.inode);
+  PutI64(j, old.size());
+  PutI64(j, old.size() + static_cast<std::size_t>(added) + 280);
+  j.insert(j.end(), old.begin(), old.begin() + 532);
+  PutI64(j, dirSize);
+  j.insert(j.end(), old.end() - static_cast<std::ptrdiff_t>(dirSize), old.end());
+  PutI64(j, Fnv1a(j));
+  return j;
+}
+
+TEST_F(Journal, OnlyAJournalThatNamesThisArchiveIsApplied) {
+  const Bytes data = Iota(5, 40);
+  const Bytes newBytes = Added(oldBytes, "NEW\\x.bin", data);
+  struct Case {
+    const char* what;
+    // Lays out the archive (new content) and a journal; returns the pair to open.
+    std::function<std::pair<fs::path, fs::path>()> plant;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"written by hand, naming this archive",
+       [&] {
+         WriteFile(archive, newBytes);
+         WriteFile(dir / journalName, JournalByHand(oldBytes, 5, IdentityOf(archive)));
+         return std::pair(archive, dir / journalName);
+       },
+       true},
+      {"written by hand, naming another file",
+       [&] {
+         WriteFile(archive, newBytes);
+         WriteFile(dir / journalName, JournalByHand(oldBytes, 5, IdentityOf(file)));
+         return std::pair(archive, dir / journalName);
+       },
+       false},
+      {"extracted from a mod, made by an add to the same archive elsewhere",
+       [&] {
+         const fs::path elsewhere = dir / "mod" / "game.slf";
+         fs::create_directory(dir / "mod");
+         WriteFile(elsewhere, oldBytes);
+         CrashAddBeforeItsJournalGoes(elsewhere, file);
+         ArchiveBuilder mod;
+         mod.Add(journalName, ReadFile(dir / "mod" / journalName));
+         WriteFile(dir / "mod.slf", mod.Build());
+         auto opened = slf::Archive::Open(dir / "mod.slf");
+         EXPECT_TRUE(opened.ok());
+         EXPECT_TRUE(slf::ExtractMember(*opened, opened->Entry(0), dir / journalName).ok());
+         WriteFile(archive, ReadFile(elsewhere));
+         return std::pair(archive, dir / journalName);
+       },
+       false},
+      {"copied from a real add, beside a copy of the archive",
+       [&] {
+         WriteFile(archive, oldBytes);
+         CrashAddBeforeItsJournalGoes(archive, file);
+         fs::copy_file(archive, dir / "copy.slf");
+         fs::copy_file(dir / journalName, dir / "copy.slf.k2journal");
+         return std::pair(dir / "copy.slf", dir / "copy.slf.k2journal");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(file, data);
+    const auto [target, journal] = c.plant();
+    ASSERT_EQ(ReadFile(target), newBytes);
+    if (c.applied) {
+      auto opened = slf::Archive::Open(target);
+      ASSERT_TRUE(opened.ok()) << opened.status().detail();
+      EXPECT_EQ(opened->foreignJournal(), std::nullopt);
+      EXPECT_EQ(ReadFile(target), oldBytes);
+      EXPECT_FALSE(fs::exists(journal));
+    } else {
+      ExpectLeftAlone(target, journal, file);
+    }
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+  }
+}
+
+TEST_F(Journal, ApplyingANamedJournalAsksForItsSizesAndHeaderOnly) {
+  const Bytes data = Iota(5, 40);
+  WriteFile(file, data);
+  WriteFile(archive, oldBytes);
+  CrashAddBeforeItsJournalGoes(archive, file);
+  // Moved after the crash: the journal names a file that is no longer the archive.
+  fs::create_directory(dir / "moved");
+  const fs::path moved = dir / "moved" / "game.slf";
+  fs::copy_file(archive, moved);
+  fs::copy_file(dir / journalName, dir / "moved" / "saved.k2journal");
+  const fs::path journal = dir / "moved" / "saved.k2journal";
+  const Bytes journalBytes = ReadFile(journal);
+
+  struct Refusal {
+    const char* what;
+    std::function<void()> spoil;
+    ErrorKind kind;
+  };
+  const Refusal refusals[] = {
+      {"another catalog text",
+       [&] {
+         Bytes b = ReadFile(moved);
+         b[256] ^= 1;
+         WriteFile(moved, b);
+       },
+       ErrorKind::JournalInvalid},
+      {"archive grown past the add", [&] { fs::resize_file(moved, fs::file_size(moved) + 1); }, ErrorKind::JournalInvalid},
+      {"checksum broken",
+       [&] {
+         Bytes b = journalBytes;
+         b[100] ^= 1;
+         WriteFile(journal, b);
+       },
+       ErrorKind::Damaged},
+      {"the archive given as its own journal", [&] { WriteFile(journal, ReadFile(moved)); }, ErrorKind::Damaged},
+  };
+  const Bytes movedBytes = ReadFile(moved);
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    r.spoil();
+    const Bytes archiveBefore = ReadFile(moved);
+    const Bytes journalBefore = ReadFile(journal);
+    EXPECT_EQ(slf::ApplyJournal(moved, journal).kind(), r.kind);
+    EXPECT_EQ(ReadFile(moved), archiveBefore);
+    EXPECT_EQ(ReadFile(journal), journalBefore);
+    WriteFile(moved, movedBytes);
+    WriteFile(journal, journalBytes);
+  }
+
+  ASSERT_TRUE(slf::ApplyJournal(moved, journal).ok());
+  EXPECT_EQ(ReadFile(moved), oldBytes);
+  EXPECT_EQ(FilesIn(dir / "moved"), std::set<std::string>{"game.slf"});
 }
 
 TEST_F(Journal, ARollbackThatCannotWriteIsReportedAndRetried) {

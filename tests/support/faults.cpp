@@ -23,7 +23,7 @@ constexpr bool Same(Op op, base::IoOp ioOp) { return static_cast<int>(op) == sta
 static_assert(Same(Op::Open, base::IoOp::Open) && Same(Op::Read, base::IoOp::Read) &&
                   Same(Op::Write, base::IoOp::Write) && Same(Op::Sync, base::IoOp::Sync) &&
                   Same(Op::Close, base::IoOp::Close) && Same(Op::Rename, base::IoOp::Rename) &&
-                  Same(Op::Remove, base::IoOp::Remove),
+                  Same(Op::Remove, base::IoOp::Remove) && Same(Op::LockWait, base::IoOp::LockWait),
               "each of base's operations keeps its number here");
 
 constexpr auto kPoll = std::chrono::milliseconds(1);

@@ -9,8 +9,10 @@
 
 namespace faults {
 
-// Any stands for whichever operation comes; it also counts all of them.
-enum class Op { Open, Read, Write, Sync, Close, Rename, Remove, Any };
+// Any stands for whichever operation comes; it also counts all of them. LockWait is a
+// wait for a lock that another holder keeps: failing it gives up the wait at once, and
+// pausing at it holds a process that has found the file locked.
+enum class Op { Open, Read, Write, Sync, Close, Rename, Remove, LockWait, Any };
 
 // Fail the nth operation of kind op (1-based) from now; 0 switches failing off.
 void FailAt(Op op, long nth);

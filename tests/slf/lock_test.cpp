@@ -1,0 +1,370 @@
+// Two programs at one archive: real processes, held at chosen file operations and at
+// their waits for the lock, so that every interleaving below happens as written.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "base/lock.h"
+#include "base/status.h"
+#include "slf/archive.h"
+#include "slf/rewrite.h"
+#include "support/archive_builder.h"
+#include "support/faults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using base::ErrorKind;
+using faults::Op;
+using testsupport::ArchiveBuilder;
+using testsupport::Bytes;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+constexpr auto kPatience = std::chrono::seconds(20);
+constexpr int kBusyExit = 3;
+
+std::set<std::string> FilesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+ArchiveBuilder Sample() {
+  ArchiveBuilder b;
+  b.Add("BIGFACES\\02.sti", {1, 2, 3}).Add("readme.txt", {4, 5}).Add("empty", {}).Add("last", {6});
+  return b;
+}
+
+// What a rebuild writes for the members of b.
+Bytes Repacked(ArchiveBuilder b) {
+  b.gapBefore = 0;
+  b.countCopy = static_cast<std::int32_t>(b.members.size());
+  return b.Build();
+}
+
+// What an add of data as name makes of the archive old.
+Bytes Added(const Bytes& old, const std::string& name, const Bytes& data) {
+  const std::int32_t count = testsupport::GetI32(old, 512);
+  const std::size_t dirOffset = old.size() - static_cast<std::size_t>(count) * 280;
+  Bytes out(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(dirOffset));
+  out.insert(out.end(), data.begin(), data.end());
+  out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(dirOffset), old.end());
+  Bytes entry(280, 0);
+  std::memcpy(entry.data(), name.data(), name.size());
+  testsupport::PutI32(entry, 256, static_cast<std::int32_t>(dirOffset));
+  testsupport::PutI32(entry, 260, static_cast<std::int32_t>(data.size()));
+  out.insert(out.end(), entry.begin(), entry.end());
+  testsupport::PutI32(out, 512, count + 1);
+  testsupport::PutI32(out, 516, count + 1);
+  return out;
+}
+
+const Bytes kAdded = {40, 41, 42, 43, 44};
+const Bytes kReplacement = {90, 91, 92, 93, 94, 95, 96};
+
+struct Change {
+  const char* name;
+  std::function<base::Status(const fs::path& folder)> run;
+  std::function<void(ArchiveBuilder&)> apply;  // what a rebuild does to the members; none for the add
+};
+const Change kAdd{"add",
+                  [](const fs::path& d) { return slf::AddFileToSlf(d / "game.slf", "NEW\\x.bin", d / "added.bin"); },
+                  {}};
+const Change kReplace{
+    "replace", [](const fs::path& d) { return slf::ReplaceInSlf("readme.txt", d / "new.bin", d / "game.slf"); },
+    [](ArchiveBuilder& b) { b.members[1] = {"readme.txt", kReplacement}; }};
+const Change kDelete{"delete", [](const fs::path& d) { return slf::DeleteFromSlf(d / "game.slf", {"BIGFACES\\02.sti"}); },
+                     [](ArchiveBuilder& b) { b.members.erase(b.members.begin()); }};
+
+// The archive after the changes, one after the other, from Sample().
+Bytes After(std::initializer_list<const Change*> changes) {
+  ArchiveBuilder members = Sample();
+  Bytes bytes = members.Build();
+  for (const Change* c : changes) {
+    if (c->apply) {
+      c->apply(members);
+      bytes = Repacked(members);
+    } else {
+      members.Add("NEW\\x.bin", kAdded);
+      bytes = Added(bytes, "NEW\\x.bin", kAdded);
+    }
+  }
+  return bytes;
+}
+
+// Where a change is held while it owns the lock: an add just before it removes its
+// journal (the archive complete, the journal still saying how to undo it), a rebuild just
+// before it renames its new archive over the old one.
+struct Hold {
+  Op op;
+  long nth;
+};
+const Hold kAddHeld{Op::Remove, 1};
+const Hold kRebuildHeld{Op::Rename, 1};
+
+// Runs work in a child process with plan set; its exit status tells how work went.
+pid_t Spawn(const std::function<void()>& plan, const std::function<int()>& work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    plan();
+    ::_exit(work());
+  }
+  return pid;
+}
+
+int ExitOf(const base::Status& st) { return st.ok() ? 0 : st.kind() == ErrorKind::Busy ? kBusyExit : 1; }
+
+int Reap(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Lock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(archive, Sample().Build());
+    WriteFile(dir / "added.bin", kAdded);
+    WriteFile(dir / "new.bin", kReplacement);
+  }
+  void TearDown() override { faults::Reset(); }
+
+  // Starts change in a child and returns once it holds the archive's lock, paused at hold.
+  pid_t StartHeld(const Change& change, Hold hold, const fs::path& gate) {
+    const pid_t pid = Spawn([&] { faults::PauseAt(hold.op, hold.nth, gate); },
+                            [&] { return ExitOf(change.run(dir.path())); });
+    EXPECT_TRUE(faults::WaitForPause(gate, kPatience));
+    return pid;
+  }
+  static void Release(const fs::path& gate) { fs::remove(gate); }
+
+  testsupport::TempDir dir;
+  const fs::path archive = dir / "game.slf";
+  const fs::path gateA = dir.path().parent_path() / (dir.path().filename().string() + "-gate-a");
+  const fs::path gateB = dir.path().parent_path() / (dir.path().filename().string() + "-gate-b");
+  const std::set<std::string> inputs{"game.slf", "added.bin", "new.bin"};
+};
+
+TEST_F(Lock, ASecondWriterWaitsForTheFirstOrGivesUpNeverLosingAChange) {
+  struct Case {
+    const Change& first;
+    Hold hold;
+    const Change& second;
+  };
+  const Case cases[] = {{kAdd, kAddHeld, kReplace}, {kReplace, kRebuildHeld, kDelete}, {kDelete, kRebuildHeld, kAdd}};
+  for (const Case& c : cases) {
+    const Bytes firstOnly = After({&c.first});
+    const Bytes both = After({&c.first, &c.second});
+    {
+      SCOPED_TRACE(std::string(c.first.name) + " held, " + c.second.name + " gives up");
+      SetUp();
+      const pid_t first = StartHeld(c.first, c.hold, gateA);
+      const Bytes during = ReadFile(archive);
+      faults::FailAt(Op::LockWait, 1);  // stands for the wait running out
+      const base::Status st = c.second.run(dir.path());
+      faults::Reset();
+      EXPECT_EQ(st.kind(), ErrorKind::Busy) << st.detail();
+      EXPECT_EQ(st.detail(), "Файл занят другой программой");
+      EXPECT_EQ(ReadFile(archive), during);
+      Release(gateA);
+      EXPECT_EQ(Reap(first), 0);
+      EXPECT_EQ(ReadFile(archive), firstOnly);
+      EXPECT_EQ(FilesIn(dir.path()), inputs);
+    }
+    {
+      SCOPED_TRACE(std::string(c.first.name) + " held, " + c.second.name + " waits");
+      SetUp();
+      const pid_t first = StartHeld(c.first, c.hold, gateA);
+      // The second has opened the archive's file and found it locked: after the first
+      // is done, that file may be the archive no longer.
+      const pid_t second = StartHeld(c.second, {Op::LockWait, 1}, gateB);
+      Release(gateA);
+      EXPECT_EQ(Reap(first), 0);
+      Release(gateB);
+      EXPECT_EQ(Reap(second), 0);
+      EXPECT_EQ(ReadFile(archive), both);
+      EXPECT_EQ(FilesIn(dir.path()), inputs);
+    }
+  }
+}
+
+TEST_F(Lock, AWriterThatWaitedOnAReplacedFileLocksTheArchiveThatIsThereNow) {
+  const pid_t rebuild = StartHeld(kReplace, kRebuildHeld, gateA);
+  const pid_t waiter = StartHeld(kDelete, {Op::LockWait, 1}, gateB);  // holds the old file
+  Release(gateA);
+  EXPECT_EQ(Reap(rebuild), 0);
+  // Another program takes the new archive; the old file the waiter holds is free.
+  auto other = base::FileLock::Acquire(archive, base::LockMode::Exclusive, std::chrono::steady_clock::now());
+  ASSERT_TRUE(other.ok()) << other.status().detail();
+  Release(gateB);
+  EXPECT_EQ(Reap(waiter), kBusyExit);
+  EXPECT_EQ(ReadFile(archive), After({&kReplace}));
+}
+
+TEST_F(Lock, WritersWaitForReadersToFinish) {
+  const Bytes before = ReadFile(archive);
+  for (const Change* writer : {&kAdd, &kReplace, &kDelete}) {
+    SCOPED_TRACE(writer->name);
+    auto reader = slf::Archive::Open(archive);
+    ASSERT_TRUE(reader.ok());
+    faults::FailAt(Op::LockWait, 1);
+    EXPECT_EQ(writer->run(dir.path()).kind(), ErrorKind::Busy);
+    faults::Reset();
+    EXPECT_EQ(ReadFile(archive), before);
+  }
+  // Readers share the archive.
+  auto first = slf::Archive::Open(archive);
+  faults::FailAt(Op::LockWait, 1);
+  auto second = slf::Archive::Open(archive);
+  EXPECT_TRUE(first.ok() && second.ok());
+}
+
+TEST_F(Lock, AReaderNeverUndoesALiveAdd) {
+  const pid_t add = StartHeld(kAdd, kAddHeld, gateA);
+  ASSERT_TRUE(fs::exists(dir / "game.slf.k2journal"));
+  const Bytes during = ReadFile(archive);
+
+  // A reader that gives up leaves the add's journal and its bytes alone.
+  faults::FailAt(Op::LockWait, 1);
+  auto refused = slf::Archive::Open(archive);
+  faults::Reset();
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.status().kind(), ErrorKind::Busy);
+  EXPECT_EQ(ReadFile(archive), during);
+  EXPECT_TRUE(fs::exists(dir / "game.slf.k2journal"));
+
+  // One that waits sees the finished add.
+  const pid_t reader = StartHeld({"list", [](const fs::path& d) {
+                                    auto opened = slf::Archive::Open(d / "game.slf");
+                                    return opened && opened->EntryCount() == 5 ? base::Status::Ok()
+                                                                                : base::Status::Fail(ErrorKind::Damaged, "");
+                                  },
+                                  {}},
+                                 {Op::LockWait, 1}, gateB);
+  Release(gateA);
+  EXPECT_EQ(Reap(add), 0);
+  Release(gateB);
+  EXPECT_EQ(Reap(reader), 0);
+
+  EXPECT_EQ(ReadFile(archive), After({&kAdd}));
+  EXPECT_EQ(FilesIn(dir.path()), inputs);
+}
+
+TEST_F(Lock, ARepairOfACrashedAddWaitsForEveryOtherReader) {
+  const Bytes before = ReadFile(archive);
+  const pid_t crashed = Spawn([] { faults::CrashAt(Op::Remove, 1, 86); }, [&] { return ExitOf(kAdd.run(dir.path())); });
+  ASSERT_EQ(Reap(crashed), 86);
+  ASSERT_TRUE(fs::exists(dir / "game.slf.k2journal"));
+  const Bytes crashedBytes = ReadFile(archive);
+
+  // Two readers come at once; the first is held while it reads the journal.
+  const pid_t first = StartHeld({"list", [](const fs::path& d) { return slf::Archive::Open(d / "game.slf").status(); }, {}},
+                                {Op::Open, 1}, gateB);
+  faults::FailAt(Op::LockWait, 1);
+  auto second = slf::Archive::Open(archive);
+  faults::Reset();
+  EXPECT_EQ(second.status().kind(), ErrorKind::Busy);
+  EXPECT_EQ(ReadFile(archive), crashedBytes);
+  EXPECT_TRUE(fs::exists(dir / "game.slf.k2journal"));
+
+  Release(gateB);
+  EXPECT_EQ(Reap(first), 0);
+  EXPECT_EQ(ReadFile(archive), before);
+  EXPECT_EQ(FilesIn(dir.path()), inputs);
+}
+
+TEST_F(Lock, AWriterKilledWhileItHoldsTheLockLeavesTheOldArchiveToTheNext) {
+  struct Case {
+    const Change& change;
+    Hold hold;
+  };
+  for (const Case& c : {Case{kAdd, kAddHeld}, Case{kReplace, kRebuildHeld}}) {
+    SCOPED_TRACE(c.change.name);
+    SetUp();
+    const Bytes before = ReadFile(archive);
+    const pid_t writer = StartHeld(c.change, c.hold, gateA);
+    ::kill(writer, SIGKILL);
+    EXPECT_EQ(Reap(writer), -1);
+    Release(gateA);
+
+    // The lock died with its holder: the next open neither waits nor gives up.
+    faults::FailAt(Op::LockWait, 1);
+    {
+      auto opened = slf::Archive::Open(archive);
+      ASSERT_TRUE(opened.ok()) << opened.status().detail();
+    }
+    faults::Reset();
+    EXPECT_EQ(ReadFile(archive), before);
+    // A rebuild leaves its work file; the next writer clears it away.
+    ASSERT_TRUE(kDelete.run(dir.path()).ok());
+    EXPECT_EQ(FilesIn(dir.path()), inputs);
+  }
+}
+
+TEST_F(Lock, TheNextWriterRemovesLeftoverWorkFilesOfItsArchiveAndNothingElse) {
+  fs::create_directory(dir / "real");
+  const std::set<std::string> others = {
+      "game.slf.k2tmp-notours",           "game.slf.k2tmp-0123456789ABCDEF",  "game.slf.k2tmp-0123456789abcde",
+      "game.slf.k2tmp-0123456789abcdef0", "other.slf.k2tmp-0123456789abcdef", "game.slf.k2tmp-",
+      "Game.slf.k2tmp-0123456789abcdef",
+  };
+  const std::string ours = "game.slf.k2tmp-0123456789abcdef";
+  const std::string oursToo = "game.slf.k2tmp-fedcba9876543210";
+  struct Case {
+    const char* what;
+    std::function<base::Status(const fs::path& folder)> run;
+    bool writer;
+  };
+  const Case cases[] = {
+      {"add", kAdd.run, true},
+      {"replace", kReplace.run, true},
+      {"delete", kDelete.run, true},
+      {"text write (opens for update)",
+       [](const fs::path& d) { return slf::Archive::Open(d / "game.slf", slf::Access::Update).status(); }, true},
+      {"reader",
+       [](const fs::path& d) {
+         auto opened = slf::Archive::Open(d / "game.slf");
+         return opened ? base::Status::Ok() : opened.status();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The archive is a link: its work files lie beside the file it points to.
+    fs::remove(archive);
+    WriteFile(dir / "real" / "game.slf", Sample().Build());
+    fs::create_symlink("real/game.slf", archive);
+    for (const fs::path& folder : {dir / "real", dir.path()}) {
+      for (const std::string& name : others) WriteFile(folder / name, {1});
+      WriteFile(folder / ours, {1});
+      fs::create_directory(folder / oursToo);  // a folder was never ours
+    }
+    ASSERT_TRUE(c.run(dir.path()).ok());
+    std::set<std::string> stay = others;
+    stay.insert(oursToo);
+    stay.insert("game.slf");
+    std::set<std::string> real = stay;
+    if (!c.writer) real.insert(ours);
+    EXPECT_EQ(FilesIn(dir / "real"), real);
+    std::set<std::string> beside = stay;
+    beside.insert(ours);  // beside the link, not beside the archive's file
+    beside.insert({"added.bin", "new.bin", "real"});
+    EXPECT_EQ(FilesIn(dir.path()), beside);
+    for (const fs::path& folder : {dir / "real", dir.path()}) {
+      for (const std::string& name : others) fs::remove(folder / name);
+      fs::remove(folder / ours);
+      fs::remove(folder / oursToo);
+    }
+  }
+}
+
+}  // namespace
