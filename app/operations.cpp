@@ -14,12 +14,14 @@
 
 void TForm1::LoadSlfDirectory(const QString& path) {
   SlfLabel1->setText(app::FileNamePart(path));
-  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(GamePath, path));
+  const std::filesystem::path real = app::RealPath(GamePath, path);
+  base::Result<slf::Archive> archive = slf::Archive::Open(real);
   if (!archive.ok()) {
     switch (archive.status().kind()) {
       case base::ErrorKind::OpenFailed:
       case base::ErrorKind::JournalInvalid:
-        ShowMessage(app::Say(say::kCannotList));
+      case base::ErrorKind::Busy:
+        ShowFailure(say::kCannotList, archive.status());
         break;
       default:
         ShowMessage(app::Say(say::kNotAnArchive));
@@ -32,6 +34,10 @@ void TForm1::LoadSlfDirectory(const QString& path) {
   SlfDirOffset = static_cast<std::int32_t>(archive->dirOffset());
   SlfListBox->clear();
   for (std::size_t i = 0; i < archive->EntryCount(); ++i) app::AddMemberEntry(SlfListBox, archive->Entry(i).name());
+  const std::optional<std::filesystem::path> journal = archive->foreignJournal();
+  // The question waits for the user: the archive is not kept open (and locked) meanwhile.
+  (void)archive->Close();
+  if (journal && OfferForeignJournal(real, *journal)) LoadSlfDirectory(path);
 }
 
 void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
@@ -45,7 +51,7 @@ void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
   const auto add = [&](const slf::Progress& progress) { return slf::AddFileToSlf(real, *name, source, progress); };
   const base::Status status = app::RunWithProgress(this, app::Say(say::kAddingProgress), add);
   if (!status.ok()) {
-    ShowMessage(app::Say(status.kind() == base::ErrorKind::SourceUnreadable ? say::kSourceUnreadable : say::kCannotAdd));
+    ShowFailure(status.kind() == base::ErrorKind::SourceUnreadable ? say::kSourceUnreadable : say::kCannotAdd, status);
     return;
   }
   RecordDirectory(real);
@@ -68,7 +74,7 @@ void TForm1::DeleteFromSlf(const QString& archive, const QStringList& names) {
   const auto remove = [&](const slf::Progress& progress) { return slf::DeleteFromSlf(real, list, progress); };
   const base::Status status = app::RunWithProgress(this, app::Say(say::kDeletingProgress), remove);
   if (!status.ok()) {
-    ShowMessage(app::Say(say::kCannotModify));
+    ShowFailure(say::kCannotModify, status);
     return;
   }
   RecordDirectory(real);
@@ -81,7 +87,7 @@ void TForm1::ReplaceInSlf(const QString& member, const QString& file, const QStr
   const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
   const auto replace = [&](const slf::Progress& progress) { return slf::ReplaceInSlf(*name, source, real, progress); };
   const base::Status status = app::RunWithProgress(this, app::Say(say::kReplacingProgress), replace);
-  if (!status.ok()) ShowMessage(app::Say(say::kCannotModify));
+  if (!status.ok()) ShowFailure(say::kCannotModify, status);
 }
 
 int TForm1::LoadStiImage(const QString& name, const QString& archive, app::ImageControl* image, int frame) {
@@ -98,7 +104,8 @@ int TForm1::LoadStiImage(const QString& name, const QString& archive, app::Image
   if (!loaded.ok()) {
     switch (loaded.status().kind()) {
       case base::ErrorKind::OpenFailed:
-        ShowMessage(app::Say(say::kCannotOpenPicture));
+      case base::ErrorKind::Busy:
+        ShowFailure(say::kCannotOpenPicture, loaded.status());
         break;
       case base::ErrorKind::NotFound:
         // No such picture: never leave another one's picture standing under this name.
@@ -123,7 +130,7 @@ QString TForm1::ReadEdtText(std::int32_t& offset, std::size_t length, const QStr
       edt::ReadEdtText(offset, length, name.value_or(std::string("\x01")), app::RealPath(GamePath, archive));
   if (!read.ok()) {
     // A member the archive lacks is not reported; the field just stays unresolved.
-    if (read.status().kind() != base::ErrorKind::NotFound) ShowMessage(app::Say(say::kCannotGetTexts));
+    if (read.status().kind() != base::ErrorKind::NotFound) ShowFailure(say::kCannotGetTexts, read.status());
     return QString();
   }
   field = app::TextField{true, read->position, *name};
@@ -133,14 +140,14 @@ QString TForm1::ReadEdtText(std::int32_t& offset, std::size_t length, const QStr
 
 void TForm1::WriteEdtText(const QString& text, std::int32_t& offset, std::size_t length, const QString& archive,
                           app::TextField& field) {
-  const QString refused = app::Say(say::kCannotChangeTexts);
   const std::optional<std::string> bytes = TextForCore(text);
   if (!bytes) return;
   const std::filesystem::path real = app::RealPath(GamePath, archive);
-  if (!app::FollowMember(field, real)) {
-    ShowMessage(refused);
+  if (const base::Status followed = app::FollowMember(field, real); !followed.ok()) {
+    ShowFailure(say::kCannotChangeTexts, followed);
     return;
   }
   offset = static_cast<std::int32_t>(field.position.absolute);
-  if (!edt::WriteEdtText(*bytes, field.position, length, real).ok()) ShowMessage(refused);
+  if (const base::Status written = edt::WriteEdtText(*bytes, field.position, length, real); !written.ok())
+    ShowFailure(say::kCannotChangeTexts, written);
 }

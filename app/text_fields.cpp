@@ -2,15 +2,15 @@
 
 namespace app {
 
-bool FollowMember(TextField& field, const std::filesystem::path& archive) {
-  if (!field.resolved) return false;
+base::Status FollowMember(TextField& field, const std::filesystem::path& archive) {
+  if (!field.resolved) return base::Status::Fail(base::ErrorKind::NotFound, "the field was never read");
   base::Result<edt::FieldPosition> now = edt::Reresolve(field.position, field.memberCp1251, archive);
   if (!now.ok()) {
     if (now.status().kind() == base::ErrorKind::NotFound) field.resolved = false;
-    return false;
+    return now.status();
   }
   field.position = *now;
-  return true;
+  return base::Status::Ok();
 }
 
 }  // namespace app

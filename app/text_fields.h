@@ -18,8 +18,9 @@ struct TextField {
 };
 
 // Moves field to where its member lies in archive now: a delete on the manager page may
-// have rebuilt the archive since the read. False when the field cannot be written to:
-// never resolved, the archive unreadable, or the member gone (which unresolves it).
-bool FollowMember(TextField& field, const std::filesystem::path& archive);
+// have rebuilt the archive since the read. A failure when the field cannot be written to:
+// never resolved (NotFound), the archive unreadable, or the member gone (NotFound, which
+// unresolves it).
+base::Status FollowMember(TextField& field, const std::filesystem::path& archive);
 
 }  // namespace app

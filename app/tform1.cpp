@@ -3,12 +3,15 @@
 #include <QCloseEvent>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/aboutbox.h"
 #include "app/glyphs.h"
 #include "app/layout.h"
+#include "base/path.h"
 #include "base/text.h"
+#include "slf/journal.h"
 #include "tables/tables.h"
 
 TForm1* Form1 = nullptr;
@@ -145,6 +148,25 @@ void TForm1::OpenDialogCanClose1(app::DialogSetup* Sender, bool& CanClose) {
 }
 
 void TForm1::ShowMessage(const QString& text) { messages.Show(text); }
+
+void TForm1::ShowFailure(std::string_view sentence, const base::Status& status) {
+  messages.Show(app::Say(sentence), status.kind() == base::ErrorKind::Busy ? app::Say(say::kFileBusy) : QString());
+}
+
+bool TForm1::OfferForeignJournal(const std::filesystem::path& archive, const std::filesystem::path& journal) {
+  if (std::find(toldJournals.begin(), toldJournals.end(), journal) != toldJournals.end()) return false;
+  toldJournals.push_back(journal);
+  const QString where = app::Say(say::kForeignJournal) + QStringLiteral(": ") +
+                        QString::fromStdString(base::PathToUtf8(journal));
+  if (!messages.Ask(where, app::Say(say::kApplyJournal))) return false;
+  const base::Status applied = slf::ApplyJournal(archive, journal);
+  if (applied.ok()) return true;
+  messages.Show(app::Say(say::kCannotModify), applied.kind() == base::ErrorKind::JournalInvalid
+                                                  ? app::Say(say::kJournalNotThisArchive)
+                                                  : (applied.kind() == base::ErrorKind::Busy ? app::Say(say::kFileBusy)
+                                                                                              : QString()));
+  return false;
+}
 
 std::optional<std::string> TForm1::TextForCore(const QString& text) {
   std::optional<std::string> cp1251 = app::ToCp1251(text);

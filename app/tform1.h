@@ -153,6 +153,13 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
 
   // What several pages share.
   void ShowMessage(const QString& text);
+  // A failure of the core told with its sentence; an archive that another program holds
+  // says so below it.
+  void ShowFailure(std::string_view sentence, const base::Status& status);
+  // Tells of a recovery file beside an archive that is not the archive's, once per file,
+  // and applies it if the user says so (for an archive moved after an add was cut short).
+  // True when it was applied.
+  bool OfferForeignJournal(const std::filesystem::path& archive, const std::filesystem::path& journal);
   // text in Windows-1251 for the core; nothing, once the user has been told, when the
   // code page cannot hold it.
   std::optional<std::string> TextForCore(const QString& text);
@@ -171,6 +178,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void RecordDirectory(const std::filesystem::path& archive);
 
   app::Messages& messages;
+  std::vector<std::filesystem::path> toldJournals;  // foreign recovery files already told of
   app::DialogRunner dialogRunner;
   // Where each text offset of the state fields was read (see app::TextField).
   app::TextField mercBioField, mercExtraField;

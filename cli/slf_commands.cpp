@@ -197,7 +197,7 @@ int SlfRecover(const std::string& archive, const std::string& journal) {
     case base::ErrorKind::None:
       return kDone;
     case base::ErrorKind::JournalInvalid:
-      return Fail(say::kCannotModify, "журнал не относится к этому архиву");
+      return Fail(say::kCannotModify, say::kJournalNotThisArchive);
     case base::ErrorKind::Damaged:
       return Fail(say::kCannotModify, "журнал повреждён: " + ShowPath(PathArg(journal)));
     default:

@@ -71,7 +71,7 @@ void TForm1::SlfExtractButtonClick() {
   // listing has moved every member.
   base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(GamePath, SlfArchivePath));
   if (!archive.ok()) {
-    ShowMessage(app::Say(say::kCannotReadArchive));
+    ShowFailure(say::kCannotReadArchive, archive.status());
     return;
   }
   for (const Pick& pick : picks) {

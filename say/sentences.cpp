@@ -14,6 +14,9 @@ const std::string_view kCannotGetTexts = "Невозможно получить 
 const std::string_view kCannotChangeTexts = "Невозможно изменить описания";
 const std::string_view kFileBusy = "Файл занят другой программой";
 const std::string_view kForeignJournal = "Рядом с архивом лежит чужой файл восстановления";
+const std::string_view kJournalNotThisArchive = "журнал не относится к этому архиву";
+const std::string_view kApplyJournal =
+    "Применить его? Если архив перенесли после прерванного добавления, это вернёт его к состоянию до добавления.";
 
 const std::string_view kNotInArchive = "Файл не найден в архиве";
 const std::string_view kNotCp1251 = "Символ нельзя сохранить в кодировке Windows-1251";

@@ -19,6 +19,8 @@ extern const std::string_view kCannotModify;        // deleting or replacing mem
 extern const std::string_view kCannotGetTexts;      // a text field cannot be read
 extern const std::string_view kCannotChangeTexts;   // a text field cannot be written
 extern const std::string_view kFileBusy;            // another program holds the archive; the detail of a refusal
+extern const std::string_view kJournalNotThisArchive;  // a named journal does not fit the archive; the detail of a refusal
+extern const std::string_view kApplyJournal;        // the window's question after kForeignJournal
 extern const std::string_view kForeignJournal;      // a recovery file that is not the archive's lies beside it; its path follows
 
 // k2tool.

@@ -2,7 +2,12 @@
 #include <QListWidget>
 #include <QtTest>
 
+#include <algorithm>
+#include <chrono>
+
+#include "base/lock.h"
 #include "page_fixture.h"
+#include "slf/journal.h"
 
 using namespace pagetest;
 using testsupport::ArchiveBuilder;
@@ -324,6 +329,64 @@ class SlfPageTest : public QObject {
     page.w->SlfDeleteButtonClick();
     QCOMPARE(Listed(page.w), QStringList{"plain"});
     QCOMPARE(MemberBytes(page.archive, "plain"), B("p"));
+  }
+
+  // An archive that another program holds: the page says so below its own sentence.
+  void anArchiveHeldByAnotherProgramIsToldAsSuch() {
+    TempFolder folder;
+    WriteBytes(folder / "held.slf", FourMembers().Build());
+    auto held = base::FileLock::Acquire(folder / "held.slf", base::LockMode::Exclusive, std::chrono::steady_clock::now());
+    QVERIFY(held.ok());
+    Window w;
+    w.dialogs.Then({Q(folder / "held.slf")});
+    w->SlfOpenButtonClick();
+    QCOMPARE(w.messages.shown, QStringList{U("Невозможно открыть файл!")});
+    QCOMPARE(w.messages.details, QStringList{U("Файл занят другой программой")});
+    QCOMPARE(Listed(w), QStringList());
+  }
+
+  // A recovery file beside the archive that is not its own: the page asks once whether to
+  // apply it, leaves it alone on No, and rolls the archive back with it on Yes.
+  void aForeignJournalIsOfferedOnceAndAppliedOnlyOnYes() {
+    TempFolder folder;
+    const std::filesystem::path archive = folder / "moved.slf";
+    const Bytes old = FourMembers().Build();
+    const std::size_t dirSize = 4 * 280;
+    slf::Journal journal;  // names no file: as if the archive had moved since its add
+    journal.oldSize = static_cast<std::int64_t>(old.size());
+    journal.newSize = journal.oldSize + 300 + 280;
+    std::copy_n(old.begin(), 532, journal.header.begin());
+    journal.directory.assign(old.end() - static_cast<std::ptrdiff_t>(dirSize), old.end());
+    WriteBytes(archive, old);
+    QVERIFY(slf::WriteJournal(archive, journal).ok());
+    // The add had written its member over the old directory when it stopped.
+    Bytes torn(old.begin(), old.end() - static_cast<std::ptrdiff_t>(dirSize));
+    torn.insert(torn.end(), 300, 0x77);
+    torn.insert(torn.end(), old.end() - static_cast<std::ptrdiff_t>(dirSize), old.end());
+    WriteBytes(archive, torn);
+    const std::filesystem::path journalPath = slf::JournalPath(archive);
+
+    Window w;
+    w.messages.answers = {false};
+    w.dialogs.Then({Q(archive)});
+    w->SlfOpenButtonClick();
+    QCOMPARE(w.messages.asked.size(), 1);
+    QVERIFY(w.messages.asked[0].startsWith(U("Рядом с архивом лежит чужой файл восстановления: ")));
+    QVERIFY(w.messages.asked[0].endsWith(Q(journalPath)));
+    QVERIFY(std::filesystem::exists(journalPath));
+    QCOMPARE(ReadBytes(archive), torn);
+
+    w->LoadSlfDirectory(w->SlfArchivePath);  // told once
+    QCOMPARE(w.messages.asked.size(), 1);
+
+    Window again;
+    again.messages.answers = {true};
+    again.dialogs.Then({Q(archive)});
+    again->SlfOpenButtonClick();
+    QCOMPARE(again.messages.asked.size(), 1);
+    QCOMPARE(ReadBytes(archive), old);
+    QVERIFY(!std::filesystem::exists(journalPath));
+    QCOMPARE(Listed(again), (QStringList{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin"}));
   }
 };
 
