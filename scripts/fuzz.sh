@@ -41,7 +41,9 @@ for t in "${targets[@]}"; do
     echo "$t: a finding; its input is in $out/findings/" >&2
     exit 1
   fi
-  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$out/logs/$t.log" | tr '\n' ' '
+  # One line: libFuzzer's closing count (in fork mode, its last status line) and peak memory.
+  { grep -E '^(Done |#[0-9]+: )' "$out/logs/$t.log" | tail -n 1; grep -E '^stat::peak_rss_mb' "$out/logs/$t.log"; } |
+    tr -s '\n ' ' ' || true
   echo
 done
 echo "fuzzing found nothing"
