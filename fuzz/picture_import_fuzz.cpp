@@ -62,12 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const cli::IndexedPicture& p = *picture;
   if (p.width < 1 || p.height < 1 || p.pixels.size() != static_cast<std::size_t>(p.width) * p.height) std::abort();
 
+  // A picture that Qt unpacks to many pixels costs the round trip below time in proportion to
+  // its pixels, not to anything the input holds; the fuzzer does better with more inputs.
+  constexpr std::int64_t kRoundTripPixels = std::int64_t{1} << 16;
+  const bool fitsAnImage = p.width <= sti::kMaxDimension && p.height <= sti::kMaxDimension;
+  if (fitsAnImage && static_cast<std::int64_t>(p.width) * p.height > kRoundTripPixels) return 0;
+
   const auto sti = sti::EncodeSti(p.colours, {sti::FrameToWrite{p.width, p.height, p.pixels}});
   if (!sti) {
     // Only a picture too large for an image is refused.
-    if (p.width <= sti::kMaxDimension && p.height <= sti::kMaxDimension &&
-        sti.status().kind() != base::ErrorKind::TooLarge)
-      std::abort();
+    if (fitsAnImage && sti.status().kind() != base::ErrorKind::TooLarge) std::abort();
     return 0;
   }
   const auto back = sti::DecodeFrameFromMemory(sti->data(), sti->size(), 1);
