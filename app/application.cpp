@@ -12,14 +12,26 @@ K2Application::K2Application(int& argc, char** argv) : QApplication(argc, argv) 
 }
 
 bool K2Application::notify(QObject* receiver, QEvent* event) {
+  // The last resort, for what no guarded handler caught: by now the exception has gone
+  // through Qt's frames, and what they held is lost.
   try {
     return QApplication::notify(receiver, event);
-  } catch (const std::exception& e) {
-    Report(QString::fromUtf8(e.what()));
   } catch (...) {
-    Report(app::Say(say::kUnexpectedError));
+    ReportCurrentException();
   }
   return false;
+}
+
+void K2Application::ReportCurrentException() {
+  QString text;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    text = QString::fromUtf8(e.what());
+  } catch (...) {
+    text = app::Say(say::kUnexpectedError);
+  }
+  if (auto* application = dynamic_cast<K2Application*>(QCoreApplication::instance())) application->Report(text);
 }
 
 void K2Application::Report(const QString& text) {

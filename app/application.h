@@ -4,6 +4,9 @@
 
 #include <QApplication>
 
+#include <functional>
+#include <utility>
+
 namespace app {
 class Messages;
 }
@@ -14,8 +17,34 @@ class K2Application : public QApplication {
   // Where the text of an escaped exception goes (a plain message box when none is set).
   void SetMessages(app::Messages* messages) { messages_ = messages; }
   bool notify(QObject* receiver, QEvent* event) override;
+  // Shows the exception being handled; called from a catch block.
+  static void ReportCurrentException();
 
  private:
   void Report(const QString& text);
   app::Messages* messages_ = nullptr;
 };
+
+namespace app {
+
+// A handler as Qt is to call it, from a signal: whatever it throws is shown right there.
+// Qt's GUI libraries are built without exception support, so an exception that went on
+// through their frames would skip their clean-up (leaking what those frames hold, and
+// leaving their state half changed) before notify() could catch it.
+template <class Handler>
+auto Guarded(Handler handler) {
+  return [handler = std::move(handler)] {
+    try {
+      std::invoke(handler);
+    } catch (...) {
+      K2Application::ReportCurrentException();
+    }
+  };
+}
+
+template <class Receiver>
+auto Guarded(Receiver* receiver, void (Receiver::*handler)()) {
+  return Guarded([receiver, handler] { (receiver->*handler)(); });
+}
+
+}  // namespace app

@@ -87,7 +87,8 @@ bool BmpCutShort(std::span<const std::uint8_t> bytes) {
   if (base::ReadI32(bytes.data() + 14) < 40 || compression != 0) return false;  // Qt judges the rest itself
   const std::int64_t stride = (std::max<std::int64_t>(width, 0) * bitsPerPixel + 31) / 32 * 4;
   const std::int64_t rows = height < 0 ? -height : height;
-  return static_cast<std::int64_t>(bytes.size()) < dataOffset + stride * rows;
+  const std::int64_t room = static_cast<std::int64_t>(bytes.size()) - dataOffset;  // stride * rows may pass 2^63
+  return room < 0 || (rows > 0 && stride > room / rows);
 }
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {

@@ -1,11 +1,47 @@
 // Feeds arbitrary bytes to the in-memory decoder: whatever they say, it must neither read
 // nor write outside its buffers, nor allocate far beyond what the input could justify.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "sti/decoder.h"
+#include "sti/writer.h"
+
+namespace {
+
+// Images from the writer: one frame, several frames, and one with the flags that show nothing.
+std::vector<fuzz::Seed> MakeSeeds() {
+  std::array<sti::Rgb, 256> palette{};
+  for (int i = 0; i < 256; ++i) palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 2), 7};
+  auto frame = [](int w, int h) {
+    sti::FrameToWrite f{w, h, {}};
+    for (int i = 0; i < w * h; ++i) f.pixels.push_back(static_cast<std::uint8_t>(i % 5 == 0 ? 0 : i * 3));
+    return f;
+  };
+  auto encode = [&](const std::vector<sti::FrameToWrite>& frames) {
+    auto bytes = sti::EncodeSti(palette, frames);
+    if (!bytes) fuzz::Die("cannot encode a seed image: " + bytes.status().detail());
+    return *bytes;
+  };
+  std::vector<fuzz::Seed> seeds;
+  seeds.push_back({"one-frame", encode({frame(7, 3)})});
+  seeds.push_back({"three-frames", encode({frame(1, 1), frame(130, 2), frame(5, 9)})});
+  fuzz::Bytes notShown = encode({frame(2, 2)});
+  notShown[16] = 4;  // flags
+  seeds.push_back({"not-shown", notShown});
+  return seeds;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::HandleMakeSeeds(*argc, *argv, MakeSeeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (int frame = 1; frame <= 3; ++frame) {

@@ -4,6 +4,7 @@
 #   test    the tests of the full build and of the core (the editor's packages and GoogleTest)
 #   bench   the benchmarks
 #   cross   the Windows cross build of the core and k2tool
+#   sanitize  the sanitizer build with its tests and the fuzz targets (clang and its runtimes)
 # With no purpose named, all of them.
 # (Liberation Serif stands in for the window's Times New Roman where that is absent.)
 set -euo pipefail
@@ -13,9 +14,10 @@ editor_pkgs=("${core_pkgs[@]}" pkg-config qt6-base-dev qt6-base-dev-tools libgl-
 test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev)
 bench_pkgs=("${core_pkgs[@]}" libbenchmark-dev)
 cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix)
+sanitize_pkgs=("${test_pkgs[@]}" clang libclang-rt-14-dev)
 
 purposes=("$@")
-[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross)
+[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross sanitize)
 pkgs=()
 for purpose in "${purposes[@]}"; do
   case "$purpose" in
@@ -23,8 +25,9 @@ for purpose in "${purposes[@]}"; do
     test) pkgs+=("${test_pkgs[@]}") ;;
     bench) pkgs+=("${bench_pkgs[@]}") ;;
     cross) pkgs+=("${cross_pkgs[@]}") ;;
+    sanitize) pkgs+=("${sanitize_pkgs[@]}") ;;
     *)
-      echo "usage: $0 [editor|test|bench|cross]..." >&2
+      echo "usage: $0 [editor|test|bench|cross|sanitize]..." >&2
       exit 2
       ;;
   esac

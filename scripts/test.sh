@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the full build (editor, k2tool, core), the core
-# without Qt, the benchmarks (built, not run; the README says how to run them) and the
-# Windows cross build of the core and k2tool (compile only).
+# without Qt, the benchmarks (built, not run; the README says how to run them), the
+# Windows cross build of the core and k2tool (compile only), the full build again with
+# clang's AddressSanitizer, LeakSanitizer and UBSan and all its tests, and every fuzz
+# target for 20 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test bench cross
+scripts/install-deps.sh test bench cross sanitize
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 cmake --preset default
@@ -17,4 +19,8 @@ cmake --preset bench
 cmake --build --preset bench -j "$jobs"
 cmake --preset mingw
 cmake --build --preset mingw -j "$jobs"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+JOBS=$jobs scripts/fuzz.sh 20
 echo "all tests passed"

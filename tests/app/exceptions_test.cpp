@@ -20,9 +20,9 @@ class ExceptionsTest : public QObject {
     application_.SetMessages(&messages);
     QPushButton button;
     int clicks = 0;
-    connect(&button, &QPushButton::clicked, [&] {
+    connect(&button, &QPushButton::clicked, app::Guarded([&] {
       if (++clicks == 1) throw std::runtime_error("Не хватает памяти");
-    });
+    }));
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(messages.shown, QStringList{"Не хватает памяти"});
     QTest::mouseClick(&button, Qt::LeftButton);
