@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 
+#include "app/application.h"
 #include "app/glyphs.h"
 #include "app/layout.h"
 
@@ -26,7 +27,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   Label1->adjustSize();
   Label3->adjustSize();
   Label4->adjustSize();
-  connect(OkButton, &QPushButton::clicked, this, &TAboutBox::OkButtonClick);
+  connect(OkButton, &QPushButton::clicked, this, app::Guarded(this, &TAboutBox::OkButtonClick));
 }
 
 void TAboutBox::OkButtonClick() { close(); }

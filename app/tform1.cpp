@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/aboutbox.h"
+#include "app/application.h"
 #include "app/glyphs.h"
 #include "app/layout.h"
 #include "base/path.h"
@@ -40,8 +41,8 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose);
   SaveDialog.Filter = app::Say(say::kAllFilesFilter);
 
-  connect(N2, &QAction::triggered, this, &TForm1::N2Click);
-  connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+  connect(N2, &QAction::triggered, this, app::Guarded(this, &TForm1::N2Click));
+  connect(N4, &QAction::triggered, this, app::Guarded(this, &TForm1::N4Click));
   ConnectMercPage();
   ConnectWeaponPage();
   ConnectStiPage();
@@ -192,10 +193,10 @@ void TForm1::ReplacePicture(const QString& member, const QString& archive, app::
 }
 
 void TForm1::OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetItem*)) {
-  connect(tree, &QTreeWidget::itemSelectionChanged, this, [this, tree, handler] {
+  connect(tree, &QTreeWidget::itemSelectionChanged, this, app::Guarded([this, tree, handler] {
     const QList<QTreeWidgetItem*> selected = tree->selectedItems();
     if (!selected.isEmpty()) (this->*handler)(selected.first());
-  });
+  }));
 }
 
 // ---- Menu and About box ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "app/application.h"
 #include "app/tform1.h"
 #include "tables/tables.h"
 
@@ -29,13 +30,13 @@ QTreeWidgetItem* TreeEntry(QTreeWidget* tree, int index) {
 
 void TForm1::ConnectMercPage() {
   OnSelection(PersList, &TForm1::PersListChange);
-  connect(PersApplyButton1, &QPushButton::clicked, this, &TForm1::PersApplyButton1Click);
-  connect(PersApplyButton2, &QPushButton::clicked, this, &TForm1::PersApplyButton2Click);
-  connect(PersApplyButton3, &QPushButton::clicked, this, &TForm1::PersApplyButton3Click);
-  connect(PersApplyButton4, &QPushButton::clicked, this, &TForm1::PersApplyButton4Click);
-  connect(PersApplyButton5, &QPushButton::clicked, this, &TForm1::PersApplyButton5Click);
-  connect(PersApplyButton6, &QPushButton::clicked, this, &TForm1::PersApplyButton6Click);
-  connect(PersApplyButton7, &QPushButton::clicked, this, &TForm1::PersApplyButton7Click);
+  connect(PersApplyButton1, &QPushButton::clicked, this, app::Guarded(this, &TForm1::PersApplyButton1Click));
+  connect(PersApplyButton2, &QPushButton::clicked, this, app::Guarded(this, &TForm1::PersApplyButton2Click));
+  connect(PersApplyButton3, &QPushButton::clicked, this, app::Guarded(this, &TForm1::PersApplyButton3Click));
+  connect(PersApplyButton4, &QPushButton::clicked, this, app::Guarded(this, &TForm1::PersApplyButton4Click));
+  connect(PersApplyButton5, &QPushButton::clicked, this, app::Guarded(this, &TForm1::PersApplyButton5Click));
+  connect(PersApplyButton6, &QPushButton::clicked, this, app::Guarded(this, &TForm1::PersApplyButton6Click));
+  connect(PersApplyButton7, &QPushButton::clicked, this, app::Guarded(this, &TForm1::PersApplyButton7Click));
 }
 
 void TForm1::PersListChange(QTreeWidgetItem* Node) {

@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/real_path.h"
+#include "app/application.h"
 #include "app/member_list.h"
+#include "app/real_path.h"
 #include "app/tform1.h"
 #include "base/file.h"
 #include "base/path.h"
@@ -30,10 +31,10 @@ std::vector<int> SelectedRows(const QListWidget* list) {
 }  // namespace
 
 void TForm1::ConnectSlfPage() {
-  connect(SlfOpenButton, &QPushButton::clicked, this, &TForm1::SlfOpenButtonClick);
-  connect(SlfExtractButton, &QPushButton::clicked, this, &TForm1::SlfExtractButtonClick);
-  connect(SlfAddButton, &QPushButton::clicked, this, &TForm1::SlfAddButtonClick);
-  connect(SlfDeleteButton, &QPushButton::clicked, this, &TForm1::SlfDeleteButtonClick);
+  connect(SlfOpenButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::SlfOpenButtonClick));
+  connect(SlfExtractButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::SlfExtractButtonClick));
+  connect(SlfAddButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::SlfAddButtonClick));
+  connect(SlfDeleteButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::SlfDeleteButtonClick));
 }
 
 void TForm1::SlfOpenButtonClick() {

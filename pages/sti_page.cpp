@@ -1,12 +1,13 @@
 // The STI converter page: open a loose picture, step through its frames, save the frame
 // on show as a BMP file.
+#include "app/application.h"
 #include "app/tform1.h"
 
 void TForm1::ConnectStiPage() {
-  connect(StiOpenButton, &QPushButton::clicked, this, &TForm1::StiOpenButtonClick);
-  connect(StiNextButton, &QPushButton::clicked, this, &TForm1::StiNextButtonClick);
-  connect(StiPrevButton, &QPushButton::clicked, this, &TForm1::StiPrevButtonClick);
-  connect(StiSaveButton, &QPushButton::clicked, this, &TForm1::StiSaveButtonClick);
+  connect(StiOpenButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::StiOpenButtonClick));
+  connect(StiNextButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::StiNextButtonClick));
+  connect(StiPrevButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::StiPrevButtonClick));
+  connect(StiSaveButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::StiSaveButtonClick));
 }
 
 void TForm1::StiOpenButtonClick() {

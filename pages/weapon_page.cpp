@@ -2,15 +2,16 @@
 // picture.
 #include <QTreeWidget>
 
+#include "app/application.h"
 #include "app/tform1.h"
 #include "tables/tables.h"
 
 void TForm1::ConnectWeaponPage() {
   OnSelection(WeaponList, &TForm1::WeaponListChange);
-  connect(WeaponApplyButton1, &QPushButton::clicked, this, &TForm1::WeaponApplyButton1Click);
-  connect(WeaponApplyButton2, &QPushButton::clicked, this, &TForm1::WeaponApplyButton2Click);
-  connect(WeaponApplyButton3, &QPushButton::clicked, this, &TForm1::WeaponApplyButton3Click);
-  connect(WeaponApplyButton4, &QPushButton::clicked, this, &TForm1::WeaponApplyButton4Click);
+  connect(WeaponApplyButton1, &QPushButton::clicked, this, app::Guarded(this, &TForm1::WeaponApplyButton1Click));
+  connect(WeaponApplyButton2, &QPushButton::clicked, this, app::Guarded(this, &TForm1::WeaponApplyButton2Click));
+  connect(WeaponApplyButton3, &QPushButton::clicked, this, app::Guarded(this, &TForm1::WeaponApplyButton3Click));
+  connect(WeaponApplyButton4, &QPushButton::clicked, this, app::Guarded(this, &TForm1::WeaponApplyButton4Click));
 }
 
 void TForm1::WeaponListChange(QTreeWidgetItem* Node) {
