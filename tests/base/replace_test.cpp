@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/replace.h"
 #include "support/archive_builder.h"
@@ -98,6 +100,26 @@ TEST_P(WorkFiles, ANewFileIsNeverSeenHalfWrittenAndLeavesNoWorkFile) {
   EXPECT_EQ(during.count("t.bin"), 0u);
   EXPECT_EQ(ReadFile(dir / "t.bin"), kNew);
   EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"t.bin"});
+}
+
+// The content is on disk before it takes the target's place, and the new name is on disk
+// after: the work file is flushed after its last write and before the first rename (or
+// link), and the folder after the last one.
+TEST_P(WorkFiles, TheContentIsFlushedBeforeItsRenameAndTheFolderAfter) {
+  for (bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "over an existing file" : "a new file");
+    fs::remove(dir / "t.bin");
+    if (existed) WriteFile(dir / "t.bin", kOld);
+    faults::Reset();
+    ASSERT_TRUE(base::WriteFileWhole(dir / "t.bin", WriteNew).ok());
+    const std::vector<Op> trace = faults::Trace();
+    const auto lastWrite = std::find(trace.rbegin(), trace.rend(), Op::Write).base();
+    const auto firstRename = std::find(lastWrite, trace.end(), Op::Rename);
+    ASSERT_NE(firstRename, trace.end());
+    EXPECT_NE(std::find(lastWrite, firstRename, Op::Sync), firstRename) << "no flush between the content and its rename";
+    const auto lastRename = std::find(trace.rbegin(), trace.rend(), Op::Rename).base();
+    EXPECT_NE(std::find(lastRename, trace.end(), Op::Sync), trace.end()) << "no flush of the folder after the rename";
+  }
 }
 
 // A file that appears at the target while the work file is written is replaced, as one

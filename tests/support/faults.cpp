@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -54,6 +55,7 @@ class Plan final : public base::IoObserver {
     const Op op = static_cast<Op>(ioOp);
     ++counts_[static_cast<int>(op)];
     ++counts_[static_cast<int>(Op::Any)];
+    trace_.push_back(op);
     if (nth_ == 0) return false;
     if (op_ != Op::Any && op_ != op) return false;
     if (counts_[static_cast<int>(op_)] != nth_) return false;
@@ -84,13 +86,16 @@ class Plan final : public base::IoObserver {
 
   void Reset() {
     counts_.fill(0);
+    trace_.clear();
     nth_ = 0;
   }
 
   long Count(Op op) const { return counts_[static_cast<int>(op)]; }
+  const std::vector<Op>& Trace() const { return trace_; }
 
  private:
   std::array<long, static_cast<int>(Op::Any) + 1> counts_{};
+  std::vector<Op> trace_;
   Action action_ = Action::Fail;
   Op op_ = Op::Any;
   long nth_ = 0;
@@ -121,6 +126,8 @@ bool WaitForPause(const fs::path& gate, std::chrono::milliseconds limit) {
 }
 
 long Count(Op op) { return plan.Count(op); }
+
+std::vector<Op> Trace() { return plan.Trace(); }
 
 void Reset() { plan.Reset(); }
 

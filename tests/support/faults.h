@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 namespace faults {
 
@@ -26,6 +27,8 @@ void PauseAt(Op op, long nth, const std::filesystem::path& gate);
 bool WaitForPause(const std::filesystem::path& gate, std::chrono::milliseconds limit);
 // Operations of each kind counted since the last Reset (or plan, which resets).
 long Count(Op op);
+// Every operation since the last Reset (or plan), in order.
+std::vector<Op> Trace();
 // Clears the counts and any plan.
 void Reset();
 
