@@ -331,6 +331,19 @@ class SlfPageTest : public QObject {
     QCOMPARE(MemberBytes(page.archive, "plain"), B("p"));
   }
 
+  // A member with an ESC and one whose name spells "\x1b" out: listed apart, and deleting
+  // the first leaves the second.
+  void anEscapeAndItsSpelledOutFormStayTwoMembers() {
+    ArchiveBuilder content;
+    content.Add("a\x1B" "b", B("escape")).Add("a\\x1bb", B("spelled"));
+    Listed_ page(content);
+    QCOMPARE(Listed(page.w), (QStringList{QString::fromUtf8("a\u241Bb"), QStringLiteral("a\\x1bb")}));
+    SelectRows(page.w, {0});
+    page.w->SlfDeleteButtonClick();
+    QCOMPARE(Listed(page.w), QStringList{QStringLiteral("a\\x1bb")});
+    QCOMPARE(MemberBytes(page.archive, "a\\x1bb"), B("spelled"));
+  }
+
   // An archive that another program holds: the page says so below its own sentence.
   void anArchiveHeldByAnotherProgramIsToldAsSuch() {
     TempFolder folder;

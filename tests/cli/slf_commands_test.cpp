@@ -286,6 +286,21 @@ TEST_F(ControlNames, AreListedWithTheirControlCodesAsPictures) {
   EXPECT_EQ(info.out.rfind("catalog: cat␛]0;title␇log\n", 0), 0u) << info.out;
 }
 
+// A member with an ESC and one whose name spells "\x1b" out are listed apart, and each
+// listed name deletes its own member only.
+TEST_F(SlfCommands, AnEscapeAndItsSpelledOutFormStayTwoMembers) {
+  ArchiveBuilder b;
+  b.Add("a\x1B" "b", B("escape")).Add("a\\x1bb", B("spelled"));
+  WriteFile(dir / "pair.slf", b.Build());
+  const Outcome listed = Tool({"slf", "list", "pair.slf"});
+  ASSERT_EQ(listed.out, "a␛b\na\\x1bb\n");
+  ASSERT_EQ(Tool({"slf", "delete", "pair.slf", "a␛b"}).code, 0);
+  EXPECT_EQ(Tool({"slf", "list", "pair.slf"}).out, "a\\x1bb\n");
+  WriteFile(dir / "pair.slf", b.Build());
+  ASSERT_EQ(Tool({"slf", "delete", "pair.slf", "a\\x1bb"}).code, 0);
+  EXPECT_EQ(Tool({"slf", "list", "pair.slf"}).out, "a␛b\n");
+}
+
 // Each listed name, typed back, is the member it stands for; so is the raw name.
 TEST_F(ControlNames, AListedNameTypedBackNamesItsMember) {
   const std::vector<std::string> listed = Listed();
