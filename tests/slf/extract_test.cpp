@@ -164,6 +164,50 @@ TEST_F(Extract, AFailedWriteLeavesTheTargetAsItWas) {
   }
 }
 
+// Every file operation of an extraction, failed in turn: the target is left as it was, or
+// whole and new, and never a work file beside it.
+TEST_F(Extract, EachFailingFileOperationLeavesTheTargetAsItWasOrWhole) {
+  const Bytes big = Pattern(slf::kCopyChunk + 1);
+  Open(ArchiveBuilder{}.Add("big", big).Build());
+  for (bool existed : {true, false}) {
+    const fs::path target = tmp / "out.bin";
+    auto setUp = [&] {
+      fs::remove(target);
+      if (existed) testsupport::WriteFile(target, {9, 9});
+    };
+    setUp();
+    faults::Reset();
+    ASSERT_TRUE(slf::ExtractMember(*archive, archive->Entry(0), target).ok());
+    long counts[static_cast<int>(Op::Any)];
+    for (int k = 0; k < static_cast<int>(Op::Any); ++k) counts[k] = faults::Count(static_cast<Op>(k));
+    for (int k = 0; k < static_cast<int>(Op::Any); ++k) {
+      for (long n = 1; n <= counts[k]; ++n) {
+        SCOPED_TRACE(std::string(existed ? "existing file" : "new file") + ", failing operation kind " +
+                     std::to_string(k) + " #" + std::to_string(n));
+        setUp();
+        faults::FailAt(static_cast<Op>(k), n);
+        const base::Status st = slf::ExtractMember(*archive, archive->Entry(0), target);
+        faults::Reset();
+        // A flush of the folder, or the close of a file already in place, comes too late to
+        // take anything back; every other failure fails the extraction.
+        if (static_cast<Op>(k) != Op::Sync && static_cast<Op>(k) != Op::Close) {
+          EXPECT_FALSE(st.ok());
+        }
+        if (st.ok()) {
+          EXPECT_EQ(testsupport::ReadFile(target), big);
+        } else if (existed) {
+          EXPECT_EQ(testsupport::ReadFile(target), (Bytes{9, 9}));
+        } else {
+          EXPECT_FALSE(fs::exists(target));
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()),
+                  st.ok() || existed ? 2 : 1)
+            << "a work file was left behind";
+      }
+    }
+  }
+}
+
 TEST_F(Extract, AnExistingFileIsReplacedButALinkOrAFolderIsNot) {
   Open(ArchiveBuilder{}.Add("m", {4, 5}).Build());
   testsupport::WriteFile(tmp / "old", {1, 1, 1});
