@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "base/endian.h"
+#include "base/lock.h"
 #include "fuzz/fuzz_support.h"
 #include "slf/archive.h"
 #include "slf/format.h"
@@ -135,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (j.directory.size() % slf::kEntrySize != 0 ||
         static_cast<std::int64_t>(j.directory.size()) / slf::kEntrySize != base::ReadI32(j.header.data() + slf::kCountOffset) ||
         j.oldSize < slf::kHeaderSize + static_cast<std::int64_t>(j.directory.size()) || j.newSize < j.oldSize ||
-        j.newSize > slf::kMaxArchiveSize || journalBytes.size() != 564 + j.directory.size() + 8)
+        j.newSize > slf::kMaxArchiveSize || journalBytes.size() != 580 + j.directory.size() + 8)
       std::abort();
     const base::Status st = slf::RollBack(archive, j);
     const Bytes after = fuzz::ReadBytes(archive);
@@ -150,15 +151,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteBytes(archive, archiveBytes);
   }
 
-  // The way every operation meets the journal: the next open of the archive.
+  // The way every operation meets the journal: the next open of the archive. Only a
+  // journal that names this very file, and fits it, is applied; any other stays where it
+  // is, the archive as it was, and the open names it.
+  const auto identity = base::IdentityOf(archive);
+  const bool namesArchive = journal && identity && journal->archive == *identity;
   auto opened = slf::Archive::Open(archive);
-  if (rolledBack) {
+  if (namesArchive && rolledBack) {
     if (!opened || fs::exists(journalPath)) std::abort();
     const slf::Journal& j = *journal;
     if (opened->fileSize() != j.oldSize || opened->EntryCount() * slf::kEntrySize != j.directory.size()) std::abort();
   } else {
-    if (opened || opened.status().kind() != base::ErrorKind::JournalInvalid) std::abort();
     if (!fs::exists(journalPath) || fuzz::ReadBytes(archive) != archiveBytes) std::abort();
+    if (opened ? opened->foreignJournal() != journalPath : opened.status().kind() != base::ErrorKind::Damaged)
+      std::abort();
   }
   return 0;
 }
