@@ -21,14 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using faults::Op;
 using testsupport::Bytes;
+using testsupport::FilesIn;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-std::set<std::string> FilesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
 
 bool IsWorkFileOf(const std::string& name, const std::string& target) {
   const std::string prefix = target + ".k2tmp-";

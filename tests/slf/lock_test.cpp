@@ -26,46 +26,19 @@ using base::ErrorKind;
 using faults::Op;
 using testsupport::ArchiveBuilder;
 using testsupport::Bytes;
+using testsupport::Added;
+using testsupport::FilesIn;
+using testsupport::Repacked;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 constexpr auto kPatience = std::chrono::seconds(20);
 constexpr int kBusyExit = 3;
 
-std::set<std::string> FilesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
-
 ArchiveBuilder Sample() {
   ArchiveBuilder b;
   b.Add("BIGFACES\\02.sti", {1, 2, 3}).Add("readme.txt", {4, 5}).Add("empty", {}).Add("last", {6});
   return b;
-}
-
-// What a rebuild writes for the members of b.
-Bytes Repacked(ArchiveBuilder b) {
-  b.gapBefore = 0;
-  b.countCopy = static_cast<std::int32_t>(b.members.size());
-  return b.Build();
-}
-
-// What an add of data as name makes of the archive old.
-Bytes Added(const Bytes& old, const std::string& name, const Bytes& data) {
-  const std::int32_t count = testsupport::GetI32(old, 512);
-  const std::size_t dirOffset = old.size() - static_cast<std::size_t>(count) * 280;
-  Bytes out(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(dirOffset));
-  out.insert(out.end(), data.begin(), data.end());
-  out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(dirOffset), old.end());
-  Bytes entry(280, 0);
-  std::memcpy(entry.data(), name.data(), name.size());
-  testsupport::PutI32(entry, 256, static_cast<std::int32_t>(dirOffset));
-  testsupport::PutI32(entry, 260, static_cast<std::int32_t>(data.size()));
-  out.insert(out.end(), entry.begin(), entry.end());
-  testsupport::PutI32(out, 512, count + 1);
-  testsupport::PutI32(out, 516, count + 1);
-  return out;
 }
 
 const Bytes kAdded = {40, 41, 42, 43, 44};

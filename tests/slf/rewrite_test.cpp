@@ -27,14 +27,11 @@ using base::ErrorKind;
 using faults::Op;
 using testsupport::ArchiveBuilder;
 using testsupport::Bytes;
+using testsupport::Added;
+using testsupport::FilesIn;
+using testsupport::Repacked;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-std::set<std::string> FilesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
 
 Bytes Iota(std::size_t n, std::uint8_t from = 1) {
   Bytes b(n);
@@ -54,32 +51,6 @@ ArchiveBuilder Sample() {
       .Add("\xC0\xC1.edt", {7, 8, 9, 10});  // "АБ.edt"
   for (std::size_t i = 0; i < b.members.size(); ++i) b.members[i].tail = Bytes(16, static_cast<std::uint8_t>(0xA0 + i));
   return b;
-}
-
-// What a rebuild makes of an archive: the members back to back from the header's end,
-// the counts equal.
-Bytes Repacked(ArchiveBuilder b) {
-  b.gapBefore = 0;
-  b.countCopy = static_cast<std::int32_t>(b.members.size());
-  return b.Build();
-}
-
-// What an add makes of an archive: the member where the directory was, the old entries
-// unchanged behind it, then the new entry with a zero tail; both counts old + 1.
-Bytes Added(const Bytes& old, const std::string& name, const Bytes& data) {
-  const std::int32_t count = testsupport::GetI32(old, 512);
-  const std::size_t dirOffset = old.size() - static_cast<std::size_t>(count) * 280;
-  Bytes out(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(dirOffset));
-  out.insert(out.end(), data.begin(), data.end());
-  out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(dirOffset), old.end());
-  Bytes entry(280, 0);
-  std::memcpy(entry.data(), name.data(), name.size());
-  testsupport::PutI32(entry, 256, static_cast<std::int32_t>(dirOffset));
-  testsupport::PutI32(entry, 260, static_cast<std::int32_t>(data.size()));
-  out.insert(out.end(), entry.begin(), entry.end());
-  testsupport::PutI32(out, 512, count + 1);
-  testsupport::PutI32(out, 516, count + 1);
-  return out;
 }
 
 class Rewrite : public ::testing::Test {

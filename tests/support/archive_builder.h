@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,39 @@ struct ArchiveBuilder {
     return out;
   }
 };
+
+// What a rebuild makes of an archive: the members back to back from the header's end,
+// the counts equal.
+inline Bytes Repacked(ArchiveBuilder b) {
+  b.gapBefore = 0;
+  b.countCopy = static_cast<std::int32_t>(b.members.size());
+  return b.Build();
+}
+
+// What an add makes of an archive: the member where the directory was, the old entries
+// unchanged behind it, then the new entry with a zero tail; both counts old + 1.
+inline Bytes Added(const Bytes& old, const std::string& name, const Bytes& data) {
+  const std::int32_t count = GetI32(old, 512);
+  const std::size_t dirOffset = old.size() - static_cast<std::size_t>(count) * 280;
+  Bytes out(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(dirOffset));
+  out.insert(out.end(), data.begin(), data.end());
+  out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(dirOffset), old.end());
+  Bytes entry(280, 0);
+  std::memcpy(entry.data(), name.data(), name.size());
+  PutI32(entry, 256, static_cast<std::int32_t>(dirOffset));
+  PutI32(entry, 260, static_cast<std::int32_t>(data.size()));
+  out.insert(out.end(), entry.begin(), entry.end());
+  PutI32(out, 512, count + 1);
+  PutI32(out, 516, count + 1);
+  return out;
+}
+
+// The names of the entries of a folder.
+inline std::set<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
 
 inline void WriteFile(const std::filesystem::path& p, const Bytes& b) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
