@@ -164,12 +164,46 @@ TEST_F(Rewrite, ProgressRunsUpToTheNewSize) {
   auto record = [&](std::int64_t d, std::int64_t t) {
     done.push_back(d);
     total = t;
+    return true;
   };
   ASSERT_TRUE(slf::DeleteFromSlf(archive, {"b"}, record).ok());
   ASSERT_GT(done.size(), 3u);  // a large member reports as it goes, not only at its end
   EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
   EXPECT_EQ(done.back(), total);
   EXPECT_EQ(total, static_cast<std::int64_t>(fs::file_size(archive)));
+}
+
+// Stopping at any progress report, the last one included, leaves the archive byte for
+// byte as it was and nothing beside it, and says Cancelled.
+TEST_F(Rewrite, AStopAtAnyProgressLeavesTheArchiveAsItWas) {
+  ArchiveBuilder old;
+  old.Add("a", Iota(2 << 20)).Add("b", Iota(100));
+  const Bytes oldBytes = old.Build();
+  struct Writer {
+    const char* name;
+    std::function<base::Status(const fs::path& archive, const fs::path& file, const slf::Progress& progress)> run;
+  };
+  const Writer writers[] = {
+      {"delete", [](const fs::path& a, const fs::path&, const slf::Progress& p) { return slf::DeleteFromSlf(a, {"b"}, p); }},
+      {"replace", [](const fs::path& a, const fs::path& f, const slf::Progress& p) { return slf::ReplaceInSlf("a", f, a, p); }},
+      {"add", [](const fs::path& a, const fs::path& f, const slf::Progress& p) { return slf::AddFileToSlf(a, "new", f, p); }},
+  };
+  for (const Writer& w : writers) {
+    WriteFile(archive, oldBytes);
+    WriteFile(file, Iota(3 << 20, 9));
+    int reports = 0;
+    ASSERT_TRUE(w.run(archive, file, [&](std::int64_t, std::int64_t) { return ++reports, true; }).ok()) << w.name;
+    for (int stopAt = 1; stopAt <= reports; ++stopAt) {
+      SCOPED_TRACE(std::string(w.name) + ", stopped at report " + std::to_string(stopAt));
+      WriteFile(archive, oldBytes);
+      int seen = 0;
+      const base::Status st = w.run(archive, file, [&](std::int64_t, std::int64_t) { return ++seen < stopAt; });
+      EXPECT_EQ(st.kind(), ErrorKind::Cancelled);
+      EXPECT_EQ(seen, stopAt) << "the operation went on reporting after the stop";
+      EXPECT_EQ(ReadFile(archive), oldBytes);
+      EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
+    }
+  }
 }
 
 // ---- Refusals -----------------------------------------------------------------------
