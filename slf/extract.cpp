@@ -57,7 +57,10 @@ base::Status WriteAside(Archive& archive, const ExtractJob& job, Aside& aside) {
   aside.work = std::make_unique<base::WorkFile>();
   const auto access = aside.replaces ? base::WorkFile::Access::Private : base::WorkFile::Access::Ordinary;
   if (base::Status st = aside.work->Create(job.target, access); !st) return st;
-  return CopyMember(archive, job.entry, aside.work->file());
+  if (base::Status st = CopyMember(archive, job.entry, aside.work->file()); !st) return st;
+  // The disk starts on it while the next members are written; the batch's flush then
+  // finds little left to wait for.
+  return aside.work->file().StartWriteBack();
 }
 
 // Files held open aside at once: the systems limit open files, Windows' C library to 512.

@@ -100,6 +100,19 @@ base::Status WriteEntries(std::span<const SlfEntry> entries, base::File& to, std
   return base::Status::Ok();
 }
 
+// Copies a member that stays from the old archive to the new one, the system copying the
+// bytes itself where it can (both lie on one file system).
+base::Status CopyKept(base::File& from, std::int64_t offset, std::int64_t length, base::File& to,
+                      std::int64_t position, std::vector<std::uint8_t>& buffer, Counter& counter) {
+  for (std::int64_t done = 0; done < length;) {
+    const std::int64_t n = std::min<std::int64_t>(length - done, static_cast<std::int64_t>(buffer.size()));
+    if (base::Status st = to.CopyFrom(from, offset + done, n, position + done, buffer); !st) return st;
+    done += n;
+    if (base::Status st = counter.Add(n); !st) return st;
+  }
+  return base::Status::Ok();
+}
+
 enum class Action { Keep, Drop, Replace };
 
 // The one rebuild: header, then the members that stay (kept ones copied, replaced ones
@@ -141,6 +154,7 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
 
   base::Replacement out;
   if (base::Status st = out.Begin(archive); !st) return st;
+  out.file().WriteBackAsItGoes();
   Counter counter(progress, total, archive);
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(total, kCopyChunk)));
   buffer.resize(std::max<std::size_t>(buffer.size(), kHeaderSize + kEntrySize));
@@ -159,11 +173,8 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
     base::Status st =
         actions[i] == Action::Replace
             ? CopyRange(replacement, 0, entry.DataLength, out.file(), entry.DataOffset, buffer, counter)
-            : source.ReadMember(source.Entry(i), [&](std::int64_t done, std::span<const std::uint8_t> chunk) {
-                base::Status written = out.file().WriteAt(entry.DataOffset + done, chunk.data(), chunk.size());
-                if (!written) return written;
-                return counter.Add(static_cast<std::int64_t>(chunk.size()));
-              });
+            : CopyKept(source.file(), source.Entry(i).dataOffset(), entry.DataLength, out.file(), entry.DataOffset,
+                       buffer, counter);
     if (!st) return st;
   }
   if (base::Status st = WriteEntries(entries, out.file(), position, buffer, counter); !st) return st;
@@ -272,6 +283,7 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
     return base::Status::Fail(sourceSide ? base::ErrorKind::SourceUnreadable : st.kind(), detail);
   };
 
+  file.file().WriteBackAsItGoes();
   const std::int64_t at = file.dirOffset();
   const std::int64_t dirSize = file.dirSize();
   Counter counter(progress, length + dirSize + kEntrySize + 8, archive);

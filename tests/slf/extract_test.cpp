@@ -368,7 +368,9 @@ TEST_F(ExtractMany, EachFailingFileOperationKeepsAPrefixOfTheJobsWhole) {
         faults::Reset();
         // Flushing a folder, or closing a file already in place, comes too late to take
         // anything back; every other failure stops the batch.
-        if (static_cast<Op>(k) != Op::Sync && static_cast<Op>(k) != Op::Close) EXPECT_FALSE(done.status.ok());
+        if (static_cast<Op>(k) != Op::Sync && static_cast<Op>(k) != Op::Close) {
+          EXPECT_FALSE(done.status.ok());
+        }
         EXPECT_EQ(done.placed == jobs.size(), done.status.ok());
         if (done.placed < 2) {
           EXPECT_EQ(testsupport::ReadFile(jobs[1].target), (Bytes{7, 7}));

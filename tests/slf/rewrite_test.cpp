@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -202,6 +203,54 @@ TEST_F(Rewrite, AStopAtAnyProgressLeavesTheArchiveAsItWas) {
       EXPECT_EQ(seen, stopAt) << "the operation went on reporting after the stop";
       EXPECT_EQ(ReadFile(archive), oldBytes);
       EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
+    }
+  }
+}
+
+// A rebuild and an add of more than one write-back step: the system's copy and its
+// write-back change no byte of the result, and each of them failing, at any of its
+// calls, leaves the archive as it was and nothing beside it.
+TEST_F(Rewrite, ALargeRewriteIsTheSameWithoutTheSystemsCopyAndWriteBackAndSurvivesTheirFailures) {
+  ArchiveBuilder old;
+  old.Add("a", Iota(std::size_t{12} << 20)).Add("b", Iota(100)).Add("c", Iota(std::size_t{1} << 20, 7));
+  const Bytes oldBytes = old.Build();
+  const Bytes input = Iota(std::size_t{9} << 20, 3);
+  struct Writer {
+    const char* name;
+    std::function<base::Status()> run;
+    Bytes expected;
+  };
+  ArchiveBuilder deleted = old;
+  deleted.members.erase(deleted.members.begin() + 1);
+  const Writer writers[] = {
+      {"delete", [&] { return slf::DeleteFromSlf(archive, {"b"}); }, Repacked(deleted)},
+      {"add", [&] { return slf::AddFileToSlf(archive, "new", file); }, Added(oldBytes, "new", input)},
+  };
+  for (const Writer& w : writers) {
+    for (bool plain : {false, true}) {
+      SCOPED_TRACE(std::string(w.name) + (plain ? ", plain writes" : ", the system's copy and write-back"));
+      std::optional<faults::PlainWrites> plainWrites;
+      if (plain) plainWrites.emplace();
+      WriteFile(archive, oldBytes);
+      WriteFile(file, input);
+      faults::Reset();
+      ASSERT_TRUE(w.run().ok());
+      EXPECT_EQ(ReadFile(archive), w.expected);
+      if (plain) continue;
+      const long steps = faults::Count(Op::WriteBack);
+      const long copies = faults::Count(Op::Copy);
+      EXPECT_GT(steps, 0);
+      for (const auto& [op, count] : {std::pair{Op::WriteBack, steps}, std::pair{Op::Copy, copies}}) {
+        for (long n = 1; n <= count; ++n) {
+          SCOPED_TRACE((op == Op::Copy ? "copy #" : "write-back #") + std::to_string(n) + " fails");
+          WriteFile(archive, oldBytes);
+          faults::FailAt(op, n);
+          EXPECT_FALSE(w.run().ok());
+          faults::Reset();
+          EXPECT_EQ(ReadFile(archive), oldBytes);
+          EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
+        }
+      }
     }
   }
 }
