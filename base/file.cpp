@@ -38,6 +38,7 @@ File& File::operator=(File&& other) noexcept {
     fp_ = std::exchange(other.fp_, nullptr);
     path_ = std::move(other.path_);
     writeBack_ = std::exchange(other.writeBack_, false);
+    buffered_ = std::exchange(other.buffered_, false);
     kernelCopyRefused_ = std::exchange(other.kernelCopyRefused_, false);
     pendingBegin_ = std::exchange(other.pendingBegin_, 0);
     pendingEnd_ = std::exchange(other.pendingEnd_, 0);
@@ -138,9 +139,42 @@ Status File::ReadAt(std::int64_t offset, void* buffer, std::size_t n) {
   return Status::Ok();
 }
 
+// On POSIX systems a read goes straight to the descriptor at its offset (pread): one call,
+// no seek, and no copy through the library's buffer, which holds at most what was written
+// last (and is emptied first). Windows reads through the C library's stream.
 Status File::ReadAtMost(std::int64_t offset, void* buffer, std::size_t n, std::size_t* got) {
   *got = 0;
   if (n == 0) return Status::Ok();
+#ifndef _WIN32
+  if (io_seam::Fails(IoOp::Read)) {
+    std::memset(buffer, 0, n);
+    return Error(ErrorKind::ReadFailed, "cannot read", EIO);
+  }
+  if (!fp_) return Error(ErrorKind::SeekFailed, "file is not open", 0);
+  if (offset < 0) return Error(ErrorKind::OutOfRange, "negative position", 0);
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  if (buffered_) {
+    if (std::fflush(fp_) != 0) {
+      std::memset(bytes, 0, n);
+      return Error(ErrorKind::WriteFailed, "cannot write", errno);
+    }
+    buffered_ = false;
+  }
+  while (*got < n) {
+    const ssize_t r = ::pread(::fileno(fp_), bytes + *got, n - *got, static_cast<off_t>(offset) + static_cast<off_t>(*got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      const int err = errno;
+      std::memset(bytes, 0, n);
+      *got = 0;
+      return Error(ErrorKind::ReadFailed, "cannot read", err);
+    }
+    if (r == 0) break;
+    *got += static_cast<std::size_t>(r);
+  }
+  std::memset(bytes + *got, 0, n - *got);
+  return Status::Ok();
+#else
   std::memset(buffer, 0, n);
   if (io_seam::Fails(IoOp::Read)) return Error(ErrorKind::ReadFailed, "cannot read", EIO);
   if (Status st = Seek(offset, SEEK_SET); !st.ok()) return st;
@@ -153,25 +187,25 @@ Status File::ReadAtMost(std::int64_t offset, void* buffer, std::size_t n, std::s
   }
   std::clearerr(fp_);
   return Status::Ok();
+#endif
 }
 
 Status File::WriteAt(std::int64_t offset, const void* buffer, std::size_t n) {
   if (io_seam::Fails(IoOp::Write)) return Error(ErrorKind::WriteFailed, "cannot write", ENOSPC);
-  if (Status st = Seek(offset, SEEK_SET); !st) return st;
-  if (Status st = WriteHere(buffer, n); !st) return st;
-  return Written(offset, static_cast<std::int64_t>(n));
+  return PutAt(offset, buffer, n);
 }
 
 Status File::Append(const void* buffer, std::size_t n) {
   if (io_seam::Fails(IoOp::Write)) return Error(ErrorKind::WriteFailed, "cannot write", ENOSPC);
-  if (!writeBack_) {
-    if (Status st = Seek(0, SEEK_END); !st) return st;
-    return WriteHere(buffer, n);
-  }
   auto end = Size();
   if (!end) return end.status();
+  return PutAt(*end, buffer, n);
+}
+
+Status File::PutAt(std::int64_t offset, const void* buffer, std::size_t n) {
+  if (Status st = Seek(offset, SEEK_SET); !st) return st;
   if (Status st = WriteHere(buffer, n); !st) return st;
-  return Written(*end, static_cast<std::int64_t>(n));
+  return Written(offset, static_cast<std::int64_t>(n));
 }
 
 namespace {
@@ -307,6 +341,7 @@ Status File::WriteBack(std::int64_t begin, std::int64_t end, bool waitForEarlier
 
 Status File::WriteHere(const void* buffer, std::size_t n) {
   errno = 0;
+  buffered_ = true;
   if (n != 0 && std::fwrite(buffer, 1, n, fp_) != n) {
     const int err = errno;
     std::clearerr(fp_);
@@ -316,6 +351,14 @@ Status File::WriteHere(const void* buffer, std::size_t n) {
 }
 
 Result<std::int64_t> File::Size() {
+#ifndef _WIN32
+  if (!fp_) return Error(ErrorKind::SeekFailed, "file is not open", 0);
+  if (buffered_ && std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, "cannot write", errno);
+  buffered_ = false;
+  struct stat info;
+  if (::fstat(::fileno(fp_), &info) != 0) return Error(ErrorKind::SeekFailed, "cannot tell the file's size", errno);
+  return static_cast<std::int64_t>(info.st_size);
+#endif
   if (Status st = Seek(0, SEEK_END); !st.ok()) return st;
 #ifdef _WIN32
   const std::int64_t size = _ftelli64(fp_);

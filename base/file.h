@@ -78,6 +78,8 @@ class File {
  private:
   Status Seek(std::int64_t offset, int whence);
   Status WriteHere(const void* buffer, std::size_t n);
+  // Writes n bytes at offset, without a word to the seam (the caller has said them).
+  Status PutAt(std::int64_t offset, const void* buffer, std::size_t n);
   // Counts n bytes written at offset towards the next step of the write-back.
   Status Written(std::int64_t offset, std::int64_t n);
   // Starts writing [begin, end) back; with waitForEarlier, then waits for the range the
@@ -95,6 +97,7 @@ class File {
 
   std::FILE* fp_ = nullptr;
   std::filesystem::path path_;
+  bool buffered_ = false;  // the library's buffer may hold written bytes
   bool writeBack_ = false;
   bool kernelCopyRefused_ = false;  // the system said no once: it will again
   // Written since the last step of the write-back, and what that step started.

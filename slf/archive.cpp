@@ -74,9 +74,10 @@ base::Result<Archive> Archive::Open(const std::filesystem::path& path, Access ac
                                                             std::to_string(archive.fileSize_) + " bytes");
   }
   // The count fits the file, so this allocation is bounded by the file's size.
-  archive.directory_.resize(static_cast<std::size_t>(count * kEntrySize));
-  if (!archive.directory_.empty()) {
-    if (base::Status st = file.ReadAt(archive.dirOffset(), archive.directory_.data(), archive.directory_.size());
+  archive.directorySize_ = static_cast<std::size_t>(count * kEntrySize);
+  archive.directory_ = std::make_unique_for_overwrite<std::uint8_t[]>(archive.directorySize_);
+  if (archive.directorySize_ > 0) {
+    if (base::Status st = file.ReadAt(archive.dirOffset(), archive.directory_.get(), archive.directorySize_);
         !st.ok())
       return st;
   }

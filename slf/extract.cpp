@@ -22,10 +22,9 @@ base::Status Refuse(const fs::path& path, const std::string& why) {
   return base::Status::Fail(base::ErrorKind::InvalidArgument, base::PathToUtf8(path) + ": " + why);
 }
 
-// What may stand where a member is to be written: nothing, or an ordinary file.
-base::Status CheckTarget(const fs::path& target) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(target, ec);
+// What may stand where a member is to be written: nothing, or an ordinary file. status is
+// the target's own (links not followed).
+base::Status CheckTarget(const fs::path& target, const fs::file_status& status) {
   // A link could lead the member out of the chosen folder.
   if (fs::is_symlink(status)) return Refuse(target, "a symbolic link stands where the file is to be");
   if (fs::is_directory(status)) return Refuse(target, "a folder stands where the file is to be");
@@ -45,9 +44,10 @@ struct Aside {
 
 base::Status WriteAside(Archive& archive, const ExtractJob& job, Aside& aside) {
   if (base::Status st = archive.CheckRange(job.entry); !st) return st;
-  if (base::Status st = CheckTarget(job.target); !st) return st;
   std::error_code ec;
-  aside.replaces = fs::exists(fs::symlink_status(job.target, ec));
+  const fs::file_status status = fs::symlink_status(job.target, ec);
+  if (base::Status st = CheckTarget(job.target, status); !st) return st;
+  aside.replaces = fs::exists(status);
   if (aside.replaces) {
     // As any replacement: a file the user marked read-only stays as it is.
     auto readOnly = base::IsReadOnly(job.target);
@@ -57,10 +57,10 @@ base::Status WriteAside(Archive& archive, const ExtractJob& job, Aside& aside) {
   aside.work = std::make_unique<base::WorkFile>();
   const auto access = aside.replaces ? base::WorkFile::Access::Private : base::WorkFile::Access::Ordinary;
   if (base::Status st = aside.work->Create(job.target, access); !st) return st;
-  if (base::Status st = CopyMember(archive, job.entry, aside.work->file()); !st) return st;
-  // The disk starts on it while the next members are written; the batch's flush then
-  // finds little left to wait for.
-  return aside.work->file().StartWriteBack();
+  // A large member goes to disk as it is written; small ones wait for the batch's flush,
+  // which writes them together.
+  aside.work->file().WriteBackAsItGoes();
+  return CopyMember(archive, job.entry, aside.work->file());
 }
 
 
@@ -128,7 +128,8 @@ base::Status MakeFolders(const fs::path& root, const std::vector<fs::path>& fold
 
 base::Status ExtractMember(Archive& archive, const EntryView& entry, const fs::path& target) {
   if (base::Status st = archive.CheckRange(entry); !st) return st;
-  if (base::Status st = CheckTarget(target); !st) return st;
+  std::error_code ec;
+  if (base::Status st = CheckTarget(target, fs::symlink_status(target, ec)); !st) return st;
   return base::WriteFileWhole(target, [&](base::File& out) { return CopyMember(archive, entry, out); });
 }
 
@@ -174,7 +175,7 @@ ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& j
       Aside& aside = batch[i];
       const fs::path& target = jobs[first + i].target;
       base::Status st = aside.replaces ? aside.work->CopyPermissionsFrom(target) : base::Status::Ok();
-      if (st) st = aside.work->Place(target);
+      if (st) st = aside.work->Place(target, base::WorkFile::AfterPlace::KeepOpen);
       if (!st) {
         failure = st;
         outcome.cancelled = false;
@@ -186,6 +187,9 @@ ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& j
     // The names are in place and cannot be taken back; a folder that will not flush leaves
     // them as durable as the system makes them, as after any replacement.
     for (const fs::path& folder : folders) (void)base::SyncFolder(folder);
+    // Closed newest first, which costs the C library nothing; the work files that were
+    // not placed go with them.
+    for (auto it = batch.rbegin(); it != batch.rend(); ++it) it->work->Discard();
     if (!failure) {
       outcome.status = failure;
       return outcome;  // the work files not placed go with batch
