@@ -612,6 +612,21 @@ void ExpectLeftAlone(const fs::path& archive, const fs::path& journal, const fs:
   EXPECT_TRUE(fs::exists(journal));
 }
 
+// The checksum catches a flipped bit at any place of a journal: in every lane, in the
+// bytes that fill no whole block, in the checksum itself.
+TEST_F(Journal, AnyFlippedBitMakesTheJournalNotWhole) {
+  Interrupt();
+  const fs::path journal = dir / journalName;
+  const Bytes whole = ReadFile(journal);
+  ASSERT_TRUE(slf::ReadJournal(journal).ok());
+  for (std::size_t at = 0; at < whole.size(); ++at) {
+    Bytes spoilt = whole;
+    spoilt[at] ^= static_cast<std::uint8_t>(1u << (at % 8));
+    WriteFile(journal, spoilt);
+    EXPECT_EQ(slf::ReadJournal(journal).status().kind(), ErrorKind::Damaged) << "byte " << at;
+  }
+}
+
 TEST_F(Journal, AJournalThatDoesNotFitIsLeftAlone) {
   struct Case {
     const char* what;
