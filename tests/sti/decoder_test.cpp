@@ -113,27 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LongRunCase{"CutByDataEnd", 64, 1, 100, 37}, LongRunCase{"CutByDataEndAtAGroup", 64, 1, 60, 24}),
     [](const testing::TestParamInfo<LongRunCase>& info) { return std::string(info.param.name); });
 
-// The code as the format states it, one pixel at a time: what the decoder's wide copies
-// must give, pad bytes and pixels never reached included.
-Bytes DecodeOnePixelAtATime(int width, int height, const Bytes& data) {
-  const int stride = (width + 3) / 4 * 4;
-  const int pad = stride - width;
-  Bytes px(static_cast<std::size_t>(stride) * height, 0);
-  std::int64_t p = static_cast<std::int64_t>(stride) * height - 1 - pad;
-  for (std::size_t i = 0; i < data.size() && p >= 0; ++i) {
-    const int n = data[i] & 0x7F;
-    if (n == 0) {
-      p -= pad;
-    } else if (data[i] & 0x80) {
-      p -= n;
-    } else {
-      for (int k = 1; k <= n && i + k < data.size() && p >= 0; ++k) px[static_cast<std::size_t>(p--)] = data[i + k];
-      i += static_cast<std::size_t>(n);
-    }
-  }
-  return px;
-}
-
 // Random streams on frames large and small: runs of every kind and length, rows that are
 // too long or too short, streams that fill less or more than the frame, and ones cut off
 // inside a literal run.
@@ -166,7 +145,7 @@ TEST(RunLength, AnyStreamDecodesAsPixelByPixel) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", round " + std::to_string(round));
     const auto r = Decode(StiBuilder{}.Frame(width, height, data).Build());
     ASSERT_TRUE(r.ok()) << r.status().detail();
-    ASSERT_EQ(r->frame.pixels, DecodeOnePixelAtATime(width, height, data));
+    ASSERT_EQ(r->frame.pixels, stitest::DecodeOnePixelAtATime(width, height, data));
   }
 }
 
