@@ -15,7 +15,7 @@ base::Status RunWithProgress(QWidget* parent, const QString& label,
   clock.start();
   const slf::Progress progress = [&](std::int64_t done, std::int64_t total) {
     if (!dialog) {
-      if (clock.elapsed() < 500 || done >= total) return;
+      if (clock.elapsed() < 500 || done >= total) return true;
       dialog = std::make_unique<QProgressDialog>(label, QString(), 0, 1000, parent);
       dialog->setWindowModality(Qt::ApplicationModal);
       dialog->setCancelButton(nullptr);
@@ -25,6 +25,7 @@ base::Status RunWithProgress(QWidget* parent, const QString& label,
     }
     dialog->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
   };
   return run(progress);
 }
