@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-8}"
-scripts/install-deps.sh bench >&2
+scripts/install-deps.sh bench editor >&2
 cmake --preset bench >&2
 cmake --build --preset bench -j "$jobs" >&2
 
@@ -18,7 +18,9 @@ echo "Measured on: $(uname -srm); $(nproc) cores; $(awk '/MemTotal/ {printf "%.0
 # Benchmark ones print their own report and are run by hand).
 benches=(
   archive_bench
-  # decoding, k2tool's memory and start-up, the window's start-up: their programs go here
+  sti_decode_bench
+  k2tool_bench
+  window_bench
 )
 for bench in "${benches[@]}"; do
   build/bench/bench/"$bench" "$@"
