@@ -1,6 +1,6 @@
 // The editor's window from start to idle (its event loop's first wait) beside a minimal
-// Qt window, each in a process of its own (window_start). Without a display the windows
-// go to Qt's offscreen platform.
+// Qt window, and beside one that shows a line of text, each in a process of its own
+// (window_start). Without a display the windows go to Qt's offscreen platform.
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +28,9 @@ int main() {
   bench::Table table("window");
   table.Compare({"the editor's window, start to idle" + on, "a minimal Qt window", "<= 1.3"}, runs,
                 start({K2_WINDOW_START, "editor", "--game-dir", game.string()}), start({K2_WINDOW_START, "minimal"}));
+  // The empty window draws no text, so it never loads the system's font configuration.
+  table.Compare({"the editor's window, start to idle" + on, "a Qt window with one line of text", ""}, runs,
+                start({K2_WINDOW_START, "editor", "--game-dir", game.string()}), start({K2_WINDOW_START, "text"}));
   table.Print();
   return 0;
 }
