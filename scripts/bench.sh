@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-8}"
-scripts/install-deps.sh bench editor >&2
+scripts/install-deps.sh bench >&2
 cmake --preset bench >&2
 cmake --build --preset bench -j "$jobs" >&2
 
