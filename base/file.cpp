@@ -10,8 +10,15 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <vector>
 #endif
 
 #include "base/io_seam.h"
@@ -332,6 +339,68 @@ Status File::Sync() {
 #endif
   pendingBegin_ = pendingEnd_ = startedBegin_ = startedEnd_ = 0;
   return Status::Ok();
+}
+
+#ifdef __linux__
+namespace {
+
+// syncfs tells of a failed write only from Linux 5.8 on; before, it says nothing, and a
+// batch is flushed file by file.
+bool FileSystemSyncReportsErrors() {
+  static const bool reports = [] {
+    utsname name{};
+    int major = 0, minor = 0;
+    if (::uname(&name) != 0 || std::sscanf(name.release, "%d.%d", &major, &minor) != 2) return false;
+    return major > 5 || (major == 5 && minor >= 8);
+  }();
+  return reports;
+}
+
+}  // namespace
+#endif
+
+Status File::SyncAll(std::span<File* const> files, std::size_t* flushed) {
+  *flushed = 0;
+#ifdef __linux__
+  if (!files.empty() && FileSystemSyncReportsErrors() && !io_seam::RefusesFileSystemSync()) {
+    // One syncfs for each file system the files lie on, through the first file opened on
+    // it: the error it reports is any since that file was opened.
+    bool clean = true;
+    std::vector<dev_t> devices;
+    for (File* f : files) {
+      struct stat info;
+      if (!f->fp_ || std::fflush(f->fp_) != 0 || ::fstat(::fileno(f->fp_), &info) != 0) {
+        clean = false;
+        break;
+      }
+      if (std::find(devices.begin(), devices.end(), info.st_dev) != devices.end()) continue;
+      devices.push_back(info.st_dev);
+      if (io_seam::Fails(IoOp::Sync) || ::syncfs(::fileno(f->fp_)) != 0) clean = false;
+    }
+    if (clean) {
+      for (File* f : files) f->pendingBegin_ = f->pendingEnd_ = f->startedBegin_ = f->startedEnd_ = 0;
+      *flushed = files.size();
+      return Status::Ok();
+    }
+  }
+#endif
+  for (File* f : files) {
+    if (Status st = f->Sync(); !st) return st;
+    ++*flushed;
+  }
+  return Status::Ok();
+}
+
+std::size_t OpenFilesBudget() {
+#ifdef _WIN32
+  return 256;
+#else
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
+  // Half of what is left after the descriptors any process has about it.
+  const auto soft = static_cast<std::size_t>(limit.rlim_cur);
+  return std::clamp<std::size_t>(soft > 128 ? (soft - 64) / 2 : 16, 16, 4096);
+#endif
 }
 
 Status File::Resize(std::int64_t size) {

@@ -60,6 +60,13 @@ class File {
   // system cannot.
   Status StartWriteBack();
 
+  // Makes the data of every file durable, as a Sync of each would; where the system can
+  // flush a whole file system and tell whether any write to it failed (Linux 5.8 on:
+  // syncfs), at the cost of one flush for all of them. *flushed receives how many files,
+  // from the first, are on disk: all on success, else those before the first that failed
+  // (to find it, a flush that went wrong is followed by a Sync of each, in order).
+  static Status SyncAll(std::span<File* const> files, std::size_t* flushed);
+
   Result<std::int64_t> Size();
   // Flushes the library's buffers and asks the system to put the data on disk, and what
   // it takes to find them again (the size; not the times).
@@ -94,6 +101,10 @@ class File {
   std::int64_t pendingBegin_ = 0, pendingEnd_ = 0;
   std::int64_t startedBegin_ = 0, startedEnd_ = 0;
 };
+
+// How many files a batch may hold open at once, well within what the system allows a
+// process (and Windows' C library, 512).
+std::size_t OpenFilesBudget();
 
 // The data a file writes back in one step. Large enough that the requests cost nothing,
 // small enough that the disk is always busy and the last step is short.

@@ -30,6 +30,9 @@ class IoObserver {
   // True makes base take the system for one that cannot write a file back while it is
   // written, so that the plain writes and the one flush at the end are tested alone.
   virtual bool RefusesWriteBack() { return false; }
+  // True makes base take the system for one that cannot flush a whole file system and say
+  // whether that failed, so that a batch of files is flushed one by one.
+  virtual bool RefusesFileSystemSync() { return false; }
 
  protected:
   ~IoObserver() = default;
@@ -60,6 +63,11 @@ inline bool RefusesKernelCopy() {
 inline bool RefusesWriteBack() {
   IoObserver* o = observer.load(std::memory_order_acquire);
   return o != nullptr && o->RefusesWriteBack();
+}
+
+inline bool RefusesFileSystemSync() {
+  IoObserver* o = observer.load(std::memory_order_acquire);
+  return o != nullptr && o->RefusesFileSystemSync();
 }
 }  // namespace io_seam
 

@@ -80,11 +80,10 @@ void Rewrites(bench::Table& table, std::int64_t size, int runs) {
   const std::int64_t member = (size - kHeader - 16 * kEntry) / 16;
   WriteArchive(archive, 16, member);
   bench::WritePatternFile(replacement, member, 99);
-  const auto settle = [&] {
-    std::error_code ec;
-    fs::remove(copy, ec);
-    bench::Settle(archive);
-  };
+  // A rebuild frees the old archive's blocks when it takes its place; the reference copies
+  // over its own earlier copy, which frees as many (on a file system mounted with discard
+  // that is a good part of the time).
+  const auto settle = [&] { bench::Settle(archive); };
   const bench::Work reference{settle, [&] { bench::CopyAndFlush(archive, copy); }};
   // The replacement has the member's size, so the archive keeps its size run after run.
   table.Compare(replaceRow, runs,
@@ -94,8 +93,6 @@ void Rewrites(bench::Table& table, std::int64_t size, int runs) {
   const fs::path original = scratch / "original.slf";
   fs::rename(archive, original);
   const auto fresh = [&] {
-    std::error_code ec;
-    fs::remove(copy, ec);
     bench::CopyFile(original, archive);
     bench::Settle(archive);
   };

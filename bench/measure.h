@@ -290,7 +290,8 @@ inline void WriteAndFlush(const fs::path& path, const std::uint8_t* bytes, std::
   DieOnErrno(::close(fd) != 0, "cannot close", path);
 }
 
-// Copies from to `to` with plain reads and writes of a MiB, without flushing.
+// Copies from to `to` with plain reads and writes of a MiB, without flushing; a file at
+// `to` is truncated first, as cp does.
 inline void CopyFile(const fs::path& from, const fs::path& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   DieOnErrno(in < 0, "cannot open", from);
@@ -319,7 +320,7 @@ inline void Flush(const fs::path& path) {
   ::close(fd);
 }
 
-// The reference of every rewrite: a copy of the file, then one flush of the copy.
+// The reference of every rewrite: cp of the file, then one flush of the copy.
 inline void CopyAndFlush(const fs::path& from, const fs::path& to) {
   CopyFile(from, to);
   Flush(to);

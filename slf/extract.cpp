@@ -63,8 +63,6 @@ base::Status WriteAside(Archive& archive, const ExtractJob& job, Aside& aside) {
   return aside.work->file().StartWriteBack();
 }
 
-// Files held open aside at once: the systems limit open files, Windows' C library to 512.
-constexpr std::size_t kBatch = 256;
 
 }  // namespace
 
@@ -134,14 +132,16 @@ base::Status ExtractMember(Archive& archive, const EntryView& entry, const fs::p
   return base::WriteFileWhole(target, [&](base::File& out) { return CopyMember(archive, entry, out); });
 }
 
-// The jobs go in batches of kBatch, each written aside, flushed and placed before the
-// next begins; seen from outside that is the same as one batch, since the placing keeps
-// list order and a failure keeps exactly the jobs before it.
+// The jobs go in batches of as many files as may stay open at once (an unnamed file lives
+// only as long as its descriptor), each written aside, flushed and placed before the next
+// begins; seen from outside that is the same as one batch, since the placing keeps list
+// order and a failure keeps exactly the jobs before it.
 ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& jobs,
                               const std::function<bool(std::size_t done, std::size_t total)>& progress) {
   ExtractOutcome outcome;
+  const std::size_t batchSize = base::OpenFilesBudget();
   for (std::size_t first = 0; first < jobs.size();) {
-    const std::size_t end = std::min(jobs.size(), first + kBatch);
+    const std::size_t end = std::min(jobs.size(), first + batchSize);
     std::vector<Aside> batch;
     batch.reserve(end - first);
     // The first job that is not to be placed, and why.
@@ -161,13 +161,13 @@ ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& j
       }
     }
     // Every file of the batch is on disk before the first of them takes its name.
+    std::vector<base::File*> files;
+    files.reserve(batch.size());
+    for (Aside& aside : batch) files.push_back(&aside.work->file());
     std::size_t flushed = 0;
-    for (; flushed < batch.size(); ++flushed) {
-      if (base::Status st = batch[flushed].work->file().Sync(); !st) {
-        failure = st;
-        outcome.cancelled = false;
-        break;
-      }
+    if (base::Status st = base::File::SyncAll(files, &flushed); !st) {
+      failure = st;
+      outcome.cancelled = false;
     }
     std::set<fs::path> folders;
     for (std::size_t i = 0; i < flushed; ++i) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/file.h"
 #include "support/archive_builder.h"
@@ -268,6 +269,46 @@ TEST_F(FileTest, WriteBackAsItGoesStepsThroughTheFileAndReportsAFailedStep) {
     EXPECT_EQ(write(f).kind(), base::ErrorKind::SyncFailed);
     faults::Reset();
   }
+}
+
+// A batch is flushed at once where the system can; a flush that fails is followed by one
+// of each file, which tells the first that fails, and the count of those before it.
+TEST_F(FileTest, SyncAllFlushesTheBatchAndNamesTheFirstFileThatFails) {
+  std::vector<base::File> files(4);
+  std::vector<base::File*> batch;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    ASSERT_TRUE(files[i].Open(dir / ("f" + std::to_string(i)), "w+b").ok());
+    ASSERT_TRUE(files[i].Append("data", 4).ok());
+    batch.push_back(&files[i]);
+  }
+  struct Case {
+    const char* what;
+    bool plain;
+    long failingSync;  // 0: none
+    bool ok;
+    std::size_t flushed;
+  };
+  const Case cases[] = {
+      {"all at once", false, 0, true, 4},
+      {"the flush of all fails, each then succeeds", false, 1, true, 4},
+      {"one by one", true, 0, true, 4},
+      {"one by one, the third fails", true, 3, false, 2},
+      {"one by one, the first fails", true, 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<faults::PlainWrites> plain;
+    if (c.plain) plain.emplace();
+    faults::Reset();
+    if (c.failingSync > 0) faults::FailAt(faults::Op::Sync, c.failingSync);
+    std::size_t flushed = 99;
+    const base::Status st = base::File::SyncAll(batch, &flushed);
+    EXPECT_EQ(st.ok(), c.ok) << st.detail();
+    EXPECT_EQ(st.kind(), c.ok ? base::ErrorKind::None : base::ErrorKind::SyncFailed);
+    EXPECT_EQ(flushed, c.flushed);
+  }
+  for (base::File& f : files) ASSERT_TRUE(f.Close().ok());
+  EXPECT_EQ(testsupport::ReadFile(dir / "f3"), (Bytes{'d', 'a', 't', 'a'}));
 }
 
 }  // namespace

@@ -302,6 +302,7 @@ TEST_F(ExtractMany, AFailureOrAStopAtJobKKeepsTheJobsBeforeItAndNothingElse) {
     base::ErrorKind kind;
     std::function<void(std::vector<slf::ExtractJob>&, std::size_t k)> arrange;
     long stopAfter = -1;  // progress says stop once this many jobs are done
+    bool plain = false;   // the system flushes no file system as a whole
   };
   const auto nothing = [](std::vector<slf::ExtractJob>&, std::size_t) {};
   const Case cases[] = {
@@ -313,8 +314,10 @@ TEST_F(ExtractMany, AFailureOrAStopAtJobKKeepsTheJobsBeforeItAndNothingElse) {
        [](std::vector<slf::ExtractJob>& j, std::size_t k) { fs::create_directory(j[k].target); }},
       {"a failed write", 1, base::ErrorKind::WriteFailed,
        [](std::vector<slf::ExtractJob>&, std::size_t) { faults::FailAt(Op::Write, 3); }},  // m0 takes two
+      // Flushed one by one, the failing file is known.
       {"a failed flush", 2, base::ErrorKind::SyncFailed,
-       [](std::vector<slf::ExtractJob>&, std::size_t k) { faults::FailAt(Op::Sync, static_cast<long>(k) + 1); }},
+       [](std::vector<slf::ExtractJob>&, std::size_t k) { faults::FailAt(Op::Sync, static_cast<long>(k) + 1); }, -1,
+       true},
       {"a failed rename", 3, base::ErrorKind::RenameFailed,
        [](std::vector<slf::ExtractJob>&, std::size_t k) { faults::FailAt(Op::Rename, static_cast<long>(k) + 1); }},
       {"a stop", 1, base::ErrorKind::Cancelled, nothing, 1},
@@ -326,6 +329,8 @@ TEST_F(ExtractMany, AFailureOrAStopAtJobKKeepsTheJobsBeforeItAndNothingElse) {
     fs::remove_all(out);
     fs::create_directory(out);
     jobs = all;
+    std::optional<faults::PlainWrites> plain;
+    if (c.plain) plain.emplace();
     faults::Reset();
     c.arrange(jobs, c.k);
     const slf::ExtractOutcome done = slf::ExtractMembers(*archive, jobs, [&](std::size_t d, std::size_t) {
@@ -341,13 +346,15 @@ TEST_F(ExtractMany, AFailureOrAStopAtJobKKeepsTheJobsBeforeItAndNothingElse) {
   }
 }
 
-// Every file operation of a batch, failed in turn, with unnamed and with named work files:
+// Every file operation of a batch, failed in turn, with unnamed work files flushed
+// together and with named ones flushed one by one:
 // the outcome counts the files placed, which are the first ones and whole; a file that
 // stood there is replaced or left as it was; no work file stays.
 TEST_F(ExtractMany, EachFailingFileOperationKeepsAPrefixOfTheJobsWhole) {
   for (bool named : {false, true}) {
     std::optional<faults::NamedWorkFiles> namedFiles;
-    if (named) namedFiles.emplace();
+    std::optional<faults::PlainWrites> plain;
+    if (named) namedFiles.emplace(), plain.emplace();
     auto setUp = [&] {
       fs::remove_all(out);
       fs::create_directory(out);

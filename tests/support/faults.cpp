@@ -77,6 +77,7 @@ class Plan final : public base::IoObserver {
   void RefuseUnnamed(bool refuse) { refuseUnnamed_ = refuse; }
   bool RefusesKernelCopy() override { return plain_; }
   bool RefusesWriteBack() override { return plain_; }
+  bool RefusesFileSystemSync() override { return plain_; }
   void Plain(bool plain) { plain_ = plain; }
 
   void Set(Action action, Op op, long nth, int code = 0, fs::path gate = {}) {

@@ -44,9 +44,10 @@ class NamedWorkFiles {
   NamedWorkFiles& operator=(const NamedWorkFiles&) = delete;
 };
 
-// While one lives, base takes the system for one without the kernel's copy between files
-// and without write-back while writing: every copy goes through a buffer, and a file's
-// data reaches the disk at its one flush.
+// While one lives, base takes the system for one without the kernel's copy between files,
+// without write-back while writing and without a flush of a whole file system: every copy
+// goes through a buffer, a file's data reaches the disk at its one flush, and a batch of
+// files is flushed one by one.
 class PlainWrites {
  public:
   PlainWrites();
