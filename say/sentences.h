@@ -30,7 +30,7 @@ extern const std::string_view kNotUtf8;             // an argument's bytes are n
 extern const std::string_view kBadPicture;          // a BMP or PNG to import cannot be read
 extern const std::string_view kCannotDecode;        // an STI image cannot be decoded
 extern const std::string_view kNoSuchFrame;         // the frame asked for is past the image's frames
-extern const std::string_view kNoPictures;          // a build without Qt has no picture commands
+extern const std::string_view kNoPictures;          // a build without Qt, or a k2tool without its picture module
 extern const std::string_view kCannotPrint;         // standard output did not take the output
 
 // The editor.

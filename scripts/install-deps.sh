@@ -12,7 +12,7 @@ set -euo pipefail
 core_pkgs=(cmake make g++ libcli11-dev)
 editor_pkgs=("${core_pkgs[@]}" pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation)
 test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev)
-bench_pkgs=("${core_pkgs[@]}" libbenchmark-dev)
+bench_pkgs=("${editor_pkgs[@]}" libbenchmark-dev)  # the bench preset builds k2tool and the window as they ship
 cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix)
 sanitize_pkgs=("${test_pkgs[@]}" clang libclang-rt-14-dev)
 
