@@ -48,8 +48,13 @@ class FrameTest : public QObject {
   void MenuItems() {
     Window w;
     QCOMPARE(w->menuBar(), w->MainMenu);
-    QCOMPARE(w->MainMenu->actions().size(), 1);
+    // "Файл", then the game menu with the choice of the game folder.
+    QCOMPARE(w->MainMenu->actions().size(), 2);
     QCOMPARE(w->MainMenu->actions().front(), w->N1->menuAction());
+    QCOMPARE(w->MainMenu->actions()[1], w->N5->menuAction());
+    QCOMPARE(w->N5->title(), QStringLiteral("Игра"));
+    QCOMPARE(w->N5->actions(), QList<QAction*>{w->N6});
+    QCOMPARE(w->N6->text(), QStringLiteral("Выбрать папку игры…"));
     QCOMPARE(w->N1->title(), QStringLiteral("Файл"));
     const QList<QAction*> items = w->N1->actions();
     QCOMPARE(items.size(), 3);

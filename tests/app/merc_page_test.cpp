@@ -1,5 +1,6 @@
 // The mercenary page: selection (with the group entries' re-entry), saving the two texts,
 // and the four portrait buttons, on a small game folder built per test.
+#include <QStatusBar>
 #include <QListWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -176,13 +177,13 @@ class MercPageTest : public QObject {
     MercGame game;
     Window w(Window::Given(game.Path()));
     Select(w->PersList, 1);
-    w->PersMemo1->setPlainText(U("Новая\nистория"));  // a line break typed with Ctrl+Enter
+    w->PersMemo1->setPlainText(U("Новая\nжизнь"));  // a line break typed with Ctrl+Enter
     w->PersMemo2->clear();
 
     w->PersApplyButton3->click();
 
     // Exactly the two written ranges change, nothing else in the archive.
-    game.aim.Put(2 * kRecord, 768, "Новаяистория").Put(2 * kRecord + kExtra, 288, "");
+    game.aim.Put(2 * kRecord, 768, "Новаяжизнь").Put(2 * kRecord + kExtra, 288, "");
     QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
     QCOMPARE(w.messages.shown, QStringList());
   }
@@ -218,20 +219,33 @@ class MercPageTest : public QObject {
     QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
   }
 
-  void storedTextsAreCutToTheMemoLimits() {
+  // Texts longer than the memos' limits are shown whole; applying them unchanged writes
+  // nothing, and a change elsewhere in the text keeps all of it.
+  void storedTextsLongerThanTheMemosStayWhole() {
     MercGame game;
     const std::string bio(384, 'b'), extra(144, 'e');
     game.aim.Put(2 * kRecord, 768, bio).Put(2 * kRecord + kExtra, 288, extra);
     game.WriteData();
+    const Bytes before = windowtest::ReadBytes(game.DataPath());
     Window w(Window::Given(game.Path()));
     Select(w->PersList, 1);
-    QCOMPARE(w->PersMemo1->toPlainText(), QString(380, 'b'));
-    QCOMPARE(w->PersMemo2->toPlainText(), QString(140, 'e'));
+    QCOMPARE(w->PersMemo1->toPlainText(), QString(384, 'b'));
+    QCOMPARE(w->PersMemo2->toPlainText(), QString(144, 'e'));
 
     w->PersApplyButton3->click();
+    QCOMPARE(windowtest::ReadBytes(game.DataPath()), before);
+    QCOMPARE(w.messages.shown, QStringList());
+    QCOMPARE(w->statusBar()->currentMessage(), U("Изменений нет: ничего не записано"));
 
-    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord, 768), QString(380, 'b'));
-    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord + kExtra, 288), QString(140, 'e'));
+    // The limit holds typing only: the full memo takes no letter, a deletion goes through.
+    w->PersMemo2->setFocus();
+    w->PersMemo2->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(w->PersMemo2, "x");
+    QTest::keyClick(w->PersMemo2, Qt::Key_Delete);
+    w->PersApplyButton3->click();
+    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord, 768), QString(384, 'b'));
+    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord + kExtra, 288), QString(143, 'e'));
+    QCOMPARE(w->statusBar()->currentMessage(), U("Сохранено"));
   }
 
   void saveBeforeAnySelectionSaysSoOnce() {
@@ -388,8 +402,10 @@ class MercPageTest : public QObject {
     w.dialogs.Then({Q(game.DataPath())});
     w->SlfOpenButtonClick();
     w->SlfListBox->findItems(deleted, Qt::MatchExactly).first()->setSelected(true);
+    w.messages.answers.push_back(true);
     w->SlfDeleteButtonClick();
-    QCOMPARE(w.messages.shown, QStringList());
+    QCOMPARE(w.messages.shown, QStringList{U("Удалить из архива файлов: 1?")});
+    w.messages.shown.clear();
     const Bytes rebuilt = windowtest::ReadBytes(game.DataPath());
     w->PersMemo1->setPlainText(U("После перестройки."));
 
@@ -401,8 +417,9 @@ class MercPageTest : public QObject {
       QCOMPARE(MemberBytes(game.DataPath(), "Mercbios.edt"), game.merc.bytes);
       QCOMPARE(w.messages.shown, QStringList());
     } else {
+      // Only the biography was changed, so only it is refused.
       QCOMPARE(windowtest::ReadBytes(game.DataPath()), rebuilt);
-      QCOMPARE(w.messages.shown, (QStringList{U("Невозможно изменить описания"), U("Невозможно изменить описания")}));
+      QCOMPARE(w.messages.shown, QStringList{U("Невозможно изменить описания")});
     }
   }
 };

@@ -1,5 +1,6 @@
 // The SLF manager page: open, extract, add and delete, on archives built per test.
 #include <QListWidget>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <algorithm>
@@ -88,7 +89,14 @@ class SlfPageTest : public QObject {
     QCOMPARE(w->SlfArchivePath, Q(folder / "gone.slf"));
     QCOMPARE(w->SlfLabel1->text(), QStringLiteral("gone.slf"));
     QCOMPARE(w.messages.shown, QStringList{U("Невозможно открыть файл!")});
-    QCOMPARE(Listed(w).size(), 4);
+    // Nothing of the archive before stays on show; Add, Delete and Extract find no list.
+    QCOMPARE(Listed(w), QStringList());
+    QCOMPARE(w->SlfLabel2->text(), QString());
+    QCOMPARE(w->SlfDirOffset, 0);
+    QCOMPARE(w->SlfDirSize, 0);
+    const std::size_t runs = w.dialogs.runs.size();
+    w->SlfAddButtonClick();
+    QCOMPARE(w.dialogs.runs.size(), runs);
   }
 
   void extractWritesTheSelectionUnderBareNamesInListOrder() {
@@ -254,50 +262,75 @@ class SlfPageTest : public QObject {
     }
   }
 
-  void addAndDeleteDoNothingWhileTheListIsEmpty_data() {
-    QTest::addColumn<bool>("emptyArchiveListed");
-    QTest::newRow("nothing listed") << false;
-    QTest::newRow("archive without entries") << true;
-  }
-  void addAndDeleteDoNothingWhileTheListIsEmpty() {
-    QFETCH(bool, emptyArchiveListed);
-    TempFolder folder;
-    const Bytes empty = ArchiveBuilder().Build();
-    WriteBytes(folder / "empty.slf", empty);
+  void addAndDeleteDoNothingWhileNothingIsListed() {
     Window w;
-    if (emptyArchiveListed) {
-      w.dialogs.Then({Q(folder / "empty.slf")});
-      w->SlfOpenButtonClick();
-    }
-    const std::size_t runs = w.dialogs.runs.size();
-
     w->SlfAddButtonClick();
     w->SlfDeleteButtonClick();
-
-    QCOMPARE(w.dialogs.runs.size(), runs);
+    QCOMPARE(w.dialogs.runs.size(), std::size_t{0});
     QCOMPARE(w.messages.shown, QStringList());
-    QCOMPARE(ReadBytes(folder / "empty.slf"), empty);
   }
 
-  void deleteRemovesTheSelectionWithoutAsking_data() {
-    QTest::addColumn<QList<int>>("rows");
-    QTest::addColumn<QStringList>("left");
-    QTest::newRow("two, picked bottom up") << QList<int>{2, 0} << QStringList{"b.dat", "c.bin"};
-    QTest::newRow("none: rebuilt whole") << QList<int>{}
-                                         << QStringList{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin"};
+  // The last member deleted, the archive still takes a new one: an empty list is no dead end.
+  void anEmptiedArchiveCanBeAddedTo() {
+    TempFolder folder;
+    ArchiveBuilder one;
+    one.Add("only.txt", B("1"));
+    WriteBytes(folder / "one.slf", one.Build());
+    WriteBytes(folder / "new.txt", B("new"));
+    Window w;
+    w.dialogs.Then({Q(folder / "one.slf")});
+    w->SlfOpenButtonClick();
+    w->SlfListBox->item(0)->setSelected(true);
+    w.messages.answers.push_back(true);
+    w->SlfDeleteButtonClick();
+    QCOMPARE(Listed(w), QStringList());
+    w->SlfDeleteButtonClick();  // an empty list: nothing to delete, nothing asked
+    QCOMPARE(w.messages.asked.size(), 1);
+
+    w.dialogs.Then({Q(folder / "new.txt")});
+    w->SlfAddButtonClick();
+
+    QCOMPARE(Listed(w), QStringList{"new.txt"});
+    QCOMPARE(MemberBytes(folder / "one.slf", "new.txt"), B("new"));
+    QCOMPARE(w->statusBar()->currentMessage(), U("Добавлено: new.txt"));
+    QCOMPARE(w.messages.shown, QStringList{U("Удалить из архива файлов: 1?")});
   }
-  void deleteRemovesTheSelectionWithoutAsking() {
+
+  // Deleting members asks first, naming how many; with nothing selected the archive is
+  // rebuilt whole and nothing is asked.
+  void deleteAsksBeforeRemovingTheSelection_data() {
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("status");
+    const QStringList all{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin"};
+    const QStringList two{U("Удалить из архива файлов: 2?")};
+    QTest::newRow("two, picked bottom up") << QList<int>{2, 0} << true << two << QStringList{"b.dat", "c.bin"}
+                                           << U("Удалено файлов: 2");
+    QTest::newRow("two, the user says no") << QList<int>{2, 0} << false << two << all << QString();
+    QTest::newRow("none: rebuilt whole") << QList<int>{} << true << QStringList() << all << U("Удалено файлов: 0");
+  }
+  void deleteAsksBeforeRemovingTheSelection() {
     QFETCH(QList<int>, rows);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, asked);
     QFETCH(QStringList, left);
+    QFETCH(QString, status);
     Listed_ page;
+    const Bytes before = ReadBytes(page.archive);
     SelectRows(page.w, rows);
+    page.w.messages.answers.push_back(yes);
 
     page.w->SlfDeleteButtonClick();
 
-    QCOMPARE(page.w.messages.shown, QStringList());
+    QCOMPARE(page.w.messages.asked, asked);
+    QCOMPARE(page.w.messages.shown, asked);
     QCOMPARE(page.w.dialogs.runs.size(), std::size_t{1});
     QCOMPARE(Listed(page.w), left);
     QCOMPARE(MemberBytes(page.archive, "b.dat"), B("BB"));
+    if (!yes) QCOMPARE(ReadBytes(page.archive), before);
+    if (!status.isEmpty()) QCOMPARE(page.w->statusBar()->currentMessage(), status);
   }
 
   // Two members whose names differ only in that one holds an ESC where the other holds the
@@ -326,6 +359,7 @@ class SlfPageTest : public QObject {
 
     page.w->SlfListBox->clearSelection();
     SelectRows(page.w, {1, 2});
+    page.w.messages.answers.push_back(true);
     page.w->SlfDeleteButtonClick();
     QCOMPARE(Listed(page.w), QStringList{"plain"});
     QCOMPARE(MemberBytes(page.archive, "plain"), B("p"));
@@ -339,6 +373,7 @@ class SlfPageTest : public QObject {
     Listed_ page(content);
     QCOMPARE(Listed(page.w), (QStringList{QString::fromUtf8("a\u241Bb"), QStringLiteral("a\\x1bb")}));
     SelectRows(page.w, {0});
+    page.w.messages.answers.push_back(true);
     page.w->SlfDeleteButtonClick();
     QCOMPARE(Listed(page.w), QStringList{QStringLiteral("a\\x1bb")});
     QCOMPARE(MemberBytes(page.archive, "a\\x1bb"), B("spelled"));

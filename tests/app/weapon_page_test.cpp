@@ -108,29 +108,37 @@ class WeaponPageTest : public QObject {
     Select(w->WeaponList, 30);
     QCOMPARE(w->WeaponEdit1->text(), QString(length, 's'));
     QCOMPARE(w->WeaponEdit2->text(), QString(length, 'l'));
-    // Saving stores what is shown: the whole name, and nothing else changes.
-    game.PutItem(1, "", "", "");
-    game.WriteData();
-
+    // Applied as read, nothing is written.
+    const Bytes before = windowtest::ReadBytes(game.DataPath());
     w->WeaponApplyButton1->click();
     w->WeaponApplyButton2->click();
+    QCOMPARE(windowtest::ReadBytes(game.DataPath()), before);
 
-    QCOMPARE(StoredText(game.DataPath(), "Itmdsc25.edt", kItem, 156), QString(length, 's'));
+    // A name past the typing limit takes no letter more, and an edit of it is saved whole.
+    w->WeaponEdit1->setFocus();
+    w->WeaponEdit1->end(false);
+    QTest::keyClicks(w->WeaponEdit1, "t");
+    QTest::keyClick(w->WeaponEdit1, Qt::Key_Backspace);
+    w->WeaponApplyButton1->click();
+
+    QCOMPARE(StoredText(game.DataPath(), "Itmdsc25.edt", kItem, 156), QString(length - 1, 's'));
     QCOMPARE(StoredText(game.DataPath(), "Itmdsc25.edt", kItem + 160, 156), QString(length, 'l'));
     QCOMPARE(w.messages.shown, QStringList());
   }
 
-  void descriptionIsCutTo224() {
+  void descriptionLongerThanTheMemoIsShownWholeAndNotCut() {
     WeaponGame game;
     game.PutItem(1, "Глок 17", "Глок 17, полное", std::string(238, 'd'));
     game.WriteData();
+    const Bytes before = windowtest::ReadBytes(game.DataPath());
     Window w(Window::Given(game.Path()));
     Select(w->WeaponList, 30);
-    QCOMPARE(w->WeaponMemo1->toPlainText(), QString(224, 'd'));
+    QCOMPARE(w->WeaponMemo1->toPlainText(), QString(238, 'd'));
 
     w->WeaponApplyButton3->click();
 
-    QCOMPARE(StoredText(game.DataPath(), "Itmdsc25.edt", kItem + 320, 476), QString(224, 'd'));
+    QCOMPARE(windowtest::ReadBytes(game.DataPath()), before);
+    QCOMPARE(w.messages.shown, QStringList());
   }
 
   void eachButtonWritesOnlyItsField_data() {
@@ -139,7 +147,7 @@ class WeaponPageTest : public QObject {
     QTest::addColumn<QString>("stored");
     QTest::newRow("short name") << 1 << U("Глок-17К") << U("Глок-17К");
     QTest::newRow("full name") << 2 << U("Глок 17, автоматический") << U("Глок 17, автоматический");
-    QTest::newRow("description, line break") << 3 << U("Первая\nвторая") << U("Перваявторая");
+    QTest::newRow("description, line break") << 3 << U("Первая\nстрока") << U("Перваястрока");
     QTest::newRow("description, cleared") << 3 << QString() << QString();
   }
   void eachButtonWritesOnlyItsField() {
@@ -169,6 +177,8 @@ class WeaponPageTest : public QObject {
     WeaponGame game;
     Window w(Window::Given(game.Path()));
     w->WeaponEdit1->setText("x");
+    w->WeaponEdit2->setText("y");
+    w->WeaponMemo1->setPlainText("z");
     w->WeaponApplyButton1->click();
     w->WeaponApplyButton2->click();
     w->WeaponApplyButton3->click();
@@ -180,7 +190,7 @@ class WeaponPageTest : public QObject {
     WeaponGame game;
     std::filesystem::remove(game.DataPath());
     Window w(Window::Given(game.Path()));
-    w->WeaponEdit1->setText(U("старое"));
+    w->WeaponEdit1->PutText(U("старое"));
     Select(w->WeaponList, 30);
     QCOMPARE(w.messages.shown, QStringList(3, U("Невозможно получить описания")));
     QCOMPARE(w->WeaponEdit1->text(), QString());
