@@ -21,6 +21,10 @@ class FormInternals {
   app::CanCloseCheck Check(void (TForm1::*check)(app::DialogSetup*, bool&)) { return form_.Check(check); }
   const app::TextField& MercBioField() const { return form_.mercBioField; }
   const std::vector<std::unique_ptr<TAboutBox>>& AboutBoxes() const { return form_.aboutBoxes; }
+  // How the extraction learns how far it is and whether the user cancelled.
+  void SetExtractionProgress(std::function<bool(std::size_t done, std::size_t total)> progress) {
+    form_.extractionProgress = std::move(progress);
+  }
 
  private:
   TForm1& form_;

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "base/lock.h"
+#include "form_internals.h"
 #include "page_fixture.h"
 #include "slf/journal.h"
 
@@ -113,6 +114,52 @@ class SlfPageTest : public QObject {
     QVERIFY(!std::filesystem::exists(page.out / "typed name"));
     QVERIFY(!std::filesystem::exists(std::filesystem::current_path() / "b.dat"));
     QCOMPARE(page.w.messages.shown, QStringList());
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечено файлов: 2"));
+  }
+
+  // A cancelled extraction keeps what it put in place, each file whole, writes nothing
+  // more, and says how many.
+  void cancelledExtractionKeepsTheFilesBeforeIt() {
+    Listed_ page;
+    std::vector<std::pair<std::size_t, std::size_t>> told;
+    windowtest::Internals(page.w).SetExtractionProgress([&](std::size_t done, std::size_t total) {
+      told.emplace_back(done, total);
+      return done < 2;
+    });
+
+    page.ExtractRows({0, 1, 3});
+
+    QCOMPARE(ReadBytes(page.out / "a.txt"), B("first a"));
+    QCOMPARE(ReadBytes(page.out / "b.dat"), B("BB"));
+    QVERIFY(!std::filesystem::exists(page.out / "c.bin"));
+    QCOMPARE(told, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 3}, {1, 3}, {2, 3}}));
+    QCOMPARE(page.w.messages.shown, QStringList());
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечение прервано. Извлечено файлов: 2"));
+  }
+
+  // A refusal names its reason below the sentence the page gives for it.
+  void refusalsSayWhyBelowTheirSentence() {
+    Listed_ page;
+    // A name longer than 255 bytes cannot be stored.
+    WriteBytes(page.out / "new.txt", B("new"));
+    page.w->SlfEdit->setText(QString(250, 'p') + '\\');
+    page.w.dialogs.Then({Q(page.out / "new.txt")});
+    page.w->SlfAddButtonClick();
+    QCOMPARE(page.w.messages.shown, QStringList{U("Невозможно добавить в архив!")});
+    QCOMPARE(page.w.messages.details, QStringList{U("Имя файла в архиве длиннее 255 байт")});
+
+    // An archive marked read-only is not rebuilt.
+    const Bytes before = ReadBytes(page.archive);
+    std::filesystem::permissions(page.archive, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    page.w.messages.shown.clear();
+    page.w.messages.details.clear();
+    SelectRows(page.w, {1});
+    page.w.messages.answers.push_back(true);
+    page.w->SlfDeleteButtonClick();
+    std::filesystem::permissions(page.archive, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    QCOMPARE(page.w.messages.shown, (QStringList{U("Удалить из архива файлов: 1?"), U("Невозможно модифицировать файл!")}));
+    QCOMPARE(page.w.messages.details.back(), U("Файл доступен только для чтения"));
+    QCOMPARE(ReadBytes(page.archive), before);
   }
 
   void twoMembersOfOneBareNameLeaveTheLaterOne() {

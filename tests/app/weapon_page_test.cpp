@@ -219,6 +219,45 @@ class WeaponPageTest : public QObject {
     QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
   }
 
+  // A text whose stored form would not read back as itself (a final я; a name past what
+  // the field holds) is written only when the user says so, after being told which
+  // character would be lost.
+  void textThatWouldLoseACharacterIsAskedAbout_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("readBack");  // null: nothing written
+    const QString ya = U("Текст не сохранится целиком: символ «я» (12-й по счёту) и всё, что за ним, игра не прочитает.");
+    QTest::newRow("final я, back") << U("Винтовка моя") << false << ya << QString();
+    QTest::newRow("final я, anyway") << U("Винтовка моя") << true << ya << U("Винтовка мо");
+    QTest::newRow("я inside stays") << U("Моя винтовка") << false << QString() << U("Моя винтовка");
+    QTest::newRow("past the field")
+        << QString(80, 'n') << true
+        << U("Текст не сохранится целиком: символ «n» (79-й по счёту) и всё, что за ним, игра не прочитает.")
+        << QString(78, 'n');
+  }
+  void textThatWouldLoseACharacterIsAskedAbout() {
+    QFETCH(QString, typed);
+    QFETCH(bool, yes);
+    QFETCH(QString, asked);
+    QFETCH(QString, readBack);
+    WeaponGame game;
+    Window w(Window::Given(game.Path()));
+    Select(w->WeaponList, 30);
+    w->WeaponEdit1->setText(typed);
+    w.messages.answers.push_back(yes);
+
+    w->WeaponApplyButton1->click();
+
+    QCOMPARE(w.messages.asked, asked.isNull() ? QStringList() : QStringList{asked});
+    if (readBack.isNull()) {
+      QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
+      QVERIFY(w->WeaponEdit1->Changed());  // still the user's to change
+    } else {
+      QCOMPARE(StoredText(game.DataPath(), "Itmdsc25.edt", kItem, 156), readBack);
+    }
+  }
+
   void pictureButtonReplacesAndRedraws() {
     WeaponGame game;
     windowtest::TempFolder files;
