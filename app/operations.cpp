@@ -57,13 +57,23 @@ bool TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
                                        base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*name)));
   const std::filesystem::path real = app::RealPath(GamePath, archive);
   const auto add = [&](const slf::Progress& progress) { return slf::AddFileToSlf(real, *name, source, progress); };
-  const base::Status status = app::RunWithProgress(this, app::Say(say::kAddingProgress), add);
+  const base::Status status = WithProgress(say::kAddingProgress, add);
+  if (status.kind() == base::ErrorKind::Cancelled) {
+    ShowStatus(app::Say(say::kCancelledUnchanged));
+    return false;
+  }
   if (!status.ok()) {
     ShowFailure(status.kind() == base::ErrorKind::SourceUnreadable ? say::kSourceUnreadable : say::kCannotAdd, status);
     return false;
   }
   RecordDirectory(real);
   return true;
+}
+
+base::Status TForm1::WithProgress(std::string_view label,
+                                  const std::function<base::Status(const slf::Progress&)>& run) {
+  if (scriptedProgress) return run(scriptedProgress);
+  return app::RunWithProgress(this, app::Say(label), run);
 }
 
 void TForm1::RecordDirectory(const std::filesystem::path& archive) {
@@ -83,7 +93,11 @@ bool TForm1::DeleteFromSlf(const QString& archive, const QStringList& names, std
   const auto remove = [&](const slf::Progress& progress) {
     return slf::DeleteFromSlf(real, list, progress, dropped);
   };
-  const base::Status status = app::RunWithProgress(this, app::Say(say::kDeletingProgress), remove);
+  const base::Status status = WithProgress(say::kDeletingProgress, remove);
+  if (status.kind() == base::ErrorKind::Cancelled) {
+    ShowStatus(app::Say(say::kCancelledUnchanged));
+    return false;
+  }
   if (!status.ok()) {
     ShowFailure(say::kCannotModify, status);
     return false;
@@ -98,8 +112,12 @@ bool TForm1::ReplaceInSlf(const QString& member, const QString& file, const QStr
   const std::filesystem::path real = app::RealPath(GamePath, archive);
   const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
   const auto replace = [&](const slf::Progress& progress) { return slf::ReplaceInSlf(*name, source, real, progress); };
-  const base::Status status = app::RunWithProgress(this, app::Say(say::kReplacingProgress), replace);
-  if (!status.ok()) ShowFailure(say::kCannotModify, status);
+  const base::Status status = WithProgress(say::kReplacingProgress, replace);
+  if (status.kind() == base::ErrorKind::Cancelled) {
+    ShowStatus(app::Say(say::kCancelledUnchanged));
+  } else if (!status.ok()) {
+    ShowFailure(say::kCannotModify, status);
+  }
   return status.ok();
 }
 

@@ -16,6 +16,11 @@ ProgressShown::ProgressShown(QWidget* parent, bool cancellable)
 ProgressShown::~ProgressShown() = default;
 
 bool ProgressShown::Step(std::int64_t done, std::int64_t total, const QString& label) {
+  if (done >= total && dialog_ && cancellable_) {
+    // All is written: what follows (putting the result in place) is not to be stopped.
+    dialog_->setCancelButton(nullptr);
+    cancellable_ = false;
+  }
   if (!dialog_) {
     if (QDateTime::currentMSecsSinceEpoch() - started_ < kShowAfterMs || done >= total) return true;
     dialog_ = std::make_unique<QProgressDialog>(label, QString(), 0, 1000, parent_);
@@ -33,13 +38,13 @@ bool ProgressShown::Step(std::int64_t done, std::int64_t total, const QString& l
   if (!label.isEmpty()) dialog_->setLabelText(label);
   dialog_->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
   QCoreApplication::processEvents(cancellable_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-  return !dialog_->wasCanceled();
+  return done >= total || !dialog_->wasCanceled();
 }
 
 base::Status RunWithProgress(QWidget* parent, const QString& label,
                              const std::function<base::Status(const slf::Progress&)>& run) {
-  ProgressShown shown(parent, false);
-  const slf::Progress progress = [&](std::int64_t done, std::int64_t total) { shown.Step(done, total, label); };
+  ProgressShown shown(parent, true);
+  const slf::Progress progress = [&](std::int64_t done, std::int64_t total) { return shown.Step(done, total, label); };
   return run(progress);
 }
 

@@ -35,7 +35,9 @@ class ProgressShown {
   std::unique_ptr<QProgressDialog> dialog_;
 };
 
-// Runs run, handing it a progress callback that shows label. The dialog has no Cancel.
+// Runs run, handing it a progress callback that shows label. The dialog's Cancel stops
+// the work (run then returns Cancelled) until all is written; it goes once done reaches
+// total, as the result is put in place.
 base::Status RunWithProgress(QWidget* parent, const QString& label,
                              const std::function<base::Status(const slf::Progress&)>& run);
 

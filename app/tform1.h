@@ -38,6 +38,7 @@
 #include "app/text_fields.h"
 #include "app/widgets.h"
 #include "slf/archive.h"
+#include "slf/rewrite.h"
 #include "ui_Unit1.h"
 
 class QTreeWidget;
@@ -242,6 +243,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   };
   std::size_t ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks, bool& cancelled,
                            base::Status& status);
+  // Runs an add or a rebuild with its progress dialog (labelled label), which can cancel it.
+  base::Status WithProgress(std::string_view label, const std::function<base::Status(const slf::Progress&)>& run);
   // The sentence of a refusal's reason, for the box's informative text.
   static QString FailureReason(const base::Status& status);
   // Sets SlfDirOffset and SlfDirSize from the archive as it now is on disk.
@@ -260,9 +263,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   QTreeWidgetItem* shownWeapon = nullptr;
   bool restoringSelection = false;  // a selection put back, or cleared, by the window itself
   bool slfListed = false;           // SlfListBox lists SlfArchivePath (emptied or not)
-  // How an extraction tells its progress and learns of a cancel; empty for the progress
-  // dialog. The tests put a scripted one here.
-  std::function<bool(std::size_t done, std::size_t total)> extractionProgress;
+  // How the long operations (extraction, add, rebuilds) tell their progress and learn of
+  // a cancel; empty for the progress dialog. The tests put a scripted one here.
+  std::function<bool(std::int64_t done, std::int64_t total)> scriptedProgress;
 };
 
 // The program's main window.

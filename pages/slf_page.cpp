@@ -116,27 +116,22 @@ void TForm1::SlfExtractButtonClick() {
 
 std::size_t TForm1::ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks, bool& cancelled,
                                  base::Status& status) {
-  // One member after the other: a failure or a cancel stops there, and the files written
-  // before it stay, each whole. Two members of one bare name go to one file: the later
-  // one is what stays.
+  // All written aside first, then put in place in list order: a failure or a cancel keeps
+  // the files placed before it, each whole, and leaves nothing of the rest. Two members of
+  // one bare name go to one file: the later one is what stays.
+  std::vector<slf::ExtractJob> jobs;
+  jobs.reserve(picks.size());
+  for (const ExtractPick& pick : picks) jobs.push_back({archive.Entry(pick.row), pick.target});
   app::ProgressShown shown(this, true);
   const auto progress = [&](std::size_t done, std::size_t total) {
-    if (extractionProgress) return extractionProgress(done, total);
+    if (scriptedProgress) return scriptedProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
     return shown.Step(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total),
                       app::Say(say::kExtractingProgress).arg(done).arg(total));
   };
-  cancelled = false;
-  std::size_t placed = 0;
-  for (const ExtractPick& pick : picks) {
-    if (!progress(placed, picks.size())) {
-      cancelled = true;
-      break;
-    }
-    status = slf::ExtractMember(archive, archive.Entry(pick.row), pick.target);
-    if (!status.ok()) break;
-    ++placed;
-  }
-  return placed;
+  slf::ExtractOutcome outcome = slf::ExtractMembers(archive, jobs, progress);
+  cancelled = outcome.cancelled;
+  status = cancelled ? base::Status::Ok() : outcome.status;
+  return outcome.placed;
 }
 
 void TForm1::SlfAddButtonClick() {

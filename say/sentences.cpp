@@ -55,6 +55,7 @@ const std::string_view kAdded = "Добавлено: ";
 const std::string_view kDeleted = "Удалено файлов: ";
 const std::string_view kExtracted = "Извлечено файлов: ";
 const std::string_view kExtractCancelled = "Извлечение прервано. Извлечено файлов: ";
+const std::string_view kCancelledUnchanged = "Отменено: архив не изменён";
 const std::string_view kPictureReplaced = "Рисунок заменён";
 const std::string_view kPictureResized = "Рисунок заменён: был %1 × %2, стал %3 × %4";
 const std::string_view kCharactersLeft = "Осталось символов: ";

@@ -57,6 +57,7 @@ extern const std::string_view kAdded;               // a member added; its name 
 extern const std::string_view kDeleted;             // members deleted; the count follows
 extern const std::string_view kExtracted;           // members extracted; the count follows
 extern const std::string_view kExtractCancelled;    // an extraction stopped by the user; the count follows
+extern const std::string_view kCancelledUnchanged;  // a rebuild or an add stopped by the user
 extern const std::string_view kPictureReplaced;     // a picture replaced, of the same size
 extern const std::string_view kPictureResized;      // a picture replaced by one of another size; %1 x %2 before, %3 x %4 now
 extern const std::string_view kCharactersLeft;      // characters that may still be typed; the count follows

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <system_error>
 
 #include "base/path.h"
@@ -19,6 +21,50 @@ namespace {
 base::Status Refuse(const fs::path& path, const std::string& why) {
   return base::Status::Fail(base::ErrorKind::InvalidArgument, base::PathToUtf8(path) + ": " + why);
 }
+
+// What may stand where a member is to be written: nothing, or an ordinary file.
+base::Status CheckTarget(const fs::path& target) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(target, ec);
+  // A link could lead the member out of the chosen folder.
+  if (fs::is_symlink(status)) return Refuse(target, "a symbolic link stands where the file is to be");
+  if (fs::is_directory(status)) return Refuse(target, "a folder stands where the file is to be");
+  return base::Status::Ok();
+}
+
+fs::path FolderOf(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+// A member written aside, waiting to be flushed and put in place.
+struct Aside {
+  std::unique_ptr<base::WorkFile> work;
+  bool replaces = false;  // a file stood at the target: it gives its permissions
+};
+
+base::Status WriteAside(Archive& archive, const ExtractJob& job, Aside& aside) {
+  if (base::Status st = archive.CheckRange(job.entry); !st) return st;
+  if (base::Status st = CheckTarget(job.target); !st) return st;
+  std::error_code ec;
+  aside.replaces = fs::exists(fs::symlink_status(job.target, ec));
+  if (aside.replaces) {
+    // As any replacement: a file the user marked read-only stays as it is.
+    auto readOnly = base::IsReadOnly(job.target);
+    if (!readOnly) return readOnly.status();
+    if (*readOnly) return base::Status::Fail(base::ErrorKind::ReadOnly, base::PathToUtf8(job.target) + " is read-only");
+  }
+  aside.work = std::make_unique<base::WorkFile>();
+  const auto access = aside.replaces ? base::WorkFile::Access::Private : base::WorkFile::Access::Ordinary;
+  if (base::Status st = aside.work->Create(job.target, access); !st) return st;
+  if (base::Status st = CopyMember(archive, job.entry, aside.work->file()); !st) return st;
+  // The disk starts on it while the next members are written; the batch's flush then
+  // finds little left to wait for.
+  return aside.work->file().StartWriteBack();
+}
+
+// Files held open aside at once: the systems limit open files, Windows' C library to 512.
+constexpr std::size_t kBatch = 256;
 
 }  // namespace
 
@@ -84,12 +130,69 @@ base::Status MakeFolders(const fs::path& root, const std::vector<fs::path>& fold
 
 base::Status ExtractMember(Archive& archive, const EntryView& entry, const fs::path& target) {
   if (base::Status st = archive.CheckRange(entry); !st) return st;
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(target, ec);
-  // A link could lead the member out of the chosen folder.
-  if (fs::is_symlink(status)) return Refuse(target, "a symbolic link stands where the file is to be");
-  if (fs::is_directory(status)) return Refuse(target, "a folder stands where the file is to be");
+  if (base::Status st = CheckTarget(target); !st) return st;
   return base::WriteFileWhole(target, [&](base::File& out) { return CopyMember(archive, entry, out); });
+}
+
+// The jobs go in batches of kBatch, each written aside, flushed and placed before the
+// next begins; seen from outside that is the same as one batch, since the placing keeps
+// list order and a failure keeps exactly the jobs before it.
+ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& jobs,
+                              const std::function<bool(std::size_t done, std::size_t total)>& progress) {
+  ExtractOutcome outcome;
+  for (std::size_t first = 0; first < jobs.size();) {
+    const std::size_t end = std::min(jobs.size(), first + kBatch);
+    std::vector<Aside> batch;
+    batch.reserve(end - first);
+    // The first job that is not to be placed, and why.
+    base::Status failure;
+    for (std::size_t i = first; i < end; ++i) {
+      Aside aside;
+      if (base::Status st = WriteAside(archive, jobs[i], aside); !st) {
+        failure = st;
+        break;
+      }
+      batch.push_back(std::move(aside));
+      if (progress && !progress(i + 1, jobs.size())) {
+        outcome.cancelled = true;
+        failure = base::Status::Fail(base::ErrorKind::Cancelled,
+                                     base::PathToUtf8(archive.path()) + ": extraction stopped on request");
+        break;
+      }
+    }
+    // Every file of the batch is on disk before the first of them takes its name.
+    std::size_t flushed = 0;
+    for (; flushed < batch.size(); ++flushed) {
+      if (base::Status st = batch[flushed].work->file().Sync(); !st) {
+        failure = st;
+        outcome.cancelled = false;
+        break;
+      }
+    }
+    std::set<fs::path> folders;
+    for (std::size_t i = 0; i < flushed; ++i) {
+      Aside& aside = batch[i];
+      const fs::path& target = jobs[first + i].target;
+      base::Status st = aside.replaces ? aside.work->CopyPermissionsFrom(target) : base::Status::Ok();
+      if (st) st = aside.work->Place(target);
+      if (!st) {
+        failure = st;
+        outcome.cancelled = false;
+        break;
+      }
+      folders.insert(FolderOf(target));
+      ++outcome.placed;
+    }
+    // The names are in place and cannot be taken back; a folder that will not flush leaves
+    // them as durable as the system makes them, as after any replacement.
+    for (const fs::path& folder : folders) (void)base::SyncFolder(folder);
+    if (!failure) {
+      outcome.status = failure;
+      return outcome;  // the work files not placed go with batch
+    }
+    first = end;
+  }
+  return outcome;
 }
 
 }  // namespace slf

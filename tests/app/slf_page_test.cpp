@@ -121,8 +121,8 @@ class SlfPageTest : public QObject {
   // more, and says how many.
   void cancelledExtractionKeepsTheFilesBeforeIt() {
     Listed_ page;
-    std::vector<std::pair<std::size_t, std::size_t>> told;
-    windowtest::Internals(page.w).SetExtractionProgress([&](std::size_t done, std::size_t total) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> told;
+    windowtest::Internals(page.w).SetProgress([&](std::int64_t done, std::int64_t total) {
       told.emplace_back(done, total);
       return done < 2;
     });
@@ -132,9 +132,33 @@ class SlfPageTest : public QObject {
     QCOMPARE(ReadBytes(page.out / "a.txt"), B("first a"));
     QCOMPARE(ReadBytes(page.out / "b.dat"), B("BB"));
     QVERIFY(!std::filesystem::exists(page.out / "c.bin"));
-    QCOMPARE(told, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 3}, {1, 3}, {2, 3}}));
+    QCOMPARE(told, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}, {2, 3}}));
     QCOMPARE(page.w.messages.shown, QStringList());
     QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечение прервано. Извлечено файлов: 2"));
+  }
+
+  // A cancelled rebuild or add leaves the archive as it was and says so; nothing is asked
+  // or shown in a box.
+  void cancelledRebuildAndAddLeaveTheArchiveUntouched() {
+    Listed_ page;
+    const Bytes before = ReadBytes(page.archive);
+    windowtest::Internals(page.w).SetProgress([](std::int64_t done, std::int64_t total) { return done * 2 < total; });
+    SelectRows(page.w, {1});
+    page.w.messages.answers.push_back(true);
+    page.w->SlfDeleteButtonClick();
+    QCOMPARE(ReadBytes(page.archive), before);
+    QCOMPARE(Listed(page.w).size(), 4);
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Отменено: архив не изменён"));
+
+    WriteBytes(page.out / "new.txt", Bytes(4000, 7));
+    page.w.dialogs.Then({Q(page.out / "new.txt")});
+    page.w->SlfAddButtonClick();
+    QCOMPARE(ReadBytes(page.archive), before);
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Отменено: архив не изменён"));
+    QCOMPARE(page.w.messages.shown, QStringList{U("Удалить из архива файлов: 1?")});
+    for (const auto& entry : std::filesystem::directory_iterator(page.folder.path())) {
+      QCOMPARE(Q(entry.path().filename()), QStringLiteral("test.slf"));  // no work file or journal left
+    }
   }
 
   // A refusal names its reason below the sentence the page gives for it.
