@@ -155,7 +155,7 @@ void TForm1::BuildFrame() {
   N6->setObjectName(QStringLiteral("N6"));
   MainMenu->addMenu(N5);
   auto* altStyle = new AltOpensMenuStyle;
-  altStyle->setParent(MainMenu);
+  altStyle->setParent(this);  // outlives the menu bar, which only uses it
   MainMenu->setStyle(altStyle);
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
   connect(f10, &QShortcut::activated, this, [this] { MainMenu->setActiveAction(N1->menuAction()); });
