@@ -91,6 +91,13 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
 
 TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
+  // The controls go after this part of the window: what they (and the focus moving off
+  // them) signal from then on must not reach the status bar's handlers.
+  disconnect(qApp, nullptr, this, nullptr);
+  for (QObject* sender : std::initializer_list<QObject*>{PageControl, PersMemo1, PersMemo2, WeaponMemo1, WeaponEdit1,
+                                                         WeaponEdit2, PersList, WeaponList}) {
+    disconnect(sender, nullptr, this, nullptr);
+  }
 }
 
 void TForm1::BuildFrame() {
