@@ -8,6 +8,7 @@
 
 #include "base/lock.h"
 #include "form_internals.h"
+#include "support/faults.h"
 #include "page_fixture.h"
 #include "slf/journal.h"
 
@@ -184,6 +185,17 @@ class SlfPageTest : public QObject {
     QCOMPARE(page.w.messages.shown, (QStringList{U("Удалить из архива файлов: 1?"), U("Невозможно модифицировать файл!")}));
     QCOMPARE(page.w.messages.details.back(), U("Файл доступен только для чтения"));
     QCOMPARE(ReadBytes(page.archive), before);
+
+    // A full disk while extracting.
+    page.w.messages.shown.clear();
+    page.w.messages.details.clear();
+    page.w->SlfListBox->clearSelection();
+    faults::FailAt(faults::Op::Write, 1);
+    page.ExtractRows({1});
+    faults::Reset();
+    QCOMPARE(page.w.messages.shown, QStringList{U("Невозможно сохранить файл!")});
+    QCOMPARE(page.w.messages.details, QStringList{U("На диске нет места")});
+    QVERIFY(!std::filesystem::exists(page.out / "b.dat"));
   }
 
   void twoMembersOfOneBareNameLeaveTheLaterOne() {
