@@ -63,8 +63,8 @@ class AboutTest : public QObject {
     QVERIFY2(edge.red() > 150 && edge.green() > 150 && edge.blue() < 120, qPrintable(edge.name()));
   }
 
-  // The program's application object puts Qt's own texts into Russian, and gives no
-  // display name that Qt would add to every window's title.
+  // The program's application object puts Qt's own texts (message box buttons, file
+  // dialogs, context menus) into Russian; the About window's title is its own alone.
   void QtTextsAreRussian() {
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("Сохранить"));
