@@ -165,7 +165,7 @@ void TForm1::BuildFrame() {
   altStyle->setParent(this);  // outlives the menu bar, which only uses it
   MainMenu->setStyle(altStyle);
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-  connect(f10, &QShortcut::activated, this, [this] { MainMenu->setActiveAction(N1->menuAction()); });
+  connect(f10, &QShortcut::activated, this, app::Guarded([this] { MainMenu->setActiveAction(N1->menuAction()); }));
 
   // The status bar goes below the central widget, which keeps its size: the window grows.
   StatusDetail = new QLabel(statusBar());
@@ -177,13 +177,13 @@ void TForm1::BuildFrame() {
   statusBar()->addPermanentWidget(StatusChooseFolder);
   statusBar()->addPermanentWidget(StatusDetail);
   statusBar()->setSizeGripEnabled(false);
-  connect(qApp, &QApplication::focusChanged, this, [this] { UpdateStatusDetail(); });
-  connect(PageControl, &QTabWidget::currentChanged, this, [this] { UpdateStatusDetail(); });
+  connect(qApp, &QApplication::focusChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
+  connect(PageControl, &QTabWidget::currentChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
   for (app::LimitedMemo* memo : {PersMemo1, PersMemo2, WeaponMemo1}) {
-    connect(memo, &QPlainTextEdit::textChanged, this, [this] { UpdateStatusDetail(); });
+    connect(memo, &QPlainTextEdit::textChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
   }
   for (app::LimitedEdit* edit : {WeaponEdit1, WeaponEdit2}) {
-    connect(edit, &QLineEdit::textChanged, this, [this] { UpdateStatusDetail(); });
+    connect(edit, &QLineEdit::textChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
   }
 }
 
