@@ -13,10 +13,7 @@
 #include <cstring>
 
 #include "app/application.h"
-#include "app/gamefolder.h"
-#include "app/glyphs.h"
-#include "app/seams.h"
-#include "app/tform1.h"
+#include "app/start.h"
 
 namespace {
 
@@ -28,20 +25,7 @@ void QuitWhenIdle() {
 
 int Editor(int argc, char** argv) {
   K2Application application(argc, argv);
-  application.setWindowIcon(app::ProgramIcon());
-  const app::GameFolder game = app::LookUpGameFolder(QApplication::arguments());
-  app::BoxMessages messages;
-  app::QtFileDialogs dialogs(nullptr);
-  application.SetMessages(&messages);
-  TForm1 window(game, messages, dialogs);
-  Form1 = &window;
-  messages.SetParent(&window);
-  dialogs.SetParent(&window);
-  window.show();
-  QuitWhenIdle();
-  const int status = application.exec();
-  application.SetMessages(nullptr);
-  return status;
+  return app::RunEditor(application, QuitWhenIdle);
 }
 
 int Minimal(int argc, char** argv) {
