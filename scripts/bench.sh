@@ -18,7 +18,9 @@ echo "Measured on: $(uname -srm); $(nproc) cores; $(awk '/MemTotal/ {printf "%.0
 # Benchmark ones print their own report and are run by hand).
 benches=(
   archive_bench
-  # decoding, k2tool's memory and start-up, the window's start-up: their programs go here
+  sti_decode_bench
+  k2tool_bench
+  window_bench
 )
 for bench in "${benches[@]}"; do
   build/bench/bench/"$bench" "$@"

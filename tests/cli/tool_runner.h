@@ -39,12 +39,14 @@ inline std::string Text(const std::filesystem::path& p) {
   return std::string(b.begin(), b.end());
 }
 
-// k2tool with args, run in folder cwd (its own files go to a folder beside it).
-inline Outcome Run(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
+// k2tool (the built one unless another is named) with args, run in folder cwd (its own
+// files go to a folder beside it).
+inline Outcome Run(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                   const std::string& tool = K2TOOL_PATH) {
   const std::filesystem::path capture = cwd.parent_path() / (cwd.filename().string() + "-capture");
   std::filesystem::create_directories(capture);
   // A k2tool that hangs is killed and fails its test rather than stall the whole run.
-  std::string command = "cd " + Quote(cwd.string()) + " && timeout -s KILL 60 " + Quote(K2TOOL_PATH);
+  std::string command = "cd " + Quote(cwd.string()) + " && timeout -s KILL 60 " + Quote(tool);
   for (const std::string& a : args) command += " " + Quote(a);
   command += " >" + Quote((capture / "out").string()) + " 2>" + Quote((capture / "err").string());
   const int status = std::system(command.c_str());
