@@ -63,7 +63,6 @@ base::Status WriteAside(Archive& archive, const ExtractJob& job, Aside& aside) {
   return CopyMember(archive, job.entry, aside.work->file());
 }
 
-
 }  // namespace
 
 // The game lives on Windows, so what Windows cannot hold (or would quietly change: a
@@ -192,7 +191,7 @@ ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& j
     for (auto it = batch.rbegin(); it != batch.rend(); ++it) it->work->Discard();
     if (!failure) {
       outcome.status = failure;
-      return outcome;  // the work files not placed go with batch
+      return outcome;
     }
     first = end;
   }

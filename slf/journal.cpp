@@ -115,7 +115,7 @@ std::array<std::uint8_t, kFixedPart> FixedPart(const Journal& journal) {
   base::WriteI64(fixed.data() + 24, journal.oldSize);
   base::WriteI64(fixed.data() + 32, journal.newSize);
   std::memcpy(fixed.data() + kHeaderAt, journal.header.data(), kHeaderSize);
-  base::WriteI64(fixed.data() + kHeaderAt + kHeaderSize, static_cast<std::int64_t>(journal.directory.size()));
+  base::WriteI64(fixed.data() + kHeaderAt + kHeaderSize, static_cast<std::int64_t>(journal.Directory().size()));
   return fixed;
 }
 
@@ -141,16 +141,17 @@ base::Status WriteJournal(const fs::path& target, const Journal& journal) {
   const auto fixed = FixedPart(journal);
   LaneSum sum;
   sum.Add(fixed.data(), fixed.size());
-  sum.Add(journal.directory.data(), journal.directory.size());
+  sum.Add(journal.Directory().data(), journal.Directory().size());
   std::uint8_t checksum[kChecksumSize];
   base::WriteI64(checksum, static_cast<std::int64_t>(sum.value()));
 
   base::File file;
   base::Status st = file.Open(part, "wb");
   if (!st) return st;
-  const auto dirSize = static_cast<std::int64_t>(journal.directory.size());
+  const std::span<const std::uint8_t> directory = journal.Directory();
+  const auto dirSize = static_cast<std::int64_t>(directory.size());
   st = file.WriteAt(0, fixed.data(), fixed.size());
-  if (st && dirSize > 0) st = file.WriteAt(kFixedPart, journal.directory.data(), journal.directory.size());
+  if (st && dirSize > 0) st = file.WriteAt(kFixedPart, directory.data(), directory.size());
   if (st) st = file.WriteAt(kFixedPart + dirSize, checksum, sizeof checksum);
   if (st) st = file.Sync();
   if (st) st = file.Close();
@@ -228,10 +229,11 @@ base::Status RollBack(const fs::path& target, const Journal& journal) {
   if (*size < kHeaderSize) return Invalid(journalPath, "the archive is not the one the add was changing");
   if (base::Status st = archive.ReadAt(0, header, sizeof header); !st) return cannot(st);
   if (!Fits(journal, *size, header)) return Invalid(journalPath, "the archive is not the one the add was changing");
-  const auto dirSize = static_cast<std::int64_t>(journal.directory.size());
+  const std::span<const std::uint8_t> directory = journal.Directory();
+  const auto dirSize = static_cast<std::int64_t>(directory.size());
   // Each step can be repeated: a rollback cut short is simply done again at the next open.
   base::Status st = base::Status::Ok();
-  if (dirSize > 0) st = archive.WriteAt(journal.oldSize - dirSize, journal.directory.data(), journal.directory.size());
+  if (dirSize > 0) st = archive.WriteAt(journal.oldSize - dirSize, directory.data(), directory.size());
   if (st) st = archive.WriteAt(kCountOffset, journal.header.data() + kCountOffset, 8);
   if (st) st = archive.Resize(journal.oldSize);
   if (st) st = archive.Sync();

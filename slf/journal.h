@@ -53,6 +53,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/file.h"
@@ -68,6 +69,13 @@ struct Journal {
   std::int64_t newSize = 0;
   std::array<std::uint8_t, kHeaderSize> header{};
   std::vector<std::uint8_t> directory;
+  // Instead of directory: bytes held elsewhere for as long as the journal is used (an add
+  // hands the directory of its open archive rather than a copy).
+  std::span<const std::uint8_t> borrowedDirectory;
+
+  std::span<const std::uint8_t> Directory() const {
+    return borrowedDirectory.empty() ? std::span<const std::uint8_t>(directory) : borrowedDirectory;
+  }
 };
 
 // target is the archive's real file (symbolic links followed).

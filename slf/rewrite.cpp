@@ -267,7 +267,7 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
   journal.oldSize = file.fileSize();
   journal.newSize = newSize;
   file.header().Serialize(journal.header.data());
-  journal.directory.assign(file.DirectoryBytes().begin(), file.DirectoryBytes().end());
+  journal.borrowedDirectory = file.DirectoryBytes();  // file keeps them until the add is over
   if (base::Status st = WriteJournal(*target, journal); !st) return st;
 
   // From here the archive changes; every failure puts it back from the journal, still
