@@ -41,7 +41,8 @@ inline constexpr std::string_view kBusyDetail = "Файл занят друго�
 bool LocksExclude();
 
 // True where a file may be renamed over while it is still open. Windows refuses that, so
-// there a rebuild lets go of the old archive just before its replacement lands.
+// there a rebuild lets go of the old archive just before its replacement lands, and the
+// rename lands only while the path still names the file the rebuild started from.
 bool OpenFilesCanBeReplaced();
 
 #ifdef _WIN32

@@ -194,7 +194,7 @@ Status WorkFile::CopyPermissionsFrom(const fs::path& from) {
 #endif
 }
 
-Status WorkFile::Place(const fs::path& target) {
+Status WorkFile::Place(const fs::path& target, const FileState* expected) {
   if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, "no work file is open");
 #if defined(__linux__) && defined(O_TMPFILE)
   if (named_.empty()) {
@@ -235,7 +235,7 @@ Status WorkFile::Place(const fs::path& target) {
 #endif
   // Windows refuses to rename a file that is still open.
   Status st = file_.Close();
-  if (st) st = RenameOver(named_, target);
+  if (st) st = RenameOver(named_, target, expected);
   if (!st) return st;
   named_.clear();
   return Status::Ok();
@@ -252,18 +252,54 @@ void WorkFile::Discard() {
   named_.clear();
 }
 
-Status RenameOver(const fs::path& from, const fs::path& target) {
+Result<FileState> StateOf(const fs::path& path) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(win::SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", path, LastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool got = GetFileInformationByHandle(h, &info) != 0;
+  const int err = LastError();
+  CloseHandle(h);
+  if (!got) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", path, err);
+  FileState state;
+  state.identity = {info.dwVolumeSerialNumber,
+                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  state.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  state.written = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                            info.ftLastWriteTime.dwLowDateTime);
+  return state;
+#else
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", path, errno);
+  FileState state;
+  state.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  state.size = static_cast<std::int64_t>(st.st_size);
+  state.written = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return state;
+#endif
+}
+
+Status RenameOver(const fs::path& from, const fs::path& target, const FileState* expected) {
   if (io_seam::Fails(IoOp::Rename))
     return Status::Fail(ErrorKind::RenameFailed, "cannot replace " + PathToUtf8(target) + ": injected fault");
 #ifdef _WIN32
-  // Another program that has the old file open without letting it be deleted holds the
-  // rename off: it is tried again for as long as a lock is waited for, then the old file
-  // stays and the failure says that the file is in use.
+  // A program that has the old file open holds the rename off (Windows renames over no
+  // open file): it is tried again for as long as a lock is waited for, then the old file
+  // stays and the failure says that the file is in use. The rebuild let go of the old
+  // file just before; should another writer have changed or replaced it meanwhile, its
+  // work is not overwritten: the rename lands only on the file as the caller found it.
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-  const std::wstring source = win::SystemPath(from);
-  const std::wstring destination = win::SystemPath(target);
   for (;;) {
-    if (MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
+    if (expected) {
+      auto now = StateOf(target);
+      if (now && !(*now == *expected)) return Status::Fail(ErrorKind::Busy, std::string(kBusyDetail));
+    }
+    if (MoveFileExW(win::SystemPath(from).c_str(), win::SystemPath(target).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      break;
+    }
     const DWORD err = GetLastError();
     if (!win::IsSharingViolation(err) && err != ERROR_ACCESS_DENIED) {
       return SystemFailure(ErrorKind::RenameFailed, "cannot replace", target, static_cast<int>(err));
@@ -274,6 +310,7 @@ Status RenameOver(const fs::path& from, const fs::path& target) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 #else
+  (void)expected;  // the caller's lock keeps every other writer out until the rename
   if (::rename(from.c_str(), target.c_str()) != 0)
     return SystemFailure(ErrorKind::RenameFailed, "cannot replace", target, errno);
 #endif
@@ -322,6 +359,8 @@ Status Replacement::Begin(const fs::path& path) {
   if (*readOnly) return Status::Fail(ErrorKind::ReadOnly, PathToUtf8(*target) + " is read-only");
   if (Status created = work_.Create(*target, WorkFile::Access::Private); !created) return created;
   target_ = *target;
+  state_.reset();
+  if (auto state = StateOf(*target)) state_ = *state;
   pending_ = true;
   return Status::Ok();
 }
@@ -330,7 +369,7 @@ Status Replacement::Commit() {
   if (!pending_) return Status::Fail(ErrorKind::InvalidArgument, "no replacement in progress");
   Status st = work_.file().Sync();
   if (st) st = work_.CopyPermissionsFrom(target_);
-  if (st) st = work_.Place(target_);
+  if (st) st = work_.Place(target_, state_ ? &*state_ : nullptr);
   if (!st) {
     Abandon();
     return st;

@@ -6,7 +6,7 @@
 # target for 20 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test bench cross sanitize
+scripts/install-deps.sh test bench cross wine sanitize
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 cmake --preset default
@@ -19,6 +19,7 @@ cmake --preset bench
 cmake --build --preset bench -j "$jobs"
 cmake --preset mingw
 cmake --build --preset mingw -j "$jobs"
+scripts/wine-ctest.sh --preset mingw -j "$jobs"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"

@@ -442,8 +442,10 @@ TEST_F(SlfCommands, ACommandGivesUpOnAnArchiveAnotherProgramHolds) {
     const Outcome o = Tool(c.args);
     ExpectFailure(o, c.sentence);
     EXPECT_EQ(o.err, c.sentence + ": Файл занят другой программой\n");
-    EXPECT_EQ(Archive(), original);
   }
+  // Read once it is let go: on Windows nobody may read an archive that a writer holds.
+  held->Release();
+  EXPECT_EQ(Archive(), original);
 }
 
 // A journal as an add to another archive (or to this one before it was copied) leaves it.

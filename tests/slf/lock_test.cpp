@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -90,13 +91,18 @@ Bytes After(std::initializer_list<const Change*> changes) {
 
 // Where a change is held while it owns the lock: an add just before it removes its
 // journal (the archive complete, the journal still saying how to undo it), a rebuild just
-// before it renames its new archive over the old one.
+// before it renames its new archive over the old one (on Windows, which renames over no
+// open file, just before it lets the old one go for that rename).
 struct Hold {
   Op op;
   long nth;
 };
 const Hold kAddHeld{Op::Remove, 1};
+#ifdef _WIN32
+const Hold kRebuildHeld{Op::Close, 1};
+#else
 const Hold kRebuildHeld{Op::Rename, 1};
+#endif
 
 int ExitOf(const base::Status& st) { return st.ok() ? 0 : st.kind() == ErrorKind::Busy ? kBusyExit : 1; }
 
@@ -196,8 +202,44 @@ TEST_F(Lock, AWriterThatWaitedOnAReplacedFileLocksTheArchiveThatIsThereNow) {
   ASSERT_TRUE(other.ok()) << other.status().detail();
   Release(gateB);
   EXPECT_EQ(waiter.Wait(), kBusyExit);
+  other->Release();  // on Windows nobody may read an archive that a writer holds
   EXPECT_EQ(ReadFile(archive), After({&kReplace}));
 }
+
+#ifdef _WIN32
+// A rebuild lets go of the old archive just before its rename. A writer that gets in
+// then and changes the archive keeps its change: the rebuild's rename refuses the
+// changed file, says that it is in use and leaves no work file behind.
+TEST_F(Lock, ARebuildNeverRenamesOverAChangeMadeWhileItLetGo) {
+  for (const Change* second : {&kAdd, &kDelete}) {
+    SCOPED_TRACE(second->name);
+    SetUp();
+    auto first = StartHeld(kReplace, {Op::Rename, 1}, gateA);
+    ASSERT_TRUE(second->run(dir.path()).ok());
+    const Bytes changed = ReadFile(archive);
+    Release(gateA);
+    EXPECT_EQ(first.Wait(), kBusyExit);
+    EXPECT_EQ(ReadFile(archive), changed);
+    EXPECT_EQ(ReadFile(archive), After({second}));
+    EXPECT_EQ(FilesIn(dir.path()), inputs);
+  }
+}
+
+// A program that has the archive open when the rebuild's rename comes holds it off; the
+// rebuild tries again for its short wait, then gives up with the archive as it was.
+TEST_F(Lock, ARebuildGivesUpOnARenameThatAnotherProgramHoldsOff) {
+  const Bytes before = ReadFile(archive);
+  auto first = StartHeld(kReplace, {Op::Rename, 1}, gateA);
+  {
+    std::ifstream other(archive, std::ios::binary);  // another program, reading
+    ASSERT_TRUE(other.is_open());
+    Release(gateA);
+    EXPECT_EQ(first.Wait(), kBusyExit);
+  }
+  EXPECT_EQ(ReadFile(archive), before);
+  EXPECT_EQ(FilesIn(dir.path()), inputs);
+}
+#endif
 
 TEST_F(Lock, WritersWaitForReadersToFinish) {
   const Bytes before = ReadFile(archive);

@@ -548,6 +548,7 @@ TEST_F(Journal, AJournalThatDoesNotFitIsLeftAlone) {
   struct Case {
     const char* what;
     std::function<void(const fs::path& archive, const fs::path& journal)> spoil;
+    bool link = false;
   };
   const Case cases[] = {
       {"checksum broken",
@@ -585,10 +586,14 @@ TEST_F(Journal, AJournalThatDoesNotFitIsLeftAlone) {
          elsewhere += ".elsewhere";
          fs::rename(j, elsewhere);
          fs::create_symlink(elsewhere.filename(), j);
-       }},
+       },
+       true},
   };
+  const bool links = testsupport::MakeSymlink("nowhere", dir / "probe-link");
+  if (links) fs::remove(dir / "probe-link");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.link && !links) continue;  // where links cannot be made, nobody can plant one
     Interrupt();
     c.spoil(archive, dir / journalName);
     ExpectLeftAlone(archive, dir / journalName, file);
