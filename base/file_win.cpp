@@ -22,6 +22,21 @@ std::wstring SystemPath(const fs::path& path) {
   return L"\\\\?\\" + text;
 }
 
+bool IsDeviceName(const fs::path& path) {
+  const std::wstring text = path.wstring();
+  if (text.rfind(L"\\\\.\\", 0) == 0 || text.rfind(L"//./", 0) == 0) return true;
+  std::wstring name = path.filename().wstring();
+  // "NUL.txt" and "NUL " are the device as well: the name counts up to its first dot.
+  name = name.substr(0, name.find(L'.'));
+  while (!name.empty() && (name.back() == L' ' || name.back() == L':')) name.pop_back();
+  for (wchar_t& c : name) c = static_cast<wchar_t>(c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c);
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (name == device) return true;
+  }
+  return name.size() == 4 && (name.rfind(L"COM", 0) == 0 || name.rfind(L"LPT", 0) == 0) && name[3] >= L'1' &&
+         name[3] <= L'9';
+}
+
 bool IsSharingViolation(unsigned long code) {
   return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
 }
@@ -36,6 +51,9 @@ Status Refused(const fs::path& path, const std::string& why) {
 
 Status OpenStream(const fs::path& path, std::string_view mode, std::FILE** fp) {
   *fp = nullptr;
+  // Refused by name as well: with the long-path prefix the system would make such a name
+  // an ordinary file that no other program can open.
+  if (IsDeviceName(path)) return Refused(path, "not an ordinary file");
   const bool writes = mode[0] == 'w';
   const bool reads = mode != "wb";
   const bool updates = mode != "rb";

@@ -16,6 +16,11 @@ namespace base::win {
 // "\\?\UNC\" for a share), so that paths longer than 260 characters work everywhere.
 std::wstring SystemPath(const std::filesystem::path& path);
 
+// True when the path's last name is one of the names Windows keeps for its devices (CON,
+// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$, CONOUT$, with or without an
+// extension), which name a device in every folder, or a path of the "\\.\" device space.
+bool IsDeviceName(const std::filesystem::path& path);
+
 // True for the codes with which Windows says that another program has the file open.
 bool IsSharingViolation(unsigned long code);
 

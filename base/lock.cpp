@@ -73,6 +73,7 @@ void Unregister(HANDLE h) {
 // open in a way the lock excludes. A shared lock lets others read only; an exclusive one
 // lets nobody in but a rename, which is how a rebuild's new archive takes its place.
 Result<HANDLE> OpenLockHandle(const fs::path& path, LockMode mode, FileLock::Deadline deadline) {
+  if (win::IsDeviceName(path)) return Failure(path, "cannot open", "not an ordinary file");
   const std::wstring name = win::SystemPath(path);
   for (;;) {
     HANDLE h = INVALID_HANDLE_VALUE;

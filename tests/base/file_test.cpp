@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,7 +17,10 @@
 #include <string>
 
 #include "base/file.h"
+#include "base/lock.h"
+#include "base/os_error.h"
 #include "base/path.h"
+#include "base/replace.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
 #include "support/process.h"
@@ -90,6 +95,62 @@ TEST_F(FileTest, OnlyAnOrdinaryFileOpens) {
   ::alarm(0);
   ::close(sock);
   EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo);
+}
+#endif
+
+#ifdef _WIN32
+// A device answers to its name in every folder: none is read as a file, emptied as a
+// target or locked as an archive.
+TEST_F(FileTest, DevicesAreRefusedInEveryMode) {
+  for (const fs::path& path : {fs::path(L"NUL"), dir.path() / L"NUL", dir.path() / L"CON", fs::path(L"\\\\.\\NUL"), fs::path(L"CONOUT$")}) {
+    SCOPED_TRACE(base::PathToUtf8(path));
+    for (const char* mode : {"rb", "r+b", "w+b", "wb"}) {
+      base::File f;
+      EXPECT_EQ(f.Open(path, mode).kind(), base::ErrorKind::OpenFailed) << mode;
+      EXPECT_FALSE(f.IsOpen());
+    }
+    auto lock = base::FileLock::Acquire(path, base::LockMode::Exclusive, std::chrono::steady_clock::now());
+    EXPECT_EQ(lock.status().kind(), base::ErrorKind::OpenFailed);
+  }
+}
+
+// Beyond the old limit of 260 characters every file operation of base still works.
+TEST_F(FileTest, PathsLongerThanTheOldLimitWork) {
+  fs::path deep = dir.path();
+  while (deep.native().size() < 300) {
+    deep /= std::wstring(50, L'д');
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep.native()).c_str(), nullptr)) << GetLastError();
+  }
+  const fs::path file = deep / "game.slf";
+  ASSERT_GT(file.native().size(), 260u);
+  ASSERT_TRUE(base::WriteFileWhole(file, Bytes{1, 2, 3}).ok());
+  ASSERT_TRUE(base::WriteFileWhole(file, Bytes{4, 5}).ok());  // a replacement: work file and rename
+  {
+    auto lock = base::FileLock::Acquire(file, base::LockMode::Exclusive, std::chrono::steady_clock::now());
+    ASSERT_TRUE(lock.ok()) << lock.status().detail();
+    base::File f;
+    ASSERT_TRUE(f.Open(file, "r+b").ok());
+    std::uint8_t b[2] = {};
+    ASSERT_TRUE(f.ReadAt(0, b, 2).ok());
+    EXPECT_EQ(Bytes(b, b + 2), (Bytes{4, 5}));
+    ASSERT_TRUE(f.Close().ok());
+  }
+  EXPECT_TRUE(base::IdentityOf(file).ok());
+  EXPECT_TRUE(base::RemoveFile(file).ok());
+  std::error_code ec;
+  fs::remove_all(fs::path(L"\\\\?\\" + dir.path().native()), ec);
+}
+
+// The system's own words come as one line of UTF-8 after base's.
+TEST_F(FileTest, SystemErrorTextsAreOneLineOfUtf8) {
+  const std::string text = base::OsErrorText(ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  base::File f;
+  const base::Status st = f.Open(dir.path() / L"нет", "rb");
+  EXPECT_EQ(st.kind(), base::ErrorKind::OpenFailed);
+  EXPECT_NE(st.detail().find(text), std::string::npos) << st.detail();
+  EXPECT_NE(st.detail().find("нет"), std::string::npos) << st.detail();
 }
 #endif
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -60,6 +62,46 @@ TEST_F(SlfCommands, InfoAndListDescribeTheArchive) {
   o = Tool({"slf", "list", "a.slf", "--long"});
   EXPECT_EQ(o.out, "532\t3\tBIGFACES\\02.sti\n535\t3\t02.sti\n538\t10\tПапка\\Файл.txt\n");
   EXPECT_EQ(o.err, "");
+}
+
+// An absolute path that begins with "/", as a user types it: on POSIX the path itself;
+// under Wine the Unix name of the file, which Wine's programs take; on Windows the path
+// from the root of the current drive.
+std::string SlashedAbsolute(const fs::path& path) {
+#ifdef _WIN32
+  using UnixName = char*(__cdecl*)(const wchar_t*);
+  if (auto unixName = reinterpret_cast<UnixName>(
+          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")))) {
+    char* name = unixName(path.c_str());
+    std::string text = name ? name : "";
+    HeapFree(GetProcessHeap(), 0, name);
+    return text;
+  }
+  return "/" + path.relative_path().generic_string();
+#else
+  return path.string();
+#endif
+}
+
+// Paths as users type them: absolute ones written with "/" (taken for options by a
+// Windows-style parser), and Cyrillic folders and files, in and out.
+TEST_F(SlfCommands, AbsoluteAndCyrillicPathsAreTakenAsGiven) {
+  const fs::path absolute = dir / "a.slf";
+  const std::string slashed = SlashedAbsolute(absolute);
+  ASSERT_EQ(slashed.front(), '/');
+  auto o = Tool({"slf", "list", slashed});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "BIGFACES\\02.sti\n02.sti\nПапка\\Файл.txt\n");
+
+  const fs::path cyrillic = dir.path() / base::PathFromUtf8("Игры") / base::PathFromUtf8("Архив ё.slf");
+  fs::create_directories(cyrillic.parent_path());
+  fs::copy_file(absolute, cyrillic);
+  o = Tool({"slf", "extract", "Игры/Архив ё.slf", "Папка\\Файл.txt", "-C", "Вывод"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(ReadFile(dir.path() / base::PathFromUtf8("Вывод") / base::PathFromUtf8("Файл.txt")), B("текст"));
+  o = Tool({"slf", "info", "Игры/нет.slf"});
+  ExpectFailure(o, "Невозможно открыть файл!");
+  EXPECT_NE(o.err.find("нет.slf"), std::string::npos) << o.err;
 }
 
 TEST_F(SlfCommands, ListingWhatCannotBeOpenedFails) {

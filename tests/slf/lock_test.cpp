@@ -225,6 +225,26 @@ TEST_F(Lock, ARebuildNeverRenamesOverAChangeMadeWhileItLetGo) {
   }
 }
 
+// Another program that has the archive open (the game, reading it as most programs do,
+// letting others read and write) keeps every writer out, which waits its short while and
+// then gives up having changed nothing.
+TEST_F(Lock, AWriterGivesUpOnAnArchiveAnotherProgramHasOpen) {
+  const Bytes before = ReadFile(archive);
+  for (const Change* writer : {&kAdd, &kReplace, &kDelete}) {
+    SCOPED_TRACE(writer->name);
+    std::ifstream other(archive, std::ios::binary);
+    ASSERT_TRUE(other.is_open());
+    faults::FailAt(Op::LockWait, 1);  // stands for the wait running out
+    const base::Status st = writer->run(dir.path());
+    faults::Reset();
+    EXPECT_EQ(st.kind(), ErrorKind::Busy) << st.detail();
+    EXPECT_EQ(st.detail(), "Файл занят другой программой");
+    other.close();
+    EXPECT_EQ(ReadFile(archive), before);
+    EXPECT_EQ(FilesIn(dir.path()), inputs);
+  }
+}
+
 // A program that has the archive open when the rebuild's rename comes holds it off; the
 // rebuild tries again for its short wait, then gives up with the archive as it was.
 TEST_F(Lock, ARebuildGivesUpOnARenameThatAnotherProgramHoldsOff) {
