@@ -4,8 +4,9 @@
 # starts one wineserver that stays up until the caller leaves, and removes it all again
 # on exit. After it, WINEPREFIX names the prefix and `"$K2_WINE" PROGRAM.exe` runs a
 # program (scripts/wine-run.sh does that for ctest).
-#   K2_SKIP_WINE=1  lets a caller go on without Wine (k2_wine_ready is then 0 and the
-#                   function k2_wine_usable tells it whether to skip)
+#   K2_SKIP_WINE=1  lets a caller go on without Wine: k2_wine_start then succeeds with
+#                   k2_wine_ready=0, and the caller skips what needs Wine
+# DISPLAY is left as it is: a caller that runs windows (under Xvfb) sets it first.
 # Usage: source scripts/wine-env.sh   (then k2_wine_start; the EXIT trap cleans up)
 
 k2_wine_ready=0
@@ -47,10 +48,9 @@ k2_wine_start() {
   trap k2_wine_stop EXIT
   export WINEPREFIX="$K2_WINE_PREFIX_OWNED"
   export WINEARCH=win64
-  # No Mono or Gecko installer dialogs, no debug noise on stderr, no desktop windows.
+  # No Mono or Gecko installer dialogs, no debug noise on stderr.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEDEBUG=-all
-  unset DISPLAY
   # Keeps one server for the whole run; else each program start pays for a new one.
   wineserver -p
   if ! "$K2_WINE" wineboot -i >/dev/null 2>&1; then
