@@ -63,9 +63,13 @@ class WorkFile {
   // Gives the file the permission bits and, where the system allows, the owner of from.
   Status CopyPermissionsFrom(const std::filesystem::path& from);
   // Puts the file, which the caller has flushed, in target's place in one step (target,
-  // if there is one, is never missing in between) and closes it. With expected, only over
-  // that very file (see RenameOver).
-  Status Place(const std::filesystem::path& target, const FileState* expected = nullptr);
+  // if there is one, is never missing in between) and closes it; with KeepOpen, where the
+  // system renames open files, it stays open until Discard, for a batch that closes its
+  // files in an order of its own. With expected, only over the file as it was then (see
+  // RenameOver).
+  enum class AfterPlace { Close, KeepOpen };
+  Status Place(const std::filesystem::path& target, AfterPlace after = AfterPlace::Close,
+               const FileState* expected = nullptr);
   void Discard();
 
  private:
