@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the full build (editor, k2tool, core), the core
 # without Qt, the benchmarks (built, not run; the README says how to run them), the
-# Windows cross build of the core and k2tool (compile only), the full build again with
+# Windows cross build of the core and k2tool with their tests run under Wine (which must
+# run here, unless K2_SKIP_WINE=1), the full build again with
 # clang's AddressSanitizer, LeakSanitizer and UBSan and all its tests, and every fuzz
 # target for 20 seconds.
 set -euo pipefail
