@@ -14,11 +14,7 @@
 
 #include "base/file.h"
 #include "base/path.h"
-
-#ifdef _WIN32
-#define NOMINMAX  // keeps std::min and std::max usable
-#include <windows.h>
-#endif
+#include "base/registry.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -202,32 +198,20 @@ GameFolder GameFolderFromWine(const fs::path& prefix) {
 namespace {
 
 GameFolder GameFolderFromRegistry() {
+  const base::RegistryText found = base::ReadMachineText(kGameKey, kGameValue);
   GameFolder game;
-  HKEY key = nullptr;
-  // Read only, in the 32-bit view, where a 32-bit game's installer writes.
-  const std::wstring keyName = QString::fromLatin1(kGameKey).toStdWString();
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
-    return game;
-  }
-  game.state = GameFolder::State::Found;
-  DWORD type = 0;
-  DWORD size = 0;
-  const LONG probe = RegQueryValueExW(key, L"Path", nullptr, &type, nullptr, &size);
-  if (probe == ERROR_SUCCESS) {
-    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+  switch (found.state) {
+    case base::RegistryText::State::KeyMissing:
+      break;
+    case base::RegistryText::State::Found:
+      game.state = GameFolder::State::Found;
+      game.path = QString::fromStdString(found.text);
+      break;
+    case base::RegistryText::State::ValueNotString:
       game.state = GameFolder::State::ValueNotString;
-      game.detail = QStringLiteral("(тип %1)").arg(type);
-    } else {
-      std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
-      DWORD got = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
-      if (RegQueryValueExW(key, L"Path", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &got) ==
-          ERROR_SUCCESS) {
-        buffer[std::min<std::size_t>(got / sizeof(wchar_t), buffer.size() - 1)] = L'\0';
-        game.path = QString::fromWCharArray(buffer.data());
-      }
-    }
+      game.detail = QStringLiteral("(тип %1)").arg(found.type);
+      break;
   }
-  RegCloseKey(key);
   return game;
 }
 

@@ -9,6 +9,12 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/file_win.h"
+#include "base/lock.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +23,7 @@
 #endif
 
 #include "base/io_seam.h"
+#include "base/os_error.h"
 #include "base/path.h"
 
 namespace fs = std::filesystem;
@@ -26,8 +33,7 @@ namespace base {
 namespace {
 
 Status SystemFailure(ErrorKind kind, const char* what, const fs::path& path, int err) {
-  return Status::Fail(kind, std::string(what) + " " + PathToUtf8(path) + ": " +
-                                std::system_category().message(err));
+  return Status::Fail(kind, std::string(what) + " " + PathToUtf8(path) + ": " + OsErrorText(static_cast<unsigned long>(err)));
 }
 
 #ifdef _WIN32
@@ -66,7 +72,7 @@ Result<fs::path> ResolveTarget(const fs::path& path) {
 
 Result<bool> IsReadOnly(const fs::path& path) {
 #ifdef _WIN32
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  DWORD attributes = GetFileAttributesW(win::SystemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return SystemFailure(ErrorKind::OpenFailed, "cannot examine", path, LastError());
   return (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -129,7 +135,7 @@ Status WorkFile::Create(const fs::path& target, Access access) {
     candidate += std::string(kWorkFileMark) + RandomSuffix();
     // Created exclusively, so that an existing file of that name is never truncated.
 #ifdef _WIN32
-    HANDLE h = CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE h = CreateFileW(win::SystemPath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
@@ -161,14 +167,14 @@ Status WorkFile::Create(const fs::path& target, Access access) {
 Status WorkFile::CopyPermissionsFrom(const fs::path& from) {
   if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, "no work file is open");
 #ifdef _WIN32
-  DWORD attributes = GetFileAttributesW(from.c_str());
+  DWORD attributes = GetFileAttributesW(win::SystemPath(from).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return SystemFailure(ErrorKind::OpenFailed, "cannot examine", from, LastError());
   const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   DWORD wanted = attributes & kept;
   if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
-  if (!SetFileAttributesW(named_.c_str(), wanted))
+  if (!SetFileAttributesW(win::SystemPath(named_).c_str(), wanted))
     return SystemFailure(ErrorKind::WriteFailed, "cannot set the attributes of", named_, LastError());
   return Status::Ok();
 #else
@@ -190,7 +196,7 @@ Status WorkFile::CopyPermissionsFrom(const fs::path& from) {
 #endif
 }
 
-Status WorkFile::Place(const fs::path& target, AfterPlace after) {
+Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState* expected) {
   if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, "no work file is open");
 #if defined(__linux__) && defined(O_TMPFILE)
   if (named_.empty()) {
@@ -233,7 +239,7 @@ Status WorkFile::Place(const fs::path& target, AfterPlace after) {
   (void)after;
   // Windows refuses to rename a file that is still open.
   Status st = file_.Close();
-  if (st) st = RenameOver(named_, target);
+  if (st) st = RenameOver(named_, target, expected);
   if (!st) return st;
   named_.clear();
   return Status::Ok();
@@ -250,13 +256,65 @@ void WorkFile::Discard() {
   named_.clear();
 }
 
-Status RenameOver(const fs::path& from, const fs::path& target) {
+Result<FileState> StateOf(const fs::path& path) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(win::SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", path, LastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool got = GetFileInformationByHandle(h, &info) != 0;
+  const int err = LastError();
+  CloseHandle(h);
+  if (!got) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", path, err);
+  FileState state;
+  state.identity = {info.dwVolumeSerialNumber,
+                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  state.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  state.written = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                            info.ftLastWriteTime.dwLowDateTime);
+  return state;
+#else
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", path, errno);
+  FileState state;
+  state.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  state.size = static_cast<std::int64_t>(st.st_size);
+  state.written = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return state;
+#endif
+}
+
+Status RenameOver(const fs::path& from, const fs::path& target, const FileState* expected) {
   if (io_seam::Fails(IoOp::Rename))
     return Status::Fail(ErrorKind::RenameFailed, "cannot replace " + PathToUtf8(target) + ": injected fault");
 #ifdef _WIN32
-  if (!MoveFileExW(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return SystemFailure(ErrorKind::RenameFailed, "cannot replace", target, LastError());
+  // A program that has the old file open holds the rename off (Windows renames over no
+  // open file): it is tried again for as long as a lock is waited for, then the old file
+  // stays and the failure says that the file is in use. The rebuild let go of the old
+  // file just before; should another writer have changed or replaced it meanwhile, its
+  // work is not overwritten: the rename lands only on the file as the caller found it.
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  for (;;) {
+    if (expected) {
+      auto now = StateOf(target);
+      if (now && !(*now == *expected)) return Status::Fail(ErrorKind::Busy, std::string(kBusyDetail));
+    }
+    if (MoveFileExW(win::SystemPath(from).c_str(), win::SystemPath(target).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      break;
+    }
+    const DWORD err = GetLastError();
+    if (!win::IsSharingViolation(err) && err != ERROR_ACCESS_DENIED) {
+      return SystemFailure(ErrorKind::RenameFailed, "cannot replace", target, static_cast<int>(err));
+    }
+    if (io_seam::Fails(IoOp::LockWait) || std::chrono::steady_clock::now() >= deadline) {
+      return Status::Fail(ErrorKind::Busy, std::string(kBusyDetail));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 #else
+  (void)expected;  // the caller's lock keeps every other writer out until the rename
   if (::rename(from.c_str(), target.c_str()) != 0)
     return SystemFailure(ErrorKind::RenameFailed, "cannot replace", target, errno);
 #endif
@@ -267,7 +325,7 @@ Status RemoveFile(const fs::path& path) {
   if (io_seam::Fails(IoOp::Remove))
     return Status::Fail(ErrorKind::WriteFailed, "cannot remove " + PathToUtf8(path) + ": injected fault");
 #ifdef _WIN32
-  if (!DeleteFileW(path.c_str())) return SystemFailure(ErrorKind::WriteFailed, "cannot remove", path, LastError());
+  if (!DeleteFileW(win::SystemPath(path).c_str())) return SystemFailure(ErrorKind::WriteFailed, "cannot remove", path, LastError());
 #else
   if (::unlink(path.c_str()) != 0) return SystemFailure(ErrorKind::WriteFailed, "cannot remove", path, errno);
 #endif
@@ -305,6 +363,8 @@ Status Replacement::Begin(const fs::path& path) {
   if (*readOnly) return Status::Fail(ErrorKind::ReadOnly, PathToUtf8(*target) + " is read-only");
   if (Status created = work_.Create(*target, WorkFile::Access::Private); !created) return created;
   target_ = *target;
+  state_.reset();
+  if (auto state = StateOf(*target)) state_ = *state;
   pending_ = true;
   return Status::Ok();
 }
@@ -313,7 +373,7 @@ Status Replacement::Commit() {
   if (!pending_) return Status::Fail(ErrorKind::InvalidArgument, "no replacement in progress");
   Status st = work_.file().Sync();
   if (st) st = work_.CopyPermissionsFrom(target_);
-  if (st) st = work_.Place(target_);
+  if (st) st = work_.Place(target_, WorkFile::AfterPlace::Close, state_ ? &*state_ : nullptr);
   if (!st) {
     Abandon();
     return st;

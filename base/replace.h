@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "base/file.h"
+#include "base/lock.h"
 #include "base/status.h"
 
 namespace base {
@@ -22,6 +24,15 @@ Result<std::filesystem::path> ResolveTarget(const std::filesystem::path& path);
 // or the read-only attribute (Windows). Decided from the file's marks, not from what the
 // current user may do, which for an administrator is everything.
 Result<bool> IsReadOnly(const std::filesystem::path& path);
+
+// A file as it is at one moment: which file, its size, when it was last written.
+struct FileState {
+  FileIdentity identity;
+  std::int64_t size = 0;
+  std::int64_t written = 0;  // in the system's own units
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+Result<FileState> StateOf(const std::filesystem::path& path);
 
 // The mark in a named work file's name: "<target>.k2tmp-<16 hex>".
 inline constexpr std::string_view kWorkFileMark = ".k2tmp-";
@@ -54,9 +65,11 @@ class WorkFile {
   // Puts the file, which the caller has flushed, in target's place in one step (target,
   // if there is one, is never missing in between) and closes it; with KeepOpen, where the
   // system renames open files, it stays open until Discard, for a batch that closes its
-  // files in an order of its own.
+  // files in an order of its own. With expected, only over the file as it was then (see
+  // RenameOver).
   enum class AfterPlace { Close, KeepOpen };
-  Status Place(const std::filesystem::path& target, AfterPlace after = AfterPlace::Close);
+  Status Place(const std::filesystem::path& target, AfterPlace after = AfterPlace::Close,
+               const FileState* expected = nullptr);
   void Discard();
 
  private:
@@ -67,8 +80,12 @@ class WorkFile {
 };
 
 // Puts from in target's place in one step; target is never missing in between.
-// Both must be in the same folder.
-Status RenameOver(const std::filesystem::path& from, const std::filesystem::path& target);
+// Both must be in the same folder. With expected, only over the file as it was then:
+// on Windows, where the caller had to let go of target just before, another writer may
+// have got in and changed or replaced it meanwhile; that is told as Busy and nothing
+// is renamed. (Elsewhere the caller's lock guarantees as much.)
+Status RenameOver(const std::filesystem::path& from, const std::filesystem::path& target,
+                  const FileState* expected = nullptr);
 
 Status RemoveFile(const std::filesystem::path& path);
 
@@ -96,6 +113,7 @@ class Replacement {
 
  private:
   std::filesystem::path target_;
+  std::optional<FileState> state_;  // the target's when Begin ran
   WorkFile work_;
   bool pending_ = false;
 };

@@ -3,7 +3,8 @@
 #   editor  building and starting the editor and k2tool
 #   test    the tests of the full build and of the core (the editor's packages and GoogleTest)
 #   bench   the benchmarks
-#   cross   the Windows cross build of the core and k2tool
+#   cross   the Windows cross build of the core and k2tool with their tests (GoogleTest's sources)
+#   wine    running Windows programs and tests here (scripts/wine-env.sh)
 #   sanitize  the sanitizer build with its tests and the fuzz targets (clang and its runtimes)
 # With no purpose named, all of them.
 # (Liberation Serif stands in for the window's Times New Roman where that is absent; qt6-translations-l10n
@@ -15,11 +16,12 @@ editor_pkgs=("${core_pkgs[@]}" pkg-config qt6-base-dev qt6-base-dev-tools libgl-
   qt6-translations-l10n)
 test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev)
 bench_pkgs=("${editor_pkgs[@]}" libbenchmark-dev)  # the bench preset builds k2tool and the window as they ship
-cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix)
+cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix googletest)
+wine_pkgs=(wine wine64)
 sanitize_pkgs=("${test_pkgs[@]}" clang libclang-rt-14-dev)
 
 purposes=("$@")
-[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross sanitize)
+[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross wine sanitize)
 pkgs=()
 for purpose in "${purposes[@]}"; do
   case "$purpose" in
@@ -27,9 +29,10 @@ for purpose in "${purposes[@]}"; do
     test) pkgs+=("${test_pkgs[@]}") ;;
     bench) pkgs+=("${bench_pkgs[@]}") ;;
     cross) pkgs+=("${cross_pkgs[@]}") ;;
+    wine) pkgs+=("${wine_pkgs[@]}") ;;
     sanitize) pkgs+=("${sanitize_pkgs[@]}") ;;
     *)
-      echo "usage: $0 [editor|test|bench|cross|sanitize]..." >&2
+      echo "usage: $0 [editor|test|bench|cross|wine|sanitize]..." >&2
       exit 2
       ;;
   esac

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the full build (editor, k2tool, core), the core
 # without Qt, the benchmarks (built, not run; the README says how to run them), the
-# Windows cross build of the core and k2tool (compile only), the full build again with
+# Windows cross build of the core and k2tool with their tests run under Wine (which must
+# run here, unless K2_SKIP_WINE=1), the full build again with
 # clang's AddressSanitizer, LeakSanitizer and UBSan and all its tests, and every fuzz
 # target for 20 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test bench cross sanitize
+scripts/install-deps.sh test bench cross wine sanitize
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 cmake --preset default
@@ -19,6 +20,7 @@ cmake --preset bench
 cmake --build --preset bench -j "$jobs"
 cmake --preset mingw
 cmake --build --preset mingw -j "$jobs"
+scripts/wine-ctest.sh --preset mingw -j "$jobs"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,12 +20,25 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/lock.h"
+#include "base/os_error.h"
+#include "base/path.h"
+#include "base/replace.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
+#include "support/process.h"
 
 namespace {
 namespace fs = std::filesystem;
 using testsupport::Bytes;
+
+// Where the system copies between files and writes back ranges itself (Linux); elsewhere
+// base always takes the plain way.
+#ifdef __linux__
+constexpr bool kSystemCopies = true;
+#else
+constexpr bool kSystemCopies = false;
+#endif
 
 class FileTest : public ::testing::Test {
  protected:
@@ -92,6 +107,63 @@ TEST_F(FileTest, OnlyAnOrdinaryFileOpens) {
   ::close(sock);
   EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo);
 }
+#endif
+
+#ifdef _WIN32
+// A device answers to its name in every folder: none is read as a file, emptied as a
+// target or locked as an archive.
+TEST_F(FileTest, DevicesAreRefusedInEveryMode) {
+  for (const fs::path& path : {fs::path(L"NUL"), dir.path() / L"NUL", dir.path() / L"CON", fs::path(L"\\\\.\\NUL"), fs::path(L"CONOUT$")}) {
+    SCOPED_TRACE(base::PathToUtf8(path));
+    for (const char* mode : {"rb", "r+b", "w+b", "wb"}) {
+      base::File f;
+      EXPECT_EQ(f.Open(path, mode).kind(), base::ErrorKind::OpenFailed) << mode;
+      EXPECT_FALSE(f.IsOpen());
+    }
+    auto lock = base::FileLock::Acquire(path, base::LockMode::Exclusive, std::chrono::steady_clock::now());
+    EXPECT_EQ(lock.status().kind(), base::ErrorKind::OpenFailed);
+  }
+}
+
+// Beyond the old limit of 260 characters every file operation of base still works.
+TEST_F(FileTest, PathsLongerThanTheOldLimitWork) {
+  fs::path deep = dir.path();
+  while (deep.native().size() < 300) {
+    deep /= std::wstring(50, L'д');
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep.native()).c_str(), nullptr)) << GetLastError();
+  }
+  const fs::path file = deep / "game.slf";
+  ASSERT_GT(file.native().size(), 260u);
+  ASSERT_TRUE(base::WriteFileWhole(file, Bytes{1, 2, 3}).ok());
+  ASSERT_TRUE(base::WriteFileWhole(file, Bytes{4, 5}).ok());  // a replacement: work file and rename
+  {
+    auto lock = base::FileLock::Acquire(file, base::LockMode::Exclusive, std::chrono::steady_clock::now());
+    ASSERT_TRUE(lock.ok()) << lock.status().detail();
+    base::File f;
+    ASSERT_TRUE(f.Open(file, "r+b").ok());
+    std::uint8_t b[2] = {};
+    ASSERT_TRUE(f.ReadAt(0, b, 2).ok());
+    EXPECT_EQ(Bytes(b, b + 2), (Bytes{4, 5}));
+    ASSERT_TRUE(f.Close().ok());
+  }
+  EXPECT_TRUE(base::IdentityOf(file).ok());
+  EXPECT_TRUE(base::RemoveFile(file).ok());
+  std::error_code ec;
+  fs::remove_all(fs::path(L"\\\\?\\" + dir.path().native()), ec);
+}
+
+// The system's own words come as one line of UTF-8 after base's.
+TEST_F(FileTest, SystemErrorTextsAreOneLineOfUtf8) {
+  const std::string text = base::OsErrorText(ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  base::File f;
+  const base::Status st = f.Open(dir.path() / L"нет", "rb");
+  EXPECT_EQ(st.kind(), base::ErrorKind::OpenFailed);
+  EXPECT_NE(st.detail().find(text), std::string::npos) << st.detail();
+  EXPECT_NE(st.detail().find("нет"), std::string::npos) << st.detail();
+}
+#endif
 
 TEST_F(FileTest, AWritingOpenEmptiesAnOrdinaryFile) {
   for (const char* mode : {"wb", "w+b"}) {
@@ -105,7 +177,6 @@ TEST_F(FileTest, AWritingOpenEmptiesAnOrdinaryFile) {
     EXPECT_EQ(testsupport::ReadFile(dir / "f"), Bytes{'z'});
   }
 }
-#endif
 
 TEST_F(FileTest, FaultPlanFailsTheChosenOperationOnce) {
   testsupport::WriteFile(dir / "f", Bytes{1, 2, 3, 4});
@@ -135,35 +206,27 @@ TEST_F(FileTest, CrashPlanStopsTheProcessDead) {
       ::testing::ExitedWithCode(3), "");
 }
 
-#ifndef _WIN32
+// Writes "a", flushes, writes "b", flushes, pausing at GATE before the second flush.
+K2_CHILD_ROLE(write_two_flushes) {
+  faults::PauseAt(faults::Op::Sync, 2, base::PathFromUtf8(args.at(1)));
+  base::File f;
+  const bool ok = f.Open(base::PathFromUtf8(args.at(0)), "wb").ok() && f.Append("a", 1).ok() && f.Sync().ok() &&
+                  f.Append("b", 1).ok() && f.Sync().ok() && f.Close().ok();
+  return ok ? 0 : 1;
+}
+
 // The child stops before its second flush and goes on only when the gate is taken away.
 TEST_F(FileTest, PausePlanHoldsAChildUntilTheGateIsRemoved) {
   const auto gate = dir / "gate";
   const auto path = dir / "p";
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    faults::PauseAt(faults::Op::Sync, 2, gate);
-    base::File f;
-    const bool ok = f.Open(path, "wb").ok() && f.Append("a", 1).ok() && f.Sync().ok() && f.Append("b", 1).ok() &&
-                    f.Sync().ok() && f.Close().ok();
-    std::_Exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  if (!faults::WaitForPause(gate, std::chrono::seconds(30))) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    FAIL() << "the child never reached its pause";
-  }
+  auto child = testsupport::Process::StartRole("write_two_flushes", {base::PathToUtf8(path), base::PathToUtf8(gate)});
+  ASSERT_TRUE(faults::WaitForPause(gate, std::chrono::seconds(30))) << "the child never reached its pause";
   EXPECT_EQ(testsupport::ReadFile(path), (Bytes{'a'}));
-  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the child went on while the gate was there";
+  EXPECT_TRUE(child.Running()) << "the child went on while the gate was there";
   std::filesystem::remove(gate);
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(child.Wait(), 0);
   EXPECT_EQ(testsupport::ReadFile(path), (Bytes{'a', 'b'}));
 }
-#endif
 
 // ---- Copies between files and write-back while writing -------------------------------
 
@@ -201,8 +264,8 @@ TEST_F(FileTest, CopyFromMovesExactlyTheRangeWithOrWithoutTheSystemsCopy) {
       faults::Reset();
       ASSERT_TRUE(to.CopyFrom(from, c.from, c.n, c.at, buffer).ok());
       if (c.n > 0) {
-        EXPECT_EQ(faults::Count(faults::Op::Copy) == 0, plain);
-        EXPECT_EQ(faults::Count(faults::Op::Read) == 0, !plain);
+        EXPECT_EQ(faults::Count(faults::Op::Copy) == 0, plain || !kSystemCopies);
+        EXPECT_EQ(faults::Count(faults::Op::Read) == 0, !plain && kSystemCopies);
       }
       ASSERT_TRUE(to.Close().ok());
       if (expected.size() < static_cast<std::size_t>(c.at + c.n)) expected.resize(static_cast<std::size_t>(c.at + c.n), 0);
@@ -222,9 +285,11 @@ TEST_F(FileTest, AFailedCopyIsAWriteFailure) {
   ASSERT_TRUE(from.Open(dir / "from", "rb").ok());
   ASSERT_TRUE(to.Open(dir / "to", "w+b").ok());
   std::uint8_t buffer[1024];
-  faults::FailAt(faults::Op::Copy, 1);
-  EXPECT_EQ(to.CopyFrom(from, 0, 5000, 0, buffer).kind(), base::ErrorKind::WriteFailed);
-  faults::Reset();
+  if (kSystemCopies) {
+    faults::FailAt(faults::Op::Copy, 1);
+    EXPECT_EQ(to.CopyFrom(from, 0, 5000, 0, buffer).kind(), base::ErrorKind::WriteFailed);
+    faults::Reset();
+  }
   {
     faults::PlainWrites plain;
     faults::FailAt(faults::Op::Write, 3);
@@ -255,12 +320,12 @@ TEST_F(FileTest, WriteBackAsItGoesStepsThroughTheFileAndReportsAFailedStep) {
     f.WriteBackAsItGoes();
     faults::Reset();
     ASSERT_TRUE(write(f).ok());
-    EXPECT_EQ(faults::Count(faults::Op::WriteBack), plain ? 0 : 3);
+    EXPECT_EQ(faults::Count(faults::Op::WriteBack), plain || !kSystemCopies ? 0 : 3);
     ASSERT_TRUE(f.StartWriteBack().ok());
     ASSERT_TRUE(f.Close().ok());
     EXPECT_EQ(testsupport::ReadFile(dir / "big"), content);
   }
-  for (long n = 1; n <= 3; ++n) {
+  for (long n = 1; kSystemCopies && n <= 3; ++n) {
     SCOPED_TRACE("step " + std::to_string(n) + " fails");
     base::File f;
     ASSERT_TRUE(f.Open(dir / "big", "w+b").ok());
@@ -297,6 +362,8 @@ TEST_F(FileTest, SyncAllFlushesTheBatchAndNamesTheFirstFileThatFails) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Elsewhere there is no flush of all at once to fail first.
+    if (!kSystemCopies && !c.plain && c.failingSync > 0) continue;
     std::optional<faults::PlainWrites> plain;
     if (c.plain) plain.emplace();
     faults::Reset();

@@ -29,7 +29,7 @@ TEST_F(DemoCommand, AFolderItCannotMakeIsTold) {
   const auto o = Tool({"demo", "game"});
   EXPECT_EQ(o.code, 1) << o.err;
   EXPECT_EQ(o.err.rfind("Невозможно сохранить файл!: ", 0), 0u) << o.err;
-  EXPECT_NE(o.err.find("game/Data"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(base::PathToUtf8(std::filesystem::path("game") / "Data")), std::string::npos) << o.err;
   EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
   EXPECT_EQ(o.out, "");
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -60,6 +64,46 @@ TEST_F(SlfCommands, InfoAndListDescribeTheArchive) {
   EXPECT_EQ(o.err, "");
 }
 
+// An absolute path that begins with "/", as a user types it: on POSIX the path itself;
+// under Wine the Unix name of the file, which Wine's programs take; on Windows the path
+// from the root of the current drive.
+std::string SlashedAbsolute(const fs::path& path) {
+#ifdef _WIN32
+  using UnixName = char*(__cdecl*)(const wchar_t*);
+  if (auto unixName = reinterpret_cast<UnixName>(
+          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")))) {
+    char* name = unixName(path.c_str());
+    std::string text = name ? name : "";
+    HeapFree(GetProcessHeap(), 0, name);
+    return text;
+  }
+  return "/" + path.relative_path().generic_string();
+#else
+  return path.string();
+#endif
+}
+
+// Paths as users type them: absolute ones written with "/" (taken for options by a
+// Windows-style parser), and Cyrillic folders and files, in and out.
+TEST_F(SlfCommands, AbsoluteAndCyrillicPathsAreTakenAsGiven) {
+  const fs::path absolute = dir / "a.slf";
+  const std::string slashed = SlashedAbsolute(absolute);
+  ASSERT_EQ(slashed.front(), '/');
+  auto o = Tool({"slf", "list", slashed});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "BIGFACES\\02.sti\n02.sti\nПапка\\Файл.txt\n");
+
+  const fs::path cyrillic = dir.path() / base::PathFromUtf8("Игры") / base::PathFromUtf8("Архив ё.slf");
+  fs::create_directories(cyrillic.parent_path());
+  fs::copy_file(absolute, cyrillic);
+  o = Tool({"slf", "extract", "Игры/Архив ё.slf", "Папка\\Файл.txt", "-C", "Вывод"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(ReadFile(dir.path() / base::PathFromUtf8("Вывод") / base::PathFromUtf8("Файл.txt")), B("текст"));
+  o = Tool({"slf", "info", "Игры/нет.slf"});
+  ExpectFailure(o, "Невозможно открыть файл!");
+  EXPECT_NE(o.err.find("нет.slf"), std::string::npos) << o.err;
+}
+
 TEST_F(SlfCommands, ListingWhatCannotBeOpenedFails) {
   ExpectFailure(Tool({"slf", "info", "missing.slf"}), "Невозможно открыть файл!");
   ExpectFailure(Tool({"slf", "list", "missing.slf"}), "Невозможно открыть файл!");
@@ -73,12 +117,18 @@ struct PipeInput {
 
 class PipeAsInput : public clitest::ToolTest, public ::testing::TestWithParam<PipeInput> {};
 
-// A pipe that nobody writes to is refused at once as a file that cannot be opened.
+// A pipe that nobody writes to is refused at once as a file that cannot be opened; on
+// Windows a device name stands in its place.
 TEST_P(PipeAsInput, IsRefusedAtOnce) {
+  std::vector<std::string> args = GetParam().args;
+#ifdef _WIN32
+  std::replace(args.begin(), args.end(), std::string("pipe"), std::string("NUL"));
+#else
   ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0600), 0);
+#endif
   WriteFile(dir / "a.slf", ArchiveBuilder{}.Add("x", B("x")).Build());
   const Bytes before = ReadFile(dir / "a.slf");
-  ExpectFailure(Tool(GetParam().args), GetParam().sentence);
+  ExpectFailure(Tool(args), GetParam().sentence);
   EXPECT_EQ(ReadFile(dir / "a.slf"), before);
 }
 
@@ -118,6 +168,7 @@ TEST_F(SlfCommands, ExtractIntoTheCurrentFolderByDefault) {
   EXPECT_EQ(ReadFile(dir / "02.sti"), B("top"));
 }
 
+#ifndef _WIN32
 // New files get what the umask leaves of 0666; a file already there keeps its mode.
 TEST_F(SlfCommands, ExtractedFilesHaveTheModeTheUmaskLeaves) {
   struct Case {
@@ -138,6 +189,7 @@ TEST_F(SlfCommands, ExtractedFilesHaveTheModeTheUmaskLeaves) {
   ASSERT_EQ(Tool({"slf", "extract", "a.slf", "02.sti", "-C", "private"}).code, 0);
   EXPECT_EQ(clitest::ModeOf(dir / "private/02.sti"), 0640u);
 }
+#endif
 
 TEST_F(SlfCommands, ExtractOfAMissingMemberWritesNothing) {
   ExpectFailure(Tool({"slf", "extract", "a.slf", "02.sti", "nothere.sti", "-C", "out"}), "Файл не найден в архиве");
@@ -186,7 +238,7 @@ TEST_F(SlfCommands, ExtractKeepsAClimbingPrefixOutWithoutKeepFolders) {
 TEST_F(SlfCommands, ExtractNeverWritesThroughASymbolicLink) {
   WriteFile(dir / "outside.txt", B("keep"));
   fs::create_directories(dir / "out");
-  fs::create_symlink(dir / "outside.txt", dir / "out/02.sti");
+  if (!testsupport::MakeSymlink(dir / "outside.txt", dir / "out/02.sti")) GTEST_SKIP() << "no symbolic links here";
   ExpectFailure(Tool({"slf", "extract", "a.slf", "02.sti", "-C", "out"}), "Невозможно сохранить файл!");
   EXPECT_EQ(ReadFile(dir / "outside.txt"), B("keep"));
 }
@@ -432,8 +484,10 @@ TEST_F(SlfCommands, ACommandGivesUpOnAnArchiveAnotherProgramHolds) {
     const Outcome o = Tool(c.args);
     ExpectFailure(o, c.sentence);
     EXPECT_EQ(o.err, c.sentence + ": Файл занят другой программой\n");
-    EXPECT_EQ(Archive(), original);
   }
+  // Read once it is let go: on Windows nobody may read an archive that a writer holds.
+  held->Release();
+  EXPECT_EQ(Archive(), original);
 }
 
 // A journal as an add to another archive (or to this one before it was copied) leaves it.

@@ -1,8 +1,9 @@
 #pragma once
 // Runs the built k2tool as a user would, capturing its exit status, stdout and stderr.
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/path.h"
 #include "support/archive_builder.h"
+#include "support/process.h"
 
 namespace clitest {
 
@@ -22,6 +25,27 @@ struct Outcome {
   std::string err;
 };
 
+inline std::string Text(const std::filesystem::path& p) {
+  const Bytes b = testsupport::ReadFile(p);
+  return std::string(b.begin(), b.end());
+}
+
+// A k2tool by its build path, whatever folder a test runs it in.
+inline std::filesystem::path ToolPath(const std::string& tool = K2TOOL_PATH) {
+  return std::filesystem::absolute(base::PathFromUtf8(tool));
+}
+
+// k2tool (the built one unless another is named) with args, run in folder cwd (its own
+// files go to a folder beside it). A k2tool that hangs is killed and fails its test
+// rather than stall the whole run.
+inline Outcome Run(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                   const std::string& tool = K2TOOL_PATH) {
+  const testsupport::Ran ran = testsupport::RunCaptured(ToolPath(tool), args, cwd);
+  return Outcome{ran.code, ran.out, ran.err};
+}
+
+#ifndef _WIN32
+// One argument for a POSIX shell's command line.
 inline std::string Quote(const std::string& arg) {
   std::string q = "'";
   for (char c : arg) {
@@ -32,30 +56,6 @@ inline std::string Quote(const std::string& arg) {
     }
   }
   return q + "'";
-}
-
-inline std::string Text(const std::filesystem::path& p) {
-  const Bytes b = testsupport::ReadFile(p);
-  return std::string(b.begin(), b.end());
-}
-
-// k2tool (the built one unless another is named) with args, run in folder cwd (its own
-// files go to a folder beside it).
-inline Outcome Run(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                   const std::string& tool = K2TOOL_PATH) {
-  const std::filesystem::path capture = cwd.parent_path() / (cwd.filename().string() + "-capture");
-  std::filesystem::create_directories(capture);
-  // A k2tool that hangs is killed and fails its test rather than stall the whole run.
-  std::string command = "cd " + Quote(cwd.string()) + " && timeout -s KILL 60 " + Quote(tool);
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " >" + Quote((capture / "out").string()) + " 2>" + Quote((capture / "err").string());
-  const int status = std::system(command.c_str());
-  Outcome o;
-  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.out = Text(capture / "out");
-  o.err = Text(capture / "err");
-  std::filesystem::remove_all(capture);
-  return o;
 }
 
 // The umask k2tool inherits while one lives.
@@ -75,11 +75,13 @@ inline mode_t ModeOf(const std::filesystem::path& p) {
   return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+#endif
+
 // A fresh folder per test with k2tool run inside it.
 class ToolTest {
  public:
   Outcome Tool(const std::vector<std::string>& args) { return clitest::Run(args, dir.path()); }
-  std::string P(const std::string& name) const { return (dir.path() / name).string(); }
+  std::string P(const std::string& name) const { return base::PathToUtf8(dir.path() / base::PathFromUtf8(name)); }
   testsupport::TempDir dir;
 };
 

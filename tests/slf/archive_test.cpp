@@ -79,12 +79,15 @@ TEST(EntryView, ANameEndsAtItsFirstZeroOrAt255Bytes) {
 }
 
 TEST_F(ArchiveRead, EmptyAndShortFiles) {
-  auto empty = List(ArchiveBuilder{}.Build());
-  ASSERT_TRUE(empty.ok());
-  EXPECT_EQ(empty->EntryCount(), 0u);
-  EXPECT_EQ(empty->dirSize(), 0);
-  EXPECT_EQ(empty->dirOffset(), 532);
-  EXPECT_FALSE(empty->shortFile());
+  {
+    // Let go before the file is rewritten: on Windows an open archive lets nobody write it.
+    auto empty = List(ArchiveBuilder{}.Build());
+    ASSERT_TRUE(empty.ok());
+    EXPECT_EQ(empty->EntryCount(), 0u);
+    EXPECT_EQ(empty->dirSize(), 0);
+    EXPECT_EQ(empty->dirOffset(), 532);
+    EXPECT_FALSE(empty->shortFile());
+  }
   for (std::size_t size : {0u, 3u, 300u, 531u}) {
     Bytes bytes = ArchiveBuilder{}.Add("x", {1}).Build();
     bytes.resize(size);

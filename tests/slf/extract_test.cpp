@@ -1,9 +1,6 @@
 // The names a member may take on disk, and the copy of its bytes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 #include <optional>
 #include <set>
@@ -11,10 +8,13 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/path.h"
+#include "base/work_file.h"
 #include "slf/archive.h"
 #include "slf/extract.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
+#include "support/process.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -220,7 +220,7 @@ TEST_F(Extract, AnExistingFileIsReplacedButALinkOrAFolderIsNot) {
   EXPECT_EQ(testsupport::ReadFile(tmp / "old"), (Bytes{4, 5}));
 
   testsupport::WriteFile(tmp / "outside", {7});
-  fs::create_symlink(tmp / "outside", tmp / "link");
+  if (!testsupport::MakeSymlink(tmp / "outside", tmp / "link")) GTEST_SKIP() << "no symbolic links here";
   fs::create_directory(tmp / "folder");
   EXPECT_FALSE(slf::ExtractMember(*archive, archive->Entry(0), tmp / "link").ok());
   EXPECT_FALSE(slf::ExtractMember(*archive, archive->Entry(0), tmp / "folder").ok());
@@ -237,7 +237,7 @@ TEST(MakeFolders, CreatesEachLevelButNeverGoesThroughALinkOrAFile) {
   ASSERT_TRUE(slf::MakeFolders(tmp.path(), {"a", "b"}, folder).ok());  // already there
 
   testsupport::TempDir elsewhere;
-  fs::create_directory_symlink(elsewhere.path(), tmp / "link");
+  if (!testsupport::MakeSymlink(elsewhere.path(), tmp / "link", true)) GTEST_SKIP() << "no symbolic links here";
   testsupport::WriteFile(tmp / "file", {1});
   EXPECT_FALSE(slf::MakeFolders(tmp.path(), {"link", "c"}, folder).ok());
   EXPECT_FALSE(slf::MakeFolders(tmp.path(), {"file", "c"}, folder).ok());
@@ -390,26 +390,39 @@ TEST_F(ExtractMany, EachFailingFileOperationKeepsAPrefixOfTheJobsWhole) {
   }
 }
 
+// The jobs of ExtractMany for the archive at ARCHIVE into OUT, run by a child that dies
+// just before its operation #N.
+K2_CHILD_ROLE(extract_many_dying) {
+  auto archive = slf::Archive::Open(base::PathFromUtf8(args.at(0)));
+  if (!archive) return 2;
+  const fs::path out = base::PathFromUtf8(args.at(1));
+  std::vector<slf::ExtractJob> jobs;
+  for (std::size_t i = 0; i < 4; ++i) jobs.push_back({archive->Entry(i), out / ("f" + std::to_string(i))});
+  faults::CrashAt(Op::Any, std::stol(args.at(2)), 86);
+  return slf::ExtractMembers(*archive, jobs).status.ok() ? 0 : 1;
+}
+
 // A process killed at any point of a batch leaves the first files whole and nothing else:
-// the work files have no name until they are placed.
+// the work files have no name until they are placed. (Where the system offers no unnamed
+// files, the named work file that was being written stays too.)
 TEST_F(ExtractMany, AKillAnywhereLeavesOnlyWholeFiles) {
   for (long n = 1; n < 1000; ++n) {
     SCOPED_TRACE("killed before operation #" + std::to_string(n));
     fs::remove_all(out);
     fs::create_directory(out);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      faults::CrashAt(Op::Any, n, 86);
-      ::_exit(slf::ExtractMembers(*archive, jobs).status.ok() ? 0 : 1);
+    const int status = testsupport::Process::StartRole(
+                           "extract_many_dying", {base::PathToUtf8(archive->path()), base::PathToUtf8(out), std::to_string(n)})
+                           .Wait();
+#ifndef __linux__
+    for (const std::string& name : testsupport::FilesIn(out)) {
+      if (base::IsWorkFileOf(out / name, out / name.substr(0, name.find('.')))) fs::remove(out / name);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
+#endif
     std::size_t present = 0;
     while (present < jobs.size() && fs::exists(jobs[present].target)) ++present;
     ExpectFirstPlaced(present);
-    if (WEXITSTATUS(status) != 86) {
-      EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (status != 86) {
+      EXPECT_EQ(status, 0);
       EXPECT_EQ(present, jobs.size());
       return;
     }
