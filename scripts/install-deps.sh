@@ -4,20 +4,24 @@
 #   test    the tests of the full build and of the core (the editor's packages and GoogleTest)
 #   bench   the benchmarks
 #   cross   the Windows cross build of the core and k2tool
+#   windows   the Windows build of the editor and k2tool with its static Qt (scripts/build-windows.sh):
+#             the cross compiler, the host's Qt tools, apt's source tools for Qt's source package
 #   sanitize  the sanitizer build with its tests and the fuzz targets (clang and its runtimes)
 # With no purpose named, all of them.
 # (Liberation Serif stands in for the window's Times New Roman where that is absent.)
 set -euo pipefail
 
 core_pkgs=(cmake make g++ libcli11-dev)
-editor_pkgs=("${core_pkgs[@]}" pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation)
+editor_pkgs=("${core_pkgs[@]}" pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation qt6-translations-l10n)
 test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev)
 bench_pkgs=("${core_pkgs[@]}" libbenchmark-dev)
 cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix)
+windows_pkgs=(cmake ninja-build libcli11-dev g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools
+  qt6-translations-l10n dpkg-dev xz-utils)
 sanitize_pkgs=("${test_pkgs[@]}" clang libclang-rt-14-dev)
 
 purposes=("$@")
-[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross sanitize)
+[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross windows sanitize)
 pkgs=()
 for purpose in "${purposes[@]}"; do
   case "$purpose" in
@@ -25,9 +29,10 @@ for purpose in "${purposes[@]}"; do
     test) pkgs+=("${test_pkgs[@]}") ;;
     bench) pkgs+=("${bench_pkgs[@]}") ;;
     cross) pkgs+=("${cross_pkgs[@]}") ;;
+    windows) pkgs+=("${windows_pkgs[@]}") ;;
     sanitize) pkgs+=("${sanitize_pkgs[@]}") ;;
     *)
-      echo "usage: $0 [editor|test|bench|cross|sanitize]..." >&2
+      echo "usage: $0 [editor|test|bench|cross|windows|sanitize]..." >&2
       exit 2
       ;;
   esac
