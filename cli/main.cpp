@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/console.h"
 #include "cli/support.h"
 
 #ifdef _WIN32
@@ -67,6 +68,9 @@ int Printed(int status) {
 
 int Run(int argc, char** argv) {
   CLI::App app("k2tool: архивы SLF, изображения STI и тексты EDT игры, из командной строки", "k2tool");
+  // Options are "-x" and "--name" on every system: an argument that begins with "/" is an
+  // absolute path. Set before the first subcommand, which takes it over when it is made.
+  app.allow_windows_style_options(false);
   RussianLabels(app);
   app.option_defaults()->group("Параметры");
   app.set_help_flag("-h,--help", "вывести эту справку и выйти");
@@ -222,7 +226,7 @@ int Run(int argc, char** argv) {
 #ifdef _WIN32
 // The arguments arrive as UTF-16 and are passed on as UTF-8, as everywhere else.
 int wmain(int argc, wchar_t** wargv) {
-  SetConsoleOutputCP(CP_UTF8);
+  cli::SetUpStandardStreams();
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) {
     const std::u8string u8 = std::filesystem::path(wargv[i]).u8string();

@@ -15,8 +15,10 @@
 #include <string>
 
 #include "base/file.h"
+#include "base/path.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
+#include "support/process.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -89,6 +91,7 @@ TEST_F(FileTest, OnlyAnOrdinaryFileOpens) {
   ::close(sock);
   EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo);
 }
+#endif
 
 TEST_F(FileTest, AWritingOpenEmptiesAnOrdinaryFile) {
   for (const char* mode : {"wb", "w+b"}) {
@@ -102,7 +105,6 @@ TEST_F(FileTest, AWritingOpenEmptiesAnOrdinaryFile) {
     EXPECT_EQ(testsupport::ReadFile(dir / "f"), Bytes{'z'});
   }
 }
-#endif
 
 TEST_F(FileTest, FaultPlanFailsTheChosenOperationOnce) {
   testsupport::WriteFile(dir / "f", Bytes{1, 2, 3, 4});
@@ -132,34 +134,26 @@ TEST_F(FileTest, CrashPlanStopsTheProcessDead) {
       ::testing::ExitedWithCode(3), "");
 }
 
-#ifndef _WIN32
+// Writes "a", flushes, writes "b", flushes, pausing at GATE before the second flush.
+K2_CHILD_ROLE(write_two_flushes) {
+  faults::PauseAt(faults::Op::Sync, 2, base::PathFromUtf8(args.at(1)));
+  base::File f;
+  const bool ok = f.Open(base::PathFromUtf8(args.at(0)), "wb").ok() && f.Append("a", 1).ok() && f.Sync().ok() &&
+                  f.Append("b", 1).ok() && f.Sync().ok() && f.Close().ok();
+  return ok ? 0 : 1;
+}
+
 // The child stops before its second flush and goes on only when the gate is taken away.
 TEST_F(FileTest, PausePlanHoldsAChildUntilTheGateIsRemoved) {
   const auto gate = dir / "gate";
   const auto path = dir / "p";
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    faults::PauseAt(faults::Op::Sync, 2, gate);
-    base::File f;
-    const bool ok = f.Open(path, "wb").ok() && f.Append("a", 1).ok() && f.Sync().ok() && f.Append("b", 1).ok() &&
-                    f.Sync().ok() && f.Close().ok();
-    std::_Exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  if (!faults::WaitForPause(gate, std::chrono::seconds(30))) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    FAIL() << "the child never reached its pause";
-  }
+  auto child = testsupport::Process::StartRole("write_two_flushes", {base::PathToUtf8(path), base::PathToUtf8(gate)});
+  ASSERT_TRUE(faults::WaitForPause(gate, std::chrono::seconds(30))) << "the child never reached its pause";
   EXPECT_EQ(testsupport::ReadFile(path), (Bytes{'a'}));
-  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the child went on while the gate was there";
+  EXPECT_TRUE(child.Running()) << "the child went on while the gate was there";
   std::filesystem::remove(gate);
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(child.Wait(), 0);
   EXPECT_EQ(testsupport::ReadFile(path), (Bytes{'a', 'b'}));
 }
-#endif
 
 }  // namespace

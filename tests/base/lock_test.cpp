@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -57,9 +59,13 @@ TEST_F(LockTest, SharedLocksGoTogetherAnExclusiveOneStandsAlone) {
 }
 
 TEST_F(LockTest, WhatIsNoOrdinaryFileIsRefusedWithoutWaiting) {
+  std::vector<const char*> names = {"folder", "missing"};
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  names.push_back("pipe");
+#endif
   fs::create_directory(dir / "folder");
-  for (const char* name : {"pipe", "folder", "missing"}) {
+  for (const char* name : names) {
     SCOPED_TRACE(name);
     auto lock = FileLock::Acquire(dir / name, LockMode::Exclusive, steady_clock::now());
     EXPECT_EQ(lock.status().kind(), base::ErrorKind::OpenFailed);

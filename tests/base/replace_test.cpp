@@ -2,9 +2,10 @@
 // it failed or was killed at any point, and the permissions a finished file has.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -13,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "base/path.h"
 #include "base/replace.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
+#include "support/process.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -31,6 +34,8 @@ bool IsWorkFileOf(const std::string& name, const std::string& target) {
          name.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
 }
 
+#ifndef _WIN32
+// POSIX modes and the umask; Windows has neither.
 mode_t ModeOf(const fs::path& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
@@ -45,6 +50,7 @@ class UmaskScope {
  private:
   mode_t saved_;
 };
+#endif
 
 // Writes two chunks, so that a write fails in the middle of the content too.
 base::Status WriteNew(base::File& f) {
@@ -130,6 +136,7 @@ TEST_P(WorkFiles, AFileThatCameInBetweenIsReplaced) {
   EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"t.bin"});
 }
 
+#ifndef _WIN32
 TEST_P(WorkFiles, ANewFileHasTheModeTheUmaskLeaves) {
   for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{0077, 0600}, {0002, 0664}, {0022, 0644}}) {
     SCOPED_TRACE(mask);
@@ -165,6 +172,7 @@ TEST_P(WorkFiles, AReplacedFileKeepsItsModeAndOwner) {
   }
   EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"t.bin"});
 }
+#endif
 
 // Every operation of a write, made to fail in turn, leaves the old file (or none) or the
 // new one, and never a work file.
@@ -209,6 +217,15 @@ TEST_P(WorkFiles, EachFailingOperationLeavesTheOldFileOrTheNewAndNoWorkFile) {
 
 constexpr int kCrashed = 86;
 
+// A child that writes TARGET whole and dies just before its operation #N; NAMED ("1")
+// makes it use named work files.
+K2_CHILD_ROLE(write_whole_and_die) {
+  std::optional<faults::NamedWorkFiles> named;
+  if (args.at(2) == "1") named.emplace();
+  faults::CrashAt(Op::Any, std::stol(args.at(1)), kCrashed);
+  return base::WriteFileWhole(base::PathFromUtf8(args.at(0)), WriteNew).ok() ? 0 : 1;
+}
+
 // A write killed before any one of its operations leaves the old file or the new; a new
 // file written through an unnamed work file leaves nothing else at all.
 TEST_P(WorkFiles, AKilledWriteLeavesTheOldFileOrTheNew) {
@@ -221,16 +238,9 @@ TEST_P(WorkFiles, AKilledWriteLeavesTheOldFileOrTheNew) {
                    std::to_string(n));
       for (const std::string& name : FilesIn(dir.path())) fs::remove(dir / name);
       if (existed) WriteFile(target, kOld);
-      const pid_t pid = ::fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        faults::CrashAt(Op::Any, n, kCrashed);
-        ::_exit(base::WriteFileWhole(target, WriteNew).ok() ? 0 : 1);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-      ASSERT_TRUE(WIFEXITED(status));
-      finished = WEXITSTATUS(status);
+      finished = testsupport::Process::StartRole("write_whole_and_die",
+                                                 {base::PathToUtf8(target), std::to_string(n), Named() ? "1" : "0"})
+                     .Wait();
 
       if (fs::exists(target)) {
         const Bytes now = ReadFile(target);

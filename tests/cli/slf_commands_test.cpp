@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -73,12 +75,18 @@ struct PipeInput {
 
 class PipeAsInput : public clitest::ToolTest, public ::testing::TestWithParam<PipeInput> {};
 
-// A pipe that nobody writes to is refused at once as a file that cannot be opened.
+// A pipe that nobody writes to is refused at once as a file that cannot be opened; on
+// Windows a device name stands in its place.
 TEST_P(PipeAsInput, IsRefusedAtOnce) {
+  std::vector<std::string> args = GetParam().args;
+#ifdef _WIN32
+  std::replace(args.begin(), args.end(), std::string("pipe"), std::string("NUL"));
+#else
   ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0600), 0);
+#endif
   WriteFile(dir / "a.slf", ArchiveBuilder{}.Add("x", B("x")).Build());
   const Bytes before = ReadFile(dir / "a.slf");
-  ExpectFailure(Tool(GetParam().args), GetParam().sentence);
+  ExpectFailure(Tool(args), GetParam().sentence);
   EXPECT_EQ(ReadFile(dir / "a.slf"), before);
 }
 
@@ -118,6 +126,7 @@ TEST_F(SlfCommands, ExtractIntoTheCurrentFolderByDefault) {
   EXPECT_EQ(ReadFile(dir / "02.sti"), B("top"));
 }
 
+#ifndef _WIN32
 // New files get what the umask leaves of 0666; a file already there keeps its mode.
 TEST_F(SlfCommands, ExtractedFilesHaveTheModeTheUmaskLeaves) {
   struct Case {
@@ -138,6 +147,7 @@ TEST_F(SlfCommands, ExtractedFilesHaveTheModeTheUmaskLeaves) {
   ASSERT_EQ(Tool({"slf", "extract", "a.slf", "02.sti", "-C", "private"}).code, 0);
   EXPECT_EQ(clitest::ModeOf(dir / "private/02.sti"), 0640u);
 }
+#endif
 
 TEST_F(SlfCommands, ExtractOfAMissingMemberWritesNothing) {
   ExpectFailure(Tool({"slf", "extract", "a.slf", "02.sti", "nothere.sti", "-C", "out"}), "Файл не найден в архиве");
@@ -186,7 +196,7 @@ TEST_F(SlfCommands, ExtractKeepsAClimbingPrefixOutWithoutKeepFolders) {
 TEST_F(SlfCommands, ExtractNeverWritesThroughASymbolicLink) {
   WriteFile(dir / "outside.txt", B("keep"));
   fs::create_directories(dir / "out");
-  fs::create_symlink(dir / "outside.txt", dir / "out/02.sti");
+  if (!testsupport::MakeSymlink(dir / "outside.txt", dir / "out/02.sti")) GTEST_SKIP() << "no symbolic links here";
   ExpectFailure(Tool({"slf", "extract", "a.slf", "02.sti", "-C", "out"}), "Невозможно сохранить файл!");
   EXPECT_EQ(ReadFile(dir / "outside.txt"), B("keep"));
 }

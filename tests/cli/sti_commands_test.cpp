@@ -165,6 +165,7 @@ TEST_F(StiCommands, ExportFromAnArchiveMemberEqualsTheLooseExport) {
   EXPECT_EQ(ReadFile(dir / "a.png"), ReadFile(dir / "b.png"));
 }
 
+#ifndef _WIN32
 TEST_F(StiCommands, ExportedAndImportedFilesHaveTheModeTheUmaskLeaves) {
   WriteFile(dir / "src.sti", Sti(FewColours(), Frames()));
   for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{0077, 0600}, {0002, 0664}}) {
@@ -177,6 +178,7 @@ TEST_F(StiCommands, ExportedAndImportedFilesHaveTheModeTheUmaskLeaves) {
     EXPECT_EQ(clitest::ModeOf(dir / (n + ".sti")), mode);
   }
 }
+#endif
 
 struct ExportRefusal {
   const char* what;

@@ -1,8 +1,9 @@
 #pragma once
 // Runs the built k2tool as a user would, capturing its exit status, stdout and stderr.
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/path.h"
 #include "support/archive_builder.h"
+#include "support/process.h"
 
 namespace clitest {
 
@@ -22,40 +25,22 @@ struct Outcome {
   std::string err;
 };
 
-inline std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
-  return q + "'";
-}
-
 inline std::string Text(const std::filesystem::path& p) {
   const Bytes b = testsupport::ReadFile(p);
   return std::string(b.begin(), b.end());
 }
 
-// k2tool with args, run in folder cwd (its own files go to a folder beside it).
+// The built k2tool, whatever folder a test runs it in.
+inline std::filesystem::path ToolPath() { return std::filesystem::absolute(base::PathFromUtf8(K2TOOL_PATH)); }
+
+// k2tool with args, run in folder cwd (its own files go to a folder beside it). A k2tool
+// that hangs is killed and fails its test rather than stall the whole run.
 inline Outcome Run(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
-  const std::filesystem::path capture = cwd.parent_path() / (cwd.filename().string() + "-capture");
-  std::filesystem::create_directories(capture);
-  // A k2tool that hangs is killed and fails its test rather than stall the whole run.
-  std::string command = "cd " + Quote(cwd.string()) + " && timeout -s KILL 60 " + Quote(K2TOOL_PATH);
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " >" + Quote((capture / "out").string()) + " 2>" + Quote((capture / "err").string());
-  const int status = std::system(command.c_str());
-  Outcome o;
-  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.out = Text(capture / "out");
-  o.err = Text(capture / "err");
-  std::filesystem::remove_all(capture);
-  return o;
+  const testsupport::Ran ran = testsupport::RunCaptured(ToolPath(), args, cwd);
+  return Outcome{ran.code, ran.out, ran.err};
 }
 
+#ifndef _WIN32
 // The umask k2tool inherits while one lives.
 class UmaskScope {
  public:
@@ -73,11 +58,13 @@ inline mode_t ModeOf(const std::filesystem::path& p) {
   return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+#endif
+
 // A fresh folder per test with k2tool run inside it.
 class ToolTest {
  public:
   Outcome Tool(const std::vector<std::string>& args) { return clitest::Run(args, dir.path()); }
-  std::string P(const std::string& name) const { return (dir.path() / name).string(); }
+  std::string P(const std::string& name) const { return base::PathToUtf8(dir.path() / base::PathFromUtf8(name)); }
   testsupport::TempDir dir;
 };
 

@@ -60,12 +60,11 @@ TEST_F(Help, GoesToStdoutWithStatusZero) {
 // Data that cannot be written out is no success: a script would take the empty result.
 TEST_F(Help, DataThatCannotBeWrittenIsAFailure) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  for (const char* command : {"merc list", "weapon list", "--help"}) {
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"merc", "list"}, {"weapon", "list"}, {"--help"}}) {
     const std::string err = P("err");
-    const int status =
-        std::system((clitest::Quote(K2TOOL_PATH) + " " + command + " >/dev/full 2>" + clitest::Quote(err)).c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << command;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+    auto tool = testsupport::Process::Start(clitest::ToolPath(), command, {dir.path(), "/dev/full", err});
+    EXPECT_EQ(tool.Wait(), 1) << command[0];
     const std::string said = clitest::Text(err);
     EXPECT_EQ(said.rfind("Невозможно вывести данные: ", 0), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;

@@ -215,7 +215,7 @@ TEST_F(Extract, AnExistingFileIsReplacedButALinkOrAFolderIsNot) {
   EXPECT_EQ(testsupport::ReadFile(tmp / "old"), (Bytes{4, 5}));
 
   testsupport::WriteFile(tmp / "outside", {7});
-  fs::create_symlink(tmp / "outside", tmp / "link");
+  if (!testsupport::MakeSymlink(tmp / "outside", tmp / "link")) GTEST_SKIP() << "no symbolic links here";
   fs::create_directory(tmp / "folder");
   EXPECT_FALSE(slf::ExtractMember(*archive, archive->Entry(0), tmp / "link").ok());
   EXPECT_FALSE(slf::ExtractMember(*archive, archive->Entry(0), tmp / "folder").ok());
@@ -232,7 +232,7 @@ TEST(MakeFolders, CreatesEachLevelButNeverGoesThroughALinkOrAFile) {
   ASSERT_TRUE(slf::MakeFolders(tmp.path(), {"a", "b"}, folder).ok());  // already there
 
   testsupport::TempDir elsewhere;
-  fs::create_directory_symlink(elsewhere.path(), tmp / "link");
+  if (!testsupport::MakeSymlink(elsewhere.path(), tmp / "link", true)) GTEST_SKIP() << "no symbolic links here";
   testsupport::WriteFile(tmp / "file", {1});
   EXPECT_FALSE(slf::MakeFolders(tmp.path(), {"link", "c"}, folder).ok());
   EXPECT_FALSE(slf::MakeFolders(tmp.path(), {"file", "c"}, folder).ok());

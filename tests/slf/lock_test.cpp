@@ -2,10 +2,6 @@
 // their waits for the lock, so that every interleaving below happens as written.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -13,11 +9,13 @@
 #include <string>
 
 #include "base/lock.h"
+#include "base/path.h"
 #include "base/status.h"
 #include "slf/archive.h"
 #include "slf/rewrite.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
+#include "support/process.h"
 
 namespace {
 
@@ -57,6 +55,22 @@ const Change kReplace{
     [](ArchiveBuilder& b) { b.members[1] = {"readme.txt", kReplacement}; }};
 const Change kDelete{"delete", [](const fs::path& d) { return slf::DeleteFromSlf(d / "game.slf", {"BIGFACES\\02.sti"}); },
                      [](ArchiveBuilder& b) { b.members.erase(b.members.begin()); }};
+// Readers: one that must see the finished add, and one that only opens.
+const Change kListAdded{"list-added",
+                        [](const fs::path& d) {
+                          auto opened = slf::Archive::Open(d / "game.slf");
+                          return opened && opened->EntryCount() == 5 ? base::Status::Ok()
+                                                                      : base::Status::Fail(ErrorKind::Damaged, "");
+                        },
+                        {}};
+const Change kList{"list", [](const fs::path& d) { return slf::Archive::Open(d / "game.slf").status(); }, {}};
+
+const Change& ChangeNamed(const std::string& name) {
+  for (const Change* c : {&kAdd, &kReplace, &kDelete, &kListAdded, &kList}) {
+    if (name == c->name) return *c;
+  }
+  std::abort();
+}
 
 // The archive after the changes, one after the other, from Sample().
 Bytes After(std::initializer_list<const Change*> changes) {
@@ -84,22 +98,25 @@ struct Hold {
 const Hold kAddHeld{Op::Remove, 1};
 const Hold kRebuildHeld{Op::Rename, 1};
 
-// Runs work in a child process with plan set; its exit status tells how work went.
-pid_t Spawn(const std::function<void()>& plan, const std::function<int()>& work) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    plan();
-    ::_exit(work());
-  }
-  return pid;
-}
-
 int ExitOf(const base::Status& st) { return st.ok() ? 0 : st.kind() == ErrorKind::Busy ? kBusyExit : 1; }
 
-int Reap(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// A child that runs the change CHANGE in FOLDER, paused at its operation OP #NTH until GATE
+// is removed, or (with GATE "crash") dying there with status 86.
+K2_CHILD_ROLE(change_held) {
+  const Op op = static_cast<Op>(std::stoi(args.at(2)));
+  const long nth = std::stol(args.at(3));
+  if (args.at(4) == "crash") {
+    faults::CrashAt(op, nth, 86);
+  } else {
+    faults::PauseAt(op, nth, base::PathFromUtf8(args.at(4)));
+  }
+  return ExitOf(ChangeNamed(args.at(1)).run(base::PathFromUtf8(args.at(0))));
+}
+
+testsupport::Process Spawn(const fs::path& folder, const Change& change, Hold hold, const std::string& gate) {
+  return testsupport::Process::StartRole(
+      "change_held",
+      {base::PathToUtf8(folder), change.name, std::to_string(static_cast<int>(hold.op)), std::to_string(hold.nth), gate});
 }
 
 class Lock : public ::testing::Test {
@@ -112,11 +129,10 @@ class Lock : public ::testing::Test {
   void TearDown() override { faults::Reset(); }
 
   // Starts change in a child and returns once it holds the archive's lock, paused at hold.
-  pid_t StartHeld(const Change& change, Hold hold, const fs::path& gate) {
-    const pid_t pid = Spawn([&] { faults::PauseAt(hold.op, hold.nth, gate); },
-                            [&] { return ExitOf(change.run(dir.path())); });
+  testsupport::Process StartHeld(const Change& change, Hold hold, const fs::path& gate) {
+    testsupport::Process child = Spawn(dir.path(), change, hold, base::PathToUtf8(gate));
     EXPECT_TRUE(faults::WaitForPause(gate, kPatience));
-    return pid;
+    return child;
   }
   static void Release(const fs::path& gate) { fs::remove(gate); }
 
@@ -140,7 +156,7 @@ TEST_F(Lock, ASecondWriterWaitsForTheFirstOrGivesUpNeverLosingAChange) {
     {
       SCOPED_TRACE(std::string(c.first.name) + " held, " + c.second.name + " gives up");
       SetUp();
-      const pid_t first = StartHeld(c.first, c.hold, gateA);
+      auto first = StartHeld(c.first, c.hold, gateA);
       const Bytes during = ReadFile(archive);
       faults::FailAt(Op::LockWait, 1);  // stands for the wait running out
       const base::Status st = c.second.run(dir.path());
@@ -149,21 +165,21 @@ TEST_F(Lock, ASecondWriterWaitsForTheFirstOrGivesUpNeverLosingAChange) {
       EXPECT_EQ(st.detail(), "Файл занят другой программой");
       EXPECT_EQ(ReadFile(archive), during);
       Release(gateA);
-      EXPECT_EQ(Reap(first), 0);
+      EXPECT_EQ(first.Wait(), 0);
       EXPECT_EQ(ReadFile(archive), firstOnly);
       EXPECT_EQ(FilesIn(dir.path()), inputs);
     }
     {
       SCOPED_TRACE(std::string(c.first.name) + " held, " + c.second.name + " waits");
       SetUp();
-      const pid_t first = StartHeld(c.first, c.hold, gateA);
+      auto first = StartHeld(c.first, c.hold, gateA);
       // The second has opened the archive's file and found it locked: after the first
       // is done, that file may be the archive no longer.
-      const pid_t second = StartHeld(c.second, {Op::LockWait, 1}, gateB);
+      auto second = StartHeld(c.second, {Op::LockWait, 1}, gateB);
       Release(gateA);
-      EXPECT_EQ(Reap(first), 0);
+      EXPECT_EQ(first.Wait(), 0);
       Release(gateB);
-      EXPECT_EQ(Reap(second), 0);
+      EXPECT_EQ(second.Wait(), 0);
       EXPECT_EQ(ReadFile(archive), both);
       EXPECT_EQ(FilesIn(dir.path()), inputs);
     }
@@ -171,15 +187,15 @@ TEST_F(Lock, ASecondWriterWaitsForTheFirstOrGivesUpNeverLosingAChange) {
 }
 
 TEST_F(Lock, AWriterThatWaitedOnAReplacedFileLocksTheArchiveThatIsThereNow) {
-  const pid_t rebuild = StartHeld(kReplace, kRebuildHeld, gateA);
-  const pid_t waiter = StartHeld(kDelete, {Op::LockWait, 1}, gateB);  // holds the old file
+  auto rebuild = StartHeld(kReplace, kRebuildHeld, gateA);
+  auto waiter = StartHeld(kDelete, {Op::LockWait, 1}, gateB);  // holds the old file
   Release(gateA);
-  EXPECT_EQ(Reap(rebuild), 0);
+  EXPECT_EQ(rebuild.Wait(), 0);
   // Another program takes the new archive; the old file the waiter holds is free.
   auto other = base::FileLock::Acquire(archive, base::LockMode::Exclusive, std::chrono::steady_clock::now());
   ASSERT_TRUE(other.ok()) << other.status().detail();
   Release(gateB);
-  EXPECT_EQ(Reap(waiter), kBusyExit);
+  EXPECT_EQ(waiter.Wait(), kBusyExit);
   EXPECT_EQ(ReadFile(archive), After({&kReplace}));
 }
 
@@ -202,7 +218,7 @@ TEST_F(Lock, WritersWaitForReadersToFinish) {
 }
 
 TEST_F(Lock, AReaderNeverUndoesALiveAdd) {
-  const pid_t add = StartHeld(kAdd, kAddHeld, gateA);
+  auto add = StartHeld(kAdd, kAddHeld, gateA);
   ASSERT_TRUE(fs::exists(dir / "game.slf.k2journal"));
   const Bytes during = ReadFile(archive);
 
@@ -216,17 +232,11 @@ TEST_F(Lock, AReaderNeverUndoesALiveAdd) {
   EXPECT_TRUE(fs::exists(dir / "game.slf.k2journal"));
 
   // One that waits sees the finished add.
-  const pid_t reader = StartHeld({"list", [](const fs::path& d) {
-                                    auto opened = slf::Archive::Open(d / "game.slf");
-                                    return opened && opened->EntryCount() == 5 ? base::Status::Ok()
-                                                                                : base::Status::Fail(ErrorKind::Damaged, "");
-                                  },
-                                  {}},
-                                 {Op::LockWait, 1}, gateB);
+  auto reader = StartHeld(kListAdded, {Op::LockWait, 1}, gateB);
   Release(gateA);
-  EXPECT_EQ(Reap(add), 0);
+  EXPECT_EQ(add.Wait(), 0);
   Release(gateB);
-  EXPECT_EQ(Reap(reader), 0);
+  EXPECT_EQ(reader.Wait(), 0);
 
   EXPECT_EQ(ReadFile(archive), After({&kAdd}));
   EXPECT_EQ(FilesIn(dir.path()), inputs);
@@ -234,14 +244,13 @@ TEST_F(Lock, AReaderNeverUndoesALiveAdd) {
 
 TEST_F(Lock, ARepairOfACrashedAddWaitsForEveryOtherReader) {
   const Bytes before = ReadFile(archive);
-  const pid_t crashed = Spawn([] { faults::CrashAt(Op::Remove, 1, 86); }, [&] { return ExitOf(kAdd.run(dir.path())); });
-  ASSERT_EQ(Reap(crashed), 86);
+  auto crashed = Spawn(dir.path(), kAdd, {Op::Remove, 1}, "crash");
+  ASSERT_EQ(crashed.Wait(), 86);
   ASSERT_TRUE(fs::exists(dir / "game.slf.k2journal"));
   const Bytes crashedBytes = ReadFile(archive);
 
   // Two readers come at once; the first is held while it reads the journal.
-  const pid_t first = StartHeld({"list", [](const fs::path& d) { return slf::Archive::Open(d / "game.slf").status(); }, {}},
-                                {Op::Open, 1}, gateB);
+  auto first = StartHeld(kList, {Op::Open, 1}, gateB);
   faults::FailAt(Op::LockWait, 1);
   auto second = slf::Archive::Open(archive);
   faults::Reset();
@@ -250,7 +259,7 @@ TEST_F(Lock, ARepairOfACrashedAddWaitsForEveryOtherReader) {
   EXPECT_TRUE(fs::exists(dir / "game.slf.k2journal"));
 
   Release(gateB);
-  EXPECT_EQ(Reap(first), 0);
+  EXPECT_EQ(first.Wait(), 0);
   EXPECT_EQ(ReadFile(archive), before);
   EXPECT_EQ(FilesIn(dir.path()), inputs);
 }
@@ -264,9 +273,9 @@ TEST_F(Lock, AWriterKilledWhileItHoldsTheLockLeavesTheOldArchiveToTheNext) {
     SCOPED_TRACE(c.change.name);
     SetUp();
     const Bytes before = ReadFile(archive);
-    const pid_t writer = StartHeld(c.change, c.hold, gateA);
-    ::kill(writer, SIGKILL);
-    EXPECT_EQ(Reap(writer), -1);
+    auto writer = StartHeld(c.change, c.hold, gateA);
+    writer.Kill();
+    EXPECT_EQ(writer.Wait(), -1);
     Release(gateA);
 
     // The lock died with its holder: the next open neither waits nor gives up.
@@ -315,7 +324,7 @@ TEST_F(Lock, TheNextWriterRemovesLeftoverWorkFilesOfItsArchiveAndNothingElse) {
     // The archive is a link: its work files lie beside the file it points to.
     fs::remove(archive);
     WriteFile(dir / "real" / "game.slf", Sample().Build());
-    fs::create_symlink("real/game.slf", archive);
+    if (!testsupport::MakeSymlink(fs::path("real") / "game.slf", archive)) GTEST_SKIP() << "no symbolic links here";
     for (const fs::path& folder : {dir / "real", dir.path()}) {
       for (const std::string& name : others) WriteFile(folder / name, {1});
       WriteFile(folder / ours, {1});

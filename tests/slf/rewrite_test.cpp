@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <fstream>
@@ -13,12 +14,14 @@
 
 #include "base/file.h"
 #include "base/lock.h"
+#include "base/path.h"
 #include "slf/archive.h"
 #include "slf/extract.h"
 #include "slf/journal.h"
 #include "slf/rewrite.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
+#include "support/process.h"
 
 namespace {
 
@@ -192,26 +195,28 @@ TEST_F(Rewrite, EveryWriterRefusesWithTheArchiveUnchanged) {
   struct Case {
     const char* what;
     Bytes archive;
-    mode_t mode;
+    bool readOnly;
     ErrorKind kind;
   };
   const Case cases[] = {
-      {"shorter than the header", shortFile, 0644, ErrorKind::Damaged},
-      {"count the file cannot hold", countTooLarge, 0644, ErrorKind::Damaged},
-      // Marked read-only by its mode bits: refused even where the system would let us write.
-      {"read-only", Sample().Build(), 0444, ErrorKind::ReadOnly},
+      {"shorter than the header", shortFile, false, ErrorKind::Damaged},
+      {"count the file cannot hold", countTooLarge, false, ErrorKind::Damaged},
+      // Marked read-only (its mode bits, Windows's attribute): refused even where the
+      // system would let us write.
+      {"read-only", Sample().Build(), true, ErrorKind::ReadOnly},
   };
   for (const Case& c : cases) {
     for (const Writer& w : kWriters) {
       SCOPED_TRACE(std::string(c.what) + ", " + w.name);
       WriteFile(archive, c.archive);
       WriteFile(file, {1, 2, 3});
-      ASSERT_EQ(::chmod(archive.c_str(), c.mode), 0);
+      fs::permissions(archive, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      c.readOnly ? fs::perm_options::remove : fs::perm_options::add);
       base::Status st = w.run(archive, file);
       EXPECT_EQ(st.kind(), c.kind) << st.detail();
       EXPECT_EQ(ReadFile(archive), c.archive);
       EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
-      ASSERT_EQ(::chmod(archive.c_str(), 0644), 0);
+      fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
     }
   }
 }
@@ -289,17 +294,20 @@ TEST_F(Rewrite, ALinkedArchiveIsReplacedAtItsTargetWithItsPermissionsAndOwner) {
   const fs::path real = dir / "real" / "game.slf";
   const ArchiveBuilder old = Sample();
   WriteFile(real, old.Build());
+  if (!testsupport::MakeSymlink(fs::path("real") / "game.slf", archive)) GTEST_SKIP() << "no symbolic links here";
+#ifndef _WIN32
   ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
   const bool root = ::geteuid() == 0;
   if (root) {
     ASSERT_EQ(::chown(real.c_str(), 4321, 4322), 0);
   }
-  fs::create_symlink("real/game.slf", archive);
+#endif
 
   ASSERT_TRUE(slf::DeleteFromSlf(archive, {}).ok());
   EXPECT_TRUE(fs::is_symlink(archive));
-  EXPECT_EQ(fs::read_symlink(archive), "real/game.slf");
+  EXPECT_EQ(fs::read_symlink(archive), fs::path("real") / "game.slf");
   EXPECT_EQ(ReadFile(real), Repacked(old));
+#ifndef _WIN32
   struct stat st;
   ASSERT_EQ(::stat(real.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -307,6 +315,7 @@ TEST_F(Rewrite, ALinkedArchiveIsReplacedAtItsTargetWithItsPermissionsAndOwner) {
     EXPECT_EQ(st.st_uid, 4321u);
     EXPECT_EQ(st.st_gid, 4322u);
   }
+#endif
   EXPECT_EQ(FilesIn(dir / "real"), std::set<std::string>{"game.slf"});
 
   WriteFile(file, {1});
@@ -380,17 +389,22 @@ TEST_F(Rewrite, EachFailingFileOperationLeavesTheArchiveAsItWas) {
 
 constexpr int kCrashed = 86;
 
+// A child that runs the operation OPERATION on ARCHIVE with FILE and dies just before its
+// file operation #N.
+K2_CHILD_ROLE(operation_crashing) {
+  for (const Operation& op : kOperations) {
+    if (args.at(0) != op.name) continue;
+    faults::CrashAt(Op::Any, std::stol(args.at(3)), kCrashed);
+    return op.run(base::PathFromUtf8(args.at(1)), base::PathFromUtf8(args.at(2))).ok() ? 0 : 1;
+  }
+  return 125;
+}
+
 // Runs op in a child that dies just before its nth file operation; returns its exit code.
 int RunAndCrashAt(const Operation& op, const fs::path& archive, const fs::path& file, long n) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    faults::CrashAt(Op::Any, n, kCrashed);
-    const bool ok = op.run(archive, file).ok();
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::Process::StartRole("operation_crashing", {op.name, base::PathToUtf8(archive),
+                                                                base::PathToUtf8(file), std::to_string(n)})
+      .Wait();
 }
 
 TEST_F(Rewrite, ACrashAnywhereLeavesTheOldArchiveOrTheNew) {
@@ -443,16 +457,17 @@ base::FileIdentity IdentityOf(const fs::path& path) {
 
 // In a child, adds file to archive and dies just before the add removes its journal: the
 // archive holds the whole add, the journal beside it still says how to undo it.
+K2_CHILD_ROLE(add_dying_before_its_journal_goes) {
+  faults::CrashAt(Op::Remove, 1, kCrashed);
+  (void)slf::AddFileToSlf(base::PathFromUtf8(args.at(0)), "NEW\\x.bin", base::PathFromUtf8(args.at(1)));
+  return 0;
+}
+
 void CrashAddBeforeItsJournalGoes(const fs::path& archive, const fs::path& file) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    faults::CrashAt(Op::Remove, 1, kCrashed);
-    (void)slf::AddFileToSlf(archive, "NEW\\x.bin", file);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kCrashed);
+  ASSERT_EQ(testsupport::Process::StartRole("add_dying_before_its_journal_goes",
+                                            {base::PathToUtf8(archive), base::PathToUtf8(file)})
+                .Wait(),
+            kCrashed);
 }
 
 class Journal : public Rewrite {

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace testsupport {
 
@@ -111,6 +115,19 @@ inline void WriteFile(const std::filesystem::path& p, const Bytes& b) {
 inline Bytes ReadFile(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Makes link a symbolic link to target; false where the system will not make one (a
+// Windows account without the right to), so that a test of links can skip.
+inline bool MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& link,
+                        bool folder = false) {
+  std::error_code ec;
+  if (folder) {
+    std::filesystem::create_directory_symlink(target, link, ec);
+  } else {
+    std::filesystem::create_symlink(target, link, ec);
+  }
+  return !ec;
 }
 
 // A fresh, empty folder per test, removed afterwards.

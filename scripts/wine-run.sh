@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# ctest's emulator for the Windows build: runs one Windows program under Wine in the
+# prefix that scripts/wine-env.sh made (WINEPREFIX), passing its exit status through.
+set -euo pipefail
+if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX" ]; then
+  echo "wine-run.sh: no Wine prefix; run the tests through scripts/wine-ctest.sh" >&2
+  exit 125
+fi
+export WINEDEBUG="${WINEDEBUG:--all}"
+exec "${K2_WINE:-wine}" "$@"
