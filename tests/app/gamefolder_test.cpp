@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/real_path.h"
+#include "support/archive_builder.h"
 #include "window_fixture.h"
 
 using namespace windowtest;
@@ -84,7 +85,7 @@ class GameFolderTest : public QObject {
     TempFolder prefix;
     fs::create_directories(prefix / "drive_c/Games/Korvath 2");
     fs::create_directories(prefix / "dosdevices");
-    fs::create_symlink("../drive_c", prefix / "dosdevices/c:");
+    if (!testsupport::MakeSymlink("../drive_c", prefix / "dosdevices/c:", true)) QSKIP("no symbolic links here");
     const fs::path real = fs::canonical(prefix / "drive_c/Games/Korvath 2");
     struct Case {
       const char* windows;
@@ -108,7 +109,7 @@ class GameFolderTest : public QObject {
     TempFolder prefix;
     fs::create_directories(prefix / "drive_c/Игры/K2");
     fs::create_directories(prefix / "dosdevices");
-    fs::create_symlink("../drive_c", prefix / "dosdevices/c:");
+    if (!testsupport::MakeSymlink("../drive_c", prefix / "dosdevices/c:", true)) QSKIP("no symbolic links here");
     WriteText(prefix / "system.reg",
               Reg("[Software\\\\Wow6432Node\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic] 1\n"
                   "\"Path\"=\"C:\\\\\\x418\\x433\\x440\\x44b\\\\K2\"\n"));
@@ -168,7 +169,8 @@ class GameFolderTest : public QObject {
     WriteBytes(game / "data/FACES.SLF", Bytes{1});
     for (const QString& root : {Q(game.path()), Q(game.path()) + "/"}) {
       Window w(Window::Given(root));
-      QCOMPARE(Q(app::RealPath(w->GamePath, w->GamePath + "\\Data\\Faces.slf")), Q(game / "data/FACES.SLF"));
+      const QString real = Q(app::RealPath(w->GamePath, w->GamePath + "\\Data\\Faces.slf"));
+      QVERIFY2(SameFile(real, Q(game / "data/FACES.SLF")), qPrintable(real));
     }
   }
 };
