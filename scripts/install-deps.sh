@@ -5,7 +5,9 @@
 #   bench   the benchmarks
 #   cross   the Windows cross build of the core and k2tool
 #   windows   the Windows build of the editor and k2tool with its static Qt (scripts/build-windows.sh):
-#             the cross compiler, the host's Qt tools, apt's source tools for Qt's source package
+#             the cross compiler, the host's Qt tools, apt's source tools for Qt's source package,
+#             GoogleTest's sources for the Windows tests
+#   wine    running the Windows tests and programs under Wine
 #   sanitize  the sanitizer build with its tests and the fuzz targets (clang and its runtimes)
 # With no purpose named, all of them.
 # (Liberation Serif stands in for the window's Times New Roman where that is absent.)
@@ -17,11 +19,12 @@ test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev)
 bench_pkgs=("${core_pkgs[@]}" libbenchmark-dev)
 cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix)
 windows_pkgs=(cmake ninja-build libcli11-dev g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools
-  qt6-translations-l10n dpkg-dev xz-utils)
+  qt6-translations-l10n dpkg-dev xz-utils googletest)
+wine_pkgs=(wine wine64 fonts-liberation)
 sanitize_pkgs=("${test_pkgs[@]}" clang libclang-rt-14-dev)
 
 purposes=("$@")
-[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross windows sanitize)
+[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross windows wine sanitize)
 pkgs=()
 for purpose in "${purposes[@]}"; do
   case "$purpose" in
@@ -30,9 +33,10 @@ for purpose in "${purposes[@]}"; do
     bench) pkgs+=("${bench_pkgs[@]}") ;;
     cross) pkgs+=("${cross_pkgs[@]}") ;;
     windows) pkgs+=("${windows_pkgs[@]}") ;;
+    wine) pkgs+=("${wine_pkgs[@]}") ;;
     sanitize) pkgs+=("${sanitize_pkgs[@]}") ;;
     *)
-      echo "usage: $0 [editor|test|bench|cross|windows|sanitize]..." >&2
+      echo "usage: $0 [editor|test|bench|cross|windows|wine|sanitize]..." >&2
       exit 2
       ;;
   esac
