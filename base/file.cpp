@@ -6,6 +6,8 @@
 
 #ifdef _WIN32
 #include <io.h>
+
+#include "base/file_win.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,10 +59,7 @@ Status File::Open(const std::filesystem::path& path, const char* mode) {
   if (io_seam::Fails(IoOp::Open)) return Error(ErrorKind::OpenFailed, "cannot open", EIO);
   errno = 0;
 #ifdef _WIN32
-  std::wstring wmode(m.begin(), m.end());
-  fp_ = _wfopen(path.c_str(), wmode.c_str());
-  if (!fp_) return Error(ErrorKind::OpenFailed, "cannot open", errno);
-  return Status::Ok();
+  return win::OpenStream(path, m, &fp_);
 #else
   const bool writes = m[0] == 'w';
   int flags = m == "rb" ? O_RDONLY : m == "wb" ? O_WRONLY : O_RDWR;

@@ -1,10 +1,12 @@
 #pragma once
 // Locks that keep two programs from changing one file at once: every reader of an archive
 // holds a shared lock on it, every writer an exclusive one, each for the whole of its
-// operation. The lock belongs to a descriptor of its own (flock on POSIX), so it lasts
-// however often the file's data is opened and closed meanwhile, and the system lets it go
-// when the holder dies. Another program that ignores the locks (the game itself) is not
-// kept out: the locks only order the programs that take them.
+// operation. The lock belongs to a descriptor of its own (flock on POSIX, a handle with
+// narrow sharing on Windows), so it lasts however often the file's data is opened and
+// closed meanwhile, and the system lets it go when the holder dies. On POSIX another
+// program that ignores the locks (the game itself) is not kept out: the locks only order
+// the programs that take them. On Windows every program is kept out, and a program that
+// already has the file open keeps a writer out.
 
 #include <chrono>
 #include <cstdint>
@@ -34,13 +36,22 @@ inline constexpr std::chrono::milliseconds kLockWait{2000};
 // The detail of every Busy failure.
 inline constexpr std::string_view kBusyDetail = "Файл занят другой программой";
 
-// True where the locks really exclude other programs. Where they do not yet (Windows, for
-// now), nothing may rely on holding one, such as removing another writer's leftovers.
+// True where the locks really exclude other programs. Where they do not, nothing may rely
+// on holding one, such as removing another writer's leftovers.
 bool LocksExclude();
 
 // True where a file may be renamed over while it is still open. Windows refuses that, so
 // there a rebuild lets go of the old archive just before its replacement lands.
 bool OpenFilesCanBeReplaced();
+
+#ifdef _WIN32
+// On Windows the lock is the file's sharing: a shared lock is a handle that lets others
+// read only, an exclusive one a handle that lets nobody read or write (only a rename
+// replace it), so that every other program, the game too, is kept out meanwhile. This
+// process's own opens of a file it holds locked go through that handle: a duplicate of
+// it when the file is locked, nullptr when it is not (the caller closes the duplicate).
+void* DuplicateLockedHandle(const std::filesystem::path& path, bool write);
+#endif
 
 class FileLock {
  public:
@@ -74,7 +85,11 @@ class FileLock {
   void Release();
 
  private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
   int fd_ = -1;
+#endif
   std::filesystem::path path_;  // for messages
   bool held_ = false;
   LockMode mode_ = LockMode::Shared;

@@ -9,6 +9,12 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/file_win.h"
+#include "base/lock.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +23,7 @@
 #endif
 
 #include "base/io_seam.h"
+#include "base/os_error.h"
 #include "base/path.h"
 
 namespace fs = std::filesystem;
@@ -26,8 +33,7 @@ namespace base {
 namespace {
 
 Status SystemFailure(ErrorKind kind, const char* what, const fs::path& path, int err) {
-  return Status::Fail(kind, std::string(what) + " " + PathToUtf8(path) + ": " +
-                                std::system_category().message(err));
+  return Status::Fail(kind, std::string(what) + " " + PathToUtf8(path) + ": " + OsErrorText(static_cast<unsigned long>(err)));
 }
 
 #ifdef _WIN32
@@ -66,7 +72,7 @@ Result<fs::path> ResolveTarget(const fs::path& path) {
 
 Result<bool> IsReadOnly(const fs::path& path) {
 #ifdef _WIN32
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  DWORD attributes = GetFileAttributesW(win::SystemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return SystemFailure(ErrorKind::OpenFailed, "cannot examine", path, LastError());
   return (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -127,7 +133,7 @@ Status WorkFile::Create(const fs::path& target, Access access) {
     candidate += std::string(kWorkFileMark) + RandomSuffix();
     // Created exclusively, so that an existing file of that name is never truncated.
 #ifdef _WIN32
-    HANDLE h = CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE h = CreateFileW(win::SystemPath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
@@ -159,14 +165,14 @@ Status WorkFile::Create(const fs::path& target, Access access) {
 Status WorkFile::CopyPermissionsFrom(const fs::path& from) {
   if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, "no work file is open");
 #ifdef _WIN32
-  DWORD attributes = GetFileAttributesW(from.c_str());
+  DWORD attributes = GetFileAttributesW(win::SystemPath(from).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return SystemFailure(ErrorKind::OpenFailed, "cannot examine", from, LastError());
   const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   DWORD wanted = attributes & kept;
   if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
-  if (!SetFileAttributesW(named_.c_str(), wanted))
+  if (!SetFileAttributesW(win::SystemPath(named_).c_str(), wanted))
     return SystemFailure(ErrorKind::WriteFailed, "cannot set the attributes of", named_, LastError());
   return Status::Ok();
 #else
@@ -250,8 +256,23 @@ Status RenameOver(const fs::path& from, const fs::path& target) {
   if (io_seam::Fails(IoOp::Rename))
     return Status::Fail(ErrorKind::RenameFailed, "cannot replace " + PathToUtf8(target) + ": injected fault");
 #ifdef _WIN32
-  if (!MoveFileExW(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return SystemFailure(ErrorKind::RenameFailed, "cannot replace", target, LastError());
+  // Another program that has the old file open without letting it be deleted holds the
+  // rename off: it is tried again for as long as a lock is waited for, then the old file
+  // stays and the failure says that the file is in use.
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  const std::wstring source = win::SystemPath(from);
+  const std::wstring destination = win::SystemPath(target);
+  for (;;) {
+    if (MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
+    const DWORD err = GetLastError();
+    if (!win::IsSharingViolation(err) && err != ERROR_ACCESS_DENIED) {
+      return SystemFailure(ErrorKind::RenameFailed, "cannot replace", target, static_cast<int>(err));
+    }
+    if (io_seam::Fails(IoOp::LockWait) || std::chrono::steady_clock::now() >= deadline) {
+      return Status::Fail(ErrorKind::Busy, std::string(kBusyDetail));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 #else
   if (::rename(from.c_str(), target.c_str()) != 0)
     return SystemFailure(ErrorKind::RenameFailed, "cannot replace", target, errno);
@@ -263,7 +284,7 @@ Status RemoveFile(const fs::path& path) {
   if (io_seam::Fails(IoOp::Remove))
     return Status::Fail(ErrorKind::WriteFailed, "cannot remove " + PathToUtf8(path) + ": injected fault");
 #ifdef _WIN32
-  if (!DeleteFileW(path.c_str())) return SystemFailure(ErrorKind::WriteFailed, "cannot remove", path, LastError());
+  if (!DeleteFileW(win::SystemPath(path).c_str())) return SystemFailure(ErrorKind::WriteFailed, "cannot remove", path, LastError());
 #else
   if (::unlink(path.c_str()) != 0) return SystemFailure(ErrorKind::WriteFailed, "cannot remove", path, errno);
 #endif
