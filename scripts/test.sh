@@ -3,13 +3,13 @@
 # without Qt, the benchmarks (built, not run; the README says how to run them), the
 # Windows cross build of the core and k2tool (compile only), the Windows editor and k2tool
 # on a static Qt with their portable folder and zip (scripts/build-windows.sh; Qt is built
-# once into a cache) and the Windows build of every test suite (compiled; not yet run under
-# Wine, where the archive lock has no Windows side yet), the full build again with
-# clang's AddressSanitizer, LeakSanitizer and UBSan and all its tests, and every fuzz
-# target for 20 seconds.
+# once into a cache), the Windows build of every test suite with the window's run under
+# Wine (the core's and k2tool's are built only, until they pass there too), the full build
+# again with clang's AddressSanitizer, LeakSanitizer and UBSan and all its tests, and every
+# fuzz target for 20 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test bench cross windows sanitize
+scripts/install-deps.sh test bench cross windows wine sanitize
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 cmake --preset default
@@ -27,6 +27,7 @@ K2_QT_WINDOWS=$(scripts/build-qt-windows.sh | tail -n 1)
 export K2_QT_WINDOWS
 cmake --preset windows-tests
 cmake --build --preset windows-tests -j "$jobs"
+scripts/wine-ctest.sh --preset windows-tests -j "$jobs" -L window
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
