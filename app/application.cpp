@@ -1,14 +1,28 @@
 #include "app/application.h"
 
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <exception>
 
 #include "app/seams.h"
 
+bool app::InstallQtTranslation(QCoreApplication& application) {
+  auto* translator = new QTranslator(&application);
+  if (!translator->load(QStringLiteral(":/translations/qtbase_ru.qm")) ||
+      !QCoreApplication::installTranslator(translator)) {
+    delete translator;
+    return false;
+  }
+  return true;
+}
+
 K2Application::K2Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // Only the name: a display name would be added to every window's title ("О программе —
+  // ..."). The main window sets the task-bar title itself.
   setApplicationName(app::Say(say::kProgramTitle));
-  setApplicationDisplayName(app::Say(say::kProgramTitle));
+  // Before the first widget, so that every dialog and button is Russian from the start.
+  app::InstallQtTranslation(*this);
 }
 
 bool K2Application::notify(QObject* receiver, QEvent* event) {

@@ -9,6 +9,10 @@
 
 namespace app {
 class Messages;
+
+// Puts Qt's own texts (dialog buttons, file dialogs, context menus) into Russian from the
+// translation built into the program. False when it could not be loaded.
+bool InstallQtTranslation(QCoreApplication& application);
 }
 
 class K2Application : public QApplication {

@@ -20,6 +20,11 @@ class DialogRunner {
   std::optional<QString> RunOpen(DialogSetup& dialog);
   std::optional<QString> RunSave(DialogSetup& dialog);
 
+  // A folder chosen under caption, opening at startFolder; it is not a confirmed folder.
+  std::optional<QString> RunFolder(const QString& caption, const QString& startFolder) {
+    return dialogs_.RunFolder(caption, startFolder);
+  }
+
   // The folder in which a dialog was last confirmed (empty before the first).
   const QString& ConfirmedFolder() const { return confirmedFolder_; }
 

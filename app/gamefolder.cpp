@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStringConverter>
 
 #include <algorithm>
@@ -232,6 +234,31 @@ GameFolder GameFolderFromRegistry() {
 }  // namespace
 #endif
 
+namespace {
+
+constexpr const char* kGameFolderSetting = "gameFolder";
+
+// The settings file by its path: an ini file in the user's configuration folder on every
+// system, so that the tests' QStandardPaths test mode keeps them away from the real one.
+QSettings Settings() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  return QSettings(folder + QStringLiteral("/k2editor.ini"), QSettings::IniFormat);
+}
+
+}  // namespace
+
+std::optional<QString> RememberedGameFolder() {
+  const QString folder = Settings().value(QString::fromLatin1(kGameFolderSetting)).toString();
+  if (folder.isEmpty()) return std::nullopt;
+  return folder;
+}
+
+void RememberGameFolder(const QString& folder) {
+  QSettings settings = Settings();
+  settings.setValue(QString::fromLatin1(kGameFolderSetting), folder);
+  settings.sync();
+}
+
 GameFolder LookUpGameFolder(const QStringList& arguments) {
   QCommandLineParser parser;
   const QCommandLineOption gameDir(QStringLiteral("game-dir"), QStringLiteral("The game folder."), QStringLiteral("DIR"));
@@ -241,6 +268,12 @@ GameFolder LookUpGameFolder(const QStringList& arguments) {
     GameFolder game;
     game.state = GameFolder::State::Given;
     game.path = QFileInfo(parser.value(gameDir)).absoluteFilePath();
+    return game;
+  }
+  if (const std::optional<QString> remembered = RememberedGameFolder(); remembered && QFileInfo(*remembered).isDir()) {
+    GameFolder game;
+    game.state = GameFolder::State::Remembered;
+    game.path = *remembered;
     return game;
   }
 #ifdef _WIN32

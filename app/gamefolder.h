@@ -1,6 +1,7 @@
 #pragma once
-// Where the game is installed: --game-dir, else the registry (on Windows the registry
-// itself, elsewhere the Wine prefix's system.reg with its drives in dosdevices).
+// Where the game is installed: --game-dir, else the folder the user chose in the window
+// last time (while it still exists), else the registry (on Windows the registry itself,
+// elsewhere the Wine prefix's system.reg with its drives in dosdevices).
 
 #include <filesystem>
 #include <optional>
@@ -18,6 +19,7 @@ inline constexpr const char* kGameValue = "Path";
 struct GameFolder {
   enum class State {
     Given,           // --game-dir: no registry read
+    Remembered,      // the folder chosen in the window before: no registry read
     Found,           // the key exists; path is its value (empty when the value is absent)
     KeyMissing,      // no key: the window says the game cannot be found
     ValueNotString,  // the value exists with another type; detail says what
@@ -55,6 +57,11 @@ std::optional<std::filesystem::path> MapWindowsPath(const QString& windowsPath, 
 std::filesystem::path DefaultWinePrefix();
 // The game folder from a Wine prefix (its system.reg and dosdevices).
 GameFolder GameFolderFromWine(const std::filesystem::path& prefix);
+
+// The game folder the user chose in the window, kept in the program's settings file
+// (QSettings, in the user's configuration folder). Nothing when none was chosen.
+std::optional<QString> RememberedGameFolder();
+void RememberGameFolder(const QString& folder);
 
 // The whole lookup for the program's arguments (argv[0] first).
 GameFolder LookUpGameFolder(const QStringList& arguments);

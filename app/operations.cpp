@@ -17,6 +17,13 @@ void TForm1::LoadSlfDirectory(const QString& path) {
   const std::filesystem::path real = app::RealPath(GamePath, path);
   base::Result<slf::Archive> archive = slf::Archive::Open(real);
   if (!archive.ok()) {
+    // Nothing of the archive listed before stays: Delete and Extract would act on names
+    // that are not in this one.
+    SlfListBox->clear();
+    SlfLabel2->clear();
+    SlfDirOffset = 0;
+    SlfDirSize = 0;
+    slfListed = false;
     switch (archive.status().kind()) {
       case base::ErrorKind::OpenFailed:
       case base::ErrorKind::JournalInvalid:
@@ -29,6 +36,7 @@ void TForm1::LoadSlfDirectory(const QString& path) {
     }
     return;
   }
+  slfListed = true;
   SlfLabel2->setText(QString::fromStdString(base::Cp1251ToShownUtf8(archive->Catalog())));
   SlfDirSize = static_cast<std::int32_t>(archive->dirSize());
   SlfDirOffset = static_cast<std::int32_t>(archive->dirOffset());
@@ -40,21 +48,32 @@ void TForm1::LoadSlfDirectory(const QString& path) {
   if (journal && OfferForeignJournal(real, *journal)) LoadSlfDirectory(path);
 }
 
-void TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
+bool TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
   const std::optional<std::string> name = TextForCore(storedName);
-  if (!name) return;
+  if (!name) return false;
   // The file is the stored name's bare name (after its last "\" or ":"), looked up in the
   // folder of the dialog; a prefix typed without its "\" stays glued to the file's name.
   const std::filesystem::path source = base::PathFromUtf8(dialogRunner.ConfirmedFolder().toStdString()) /
                                        base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*name)));
   const std::filesystem::path real = app::RealPath(GamePath, archive);
   const auto add = [&](const slf::Progress& progress) { return slf::AddFileToSlf(real, *name, source, progress); };
-  const base::Status status = app::RunWithProgress(this, app::Say(say::kAddingProgress), add);
+  const base::Status status = WithProgress(say::kAddingProgress, add);
+  if (status.kind() == base::ErrorKind::Cancelled) {
+    ShowStatus(app::Say(say::kCancelledUnchanged));
+    return false;
+  }
   if (!status.ok()) {
     ShowFailure(status.kind() == base::ErrorKind::SourceUnreadable ? say::kSourceUnreadable : say::kCannotAdd, status);
-    return;
+    return false;
   }
   RecordDirectory(real);
+  return true;
+}
+
+base::Status TForm1::WithProgress(std::string_view label,
+                                  const std::function<base::Status(const slf::Progress&)>& run) {
+  if (scriptedProgress) return run(scriptedProgress);
+  return app::RunWithProgress(this, app::Say(label), run);
 }
 
 void TForm1::RecordDirectory(const std::filesystem::path& archive) {
@@ -64,30 +83,42 @@ void TForm1::RecordDirectory(const std::filesystem::path& archive) {
   }
 }
 
-void TForm1::DeleteFromSlf(const QString& archive, const QStringList& names) {
+bool TForm1::DeleteFromSlf(const QString& archive, const QStringList& names, std::size_t* dropped) {
   std::vector<std::string> list;
   for (const QString& n : names) {
     // A listed name came from the archive, so it always converts back.
     list.push_back(app::ToCp1251(n).value_or(std::string()));
   }
   const std::filesystem::path real = app::RealPath(GamePath, archive);
-  const auto remove = [&](const slf::Progress& progress) { return slf::DeleteFromSlf(real, list, progress); };
-  const base::Status status = app::RunWithProgress(this, app::Say(say::kDeletingProgress), remove);
+  const auto remove = [&](const slf::Progress& progress) {
+    return slf::DeleteFromSlf(real, list, progress, dropped);
+  };
+  const base::Status status = WithProgress(say::kDeletingProgress, remove);
+  if (status.kind() == base::ErrorKind::Cancelled) {
+    ShowStatus(app::Say(say::kCancelledUnchanged));
+    return false;
+  }
   if (!status.ok()) {
     ShowFailure(say::kCannotModify, status);
-    return;
+    return false;
   }
   RecordDirectory(real);
+  return true;
 }
 
-void TForm1::ReplaceInSlf(const QString& member, const QString& file, const QString& archive) {
+bool TForm1::ReplaceInSlf(const QString& member, const QString& file, const QString& archive) {
   const std::optional<std::string> name = TextForCore(member);
-  if (!name) return;
+  if (!name) return false;
   const std::filesystem::path real = app::RealPath(GamePath, archive);
   const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
   const auto replace = [&](const slf::Progress& progress) { return slf::ReplaceInSlf(*name, source, real, progress); };
-  const base::Status status = app::RunWithProgress(this, app::Say(say::kReplacingProgress), replace);
-  if (!status.ok()) ShowFailure(say::kCannotModify, status);
+  const base::Status status = WithProgress(say::kReplacingProgress, replace);
+  if (status.kind() == base::ErrorKind::Cancelled) {
+    ShowStatus(app::Say(say::kCancelledUnchanged));
+  } else if (!status.ok()) {
+    ShowFailure(say::kCannotModify, status);
+  }
+  return status.ok();
 }
 
 int TForm1::LoadStiImage(const QString& name, const QString& archive, app::ImageControl* image, int frame) {
@@ -138,16 +169,19 @@ QString TForm1::ReadEdtText(std::int32_t& offset, std::size_t length, const QStr
   return app::FromCp1251(read->text);
 }
 
-void TForm1::WriteEdtText(const QString& text, std::int32_t& offset, std::size_t length, const QString& archive,
+bool TForm1::WriteEdtText(const QString& text, std::int32_t& offset, std::size_t length, const QString& archive,
                           app::TextField& field) {
   const std::optional<std::string> bytes = TextForCore(text);
-  if (!bytes) return;
+  if (!bytes) return false;
   const std::filesystem::path real = app::RealPath(GamePath, archive);
   if (const base::Status followed = app::FollowMember(field, real); !followed.ok()) {
     ShowFailure(say::kCannotChangeTexts, followed);
-    return;
+    return false;
   }
   offset = static_cast<std::int32_t>(field.position.absolute);
-  if (const base::Status written = edt::WriteEdtText(*bytes, field.position, length, real); !written.ok())
+  if (const base::Status written = edt::WriteEdtText(*bytes, field.position, length, real); !written.ok()) {
     ShowFailure(say::kCannotChangeTexts, written);
+    return false;
+  }
+  return true;
 }

@@ -89,6 +89,8 @@ std::optional<QString> Run(QWidget* parent, DialogSetup& setup, const QString& s
   CheckedFileDialog dialog(parent, setup);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // The filters' captions are shown as given ("Файлы *.sti"), without Qt's pattern after them.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilter(QtFilter(setup.Filter));
   dialog.setDefaultSuffix(setup.DefaultExt);
   if (!startFolder.isEmpty()) dialog.setDirectory(startFolder);
@@ -110,6 +112,17 @@ std::optional<QString> QtFileDialogs::RunSave(DialogSetup& setup, const QString&
   return Run(parent_, setup, startFolder, true);
 }
 
+std::optional<QString> QtFileDialogs::RunFolder(const QString& caption, const QString& startFolder) {
+  QFileDialog dialog(parent_, caption, startFolder);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList folders = dialog.selectedFiles();
+  if (folders.isEmpty()) return std::nullopt;
+  return folders.front();
+}
+
 void BoxMessages::Show(const QString& text, const QString& detail) {
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, parent_);
   if (!detail.isEmpty()) box.setInformativeText(detail);
@@ -122,6 +135,18 @@ bool BoxMessages::Ask(const QString& text, const QString& detail) {
   if (!detail.isEmpty()) box.setInformativeText(detail);
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
+}
+
+Messages::SaveAnswer BoxMessages::AskToSave(const QString& text) {
+  QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save: return SaveAnswer::Save;
+    case QMessageBox::Discard: return SaveAnswer::Discard;
+    default: return SaveAnswer::Cancel;
+  }
 }
 
 }  // namespace app

@@ -42,6 +42,8 @@ class FileDialogs {
   virtual std::optional<QString> RunOpen(DialogSetup& setup, const QString& startFolder) = 0;
   // The save dialog asks before overwriting an existing file.
   virtual std::optional<QString> RunSave(DialogSetup& setup, const QString& startFolder) = 0;
+  // A folder chosen under caption, or nothing when cancelled.
+  virtual std::optional<QString> RunFolder(const QString& caption, const QString& startFolder) = 0;
 };
 
 class Messages {
@@ -53,6 +55,9 @@ class Messages {
   void Show(const QString& text) { Show(text, QString()); }
   // A modal question with Yes and No; true for Yes. No is the default answer.
   virtual bool Ask(const QString& text, const QString& detail) = 0;
+  // The question about edits not yet written: save them, drop them, or stay where one was.
+  enum class SaveAnswer { Save, Discard, Cancel };
+  virtual SaveAnswer AskToSave(const QString& text) = 0;
 };
 
 class QtFileDialogs : public FileDialogs {
@@ -60,6 +65,7 @@ class QtFileDialogs : public FileDialogs {
   explicit QtFileDialogs(QWidget* parent) : parent_(parent) {}
   std::optional<QString> RunOpen(DialogSetup& setup, const QString& startFolder) override;
   std::optional<QString> RunSave(DialogSetup& setup, const QString& startFolder) override;
+  std::optional<QString> RunFolder(const QString& caption, const QString& startFolder) override;
   void SetParent(QWidget* parent) { parent_ = parent; }
 
  private:
@@ -72,6 +78,7 @@ class BoxMessages : public Messages {
   using Messages::Show;
   void Show(const QString& text, const QString& detail) override;
   bool Ask(const QString& text, const QString& detail) override;
+  SaveAnswer AskToSave(const QString& text) override;
   void SetParent(QWidget* parent) { parent_ = parent; }
 
  private:

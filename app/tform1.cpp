@@ -1,9 +1,18 @@
 #include "app/tform1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProxyStyle>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "app/aboutbox.h"
@@ -12,6 +21,7 @@
 #include "app/layout.h"
 #include "base/path.h"
 #include "base/text.h"
+#include "edt/edt.h"
 #include "slf/journal.h"
 #include "tables/tables.h"
 
@@ -28,6 +38,16 @@ bool HasExtension(const QString& path, std::string_view extension) {
   return ext && base::EqualsIgnoreCaseCp1251(*ext, extension);
 }
 
+// The menu bar opens on Alt alone, as it does on Windows, whatever the style at hand.
+class AltOpensMenuStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
 }  // namespace
 
 TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDialogs& dialogs, QWidget* parent)
@@ -43,6 +63,8 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
 
   connect(N2, &QAction::triggered, this, app::Guarded(this, &TForm1::N2Click));
   connect(N4, &QAction::triggered, this, app::Guarded(this, &TForm1::N4Click));
+  connect(N6, &QAction::triggered, this, app::Guarded(this, &TForm1::N6Click));
+  connect(StatusChooseFolder, &QPushButton::clicked, this, app::Guarded(this, &TForm1::N6Click));
   ConnectMercPage();
   ConnectWeaponPage();
   ConnectStiPage();
@@ -52,6 +74,7 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   GamePath.clear();
   switch (game.state) {
     case app::GameFolder::State::Given:
+    case app::GameFolder::State::Remembered:
     case app::GameFolder::State::Found:
       GamePath = game.path;
       break;
@@ -63,10 +86,18 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
       // main() shows it and ends the program.
       throw std::runtime_error((app::Say(say::kGamePathNotText) + ' ' + game.detail).toStdString());
   }
+  UpdateGameFolderState();
 }
 
 TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
+  // The controls go after this part of the window: what they (and the focus moving off
+  // them) signal from then on must not reach the status bar's handlers.
+  disconnect(qApp, nullptr, this, nullptr);
+  for (QObject* sender : std::initializer_list<QObject*>{PageControl, PersMemo1, PersMemo2, WeaponMemo1, WeaponEdit1,
+                                                         WeaponEdit2, PersList, WeaponList}) {
+    disconnect(sender, nullptr, this, nullptr);
+  }
 }
 
 void TForm1::BuildFrame() {
@@ -113,6 +144,47 @@ void TForm1::BuildFrame() {
   StiScrollBox->setWidget(StiImage);
   StiImage->resize(640, 480);
   SlfListBox->setStyleSheet(QStringLiteral("QListWidget::item { height: 14px; }"));
+
+  // Each apply button says what it applies.
+  const std::pair<QPushButton*, std::string_view> tips[] = {
+      {PersApplyButton1, say::kTipNameNotSaved},          {PersApplyButton2, say::kTipNickNotSaved},
+      {PersApplyButton3, say::kTipSaveMercTexts},         {PersApplyButton4, say::kTipReplaceBigPortrait},
+      {PersApplyButton5, say::kTipReplacePortrait},       {PersApplyButton6, say::kTipReplaceSmallPortrait},
+      {PersApplyButton7, say::kTipReplaceMediumPortrait}, {WeaponApplyButton1, say::kTipSaveShortName},
+      {WeaponApplyButton2, say::kTipSaveLongName},        {WeaponApplyButton3, say::kTipSaveDescription},
+      {WeaponApplyButton4, say::kTipReplacePicture}};
+  for (const auto& [button, tip] : tips) button->setToolTip(app::Say(tip));
+
+  // The game menu after "Файл"; F10 and Alt open the menu bar.
+  N5 = new QMenu(app::Say(say::kGameMenu), MainMenu);
+  N5->setObjectName(QStringLiteral("N5"));
+  N6 = N5->addAction(app::Say(say::kChooseGameFolder));
+  N6->setObjectName(QStringLiteral("N6"));
+  MainMenu->addMenu(N5);
+  auto* altStyle = new AltOpensMenuStyle;
+  altStyle->setParent(this);  // outlives the menu bar, which only uses it
+  MainMenu->setStyle(altStyle);
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(f10, &QShortcut::activated, this, app::Guarded([this] { MainMenu->setActiveAction(N1->menuAction()); }));
+
+  // The status bar goes below the central widget, which keeps its size: the window grows.
+  StatusDetail = new QLabel(statusBar());
+  StatusChooseFolder = new QPushButton(app::Say(say::kChooseGameFolder), statusBar());
+  StatusChooseFolder->setFlat(true);
+  StatusChooseFolder->setCursor(Qt::PointingHandCursor);
+  StatusChooseFolder->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; "
+                                                   "border: none; padding: 0 4px; }"));
+  statusBar()->addPermanentWidget(StatusChooseFolder);
+  statusBar()->addPermanentWidget(StatusDetail);
+  statusBar()->setSizeGripEnabled(false);
+  connect(qApp, &QApplication::focusChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
+  connect(PageControl, &QTabWidget::currentChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
+  for (app::LimitedMemo* memo : {PersMemo1, PersMemo2, WeaponMemo1}) {
+    connect(memo, &QPlainTextEdit::textChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
+  }
+  for (app::LimitedEdit* edit : {WeaponEdit1, WeaponEdit2}) {
+    connect(edit, &QLineEdit::textChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
+  }
 }
 
 void TForm1::FillTrees() {
@@ -151,7 +223,19 @@ void TForm1::OpenDialogCanClose1(app::DialogSetup* Sender, bool& CanClose) {
 void TForm1::ShowMessage(const QString& text) { messages.Show(text); }
 
 void TForm1::ShowFailure(std::string_view sentence, const base::Status& status) {
-  messages.Show(app::Say(sentence), status.kind() == base::ErrorKind::Busy ? app::Say(say::kFileBusy) : QString());
+  messages.Show(app::Say(sentence), FailureReason(status));
+}
+
+QString TForm1::FailureReason(const base::Status& status) {
+  switch (status.kind()) {
+    case base::ErrorKind::None: return QString();
+    case base::ErrorKind::Busy: return app::Say(say::kFileBusy);
+    case base::ErrorKind::ReadOnly: return app::Say(say::kReadOnlyReason);
+    case base::ErrorKind::NameTooLong: return app::Say(say::kNameTooLongReason);
+    default: break;
+  }
+  if (status.detail().find(std::strerror(ENOSPC)) != std::string::npos) return app::Say(say::kDiskFullReason);
+  return QString::fromStdString(status.detail());
 }
 
 bool TForm1::OfferForeignJournal(const std::filesystem::path& archive, const std::filesystem::path& journal) {
@@ -187,16 +271,208 @@ std::optional<QString> TForm1::ChooseStiFile() {
 void TForm1::ReplacePicture(const QString& member, const QString& archive, app::ImageControl* image) {
   const std::optional<QString> chosen = ChooseStiFile();
   if (!chosen) return;
-  ReplaceInSlf(member, *chosen, archive);
+  const QSize before = image->HasPicture() ? image->Picture().size() : QSize();
+  const bool replaced = ReplaceInSlf(member, *chosen, archive);
   // Drawn again whatever came of the replacement: what the archive holds now is shown.
   LoadStiImage(member, archive, image, 1);
+  if (!replaced) return;
+  const QSize after = image->HasPicture() ? image->Picture().size() : QSize();
+  // A picture of another size goes in as it is; the status bar names both sizes.
+  if (before.isValid() && after.isValid() && before != after) {
+    ShowStatus(app::Say(say::kPictureResized)
+                   .arg(before.width())
+                   .arg(before.height())
+                   .arg(after.width())
+                   .arg(after.height()));
+  } else {
+    ShowStatus(app::Say(say::kPictureReplaced));
+  }
 }
 
-void TForm1::OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetItem*)) {
-  connect(tree, &QTreeWidget::itemSelectionChanged, this, app::Guarded([this, tree, handler] {
+void TForm1::OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetItem*), EditedPages page) {
+  connect(tree, &QTreeWidget::itemSelectionChanged, this, app::Guarded([this, tree, handler, page] {
+    if (restoringSelection) return;
     const QList<QTreeWidgetItem*> selected = tree->selectedItems();
-    if (!selected.isEmpty()) (this->*handler)(selected.first());
+    if (selected.isEmpty()) return;
+    if (!SettleEdits(page)) {
+      // The user stays: the entry shown is selected again, and nothing is read.
+      QTreeWidgetItem* shown = page == kMercPage ? shownMerc : shownWeapon;
+      restoringSelection = true;
+      if (shown != nullptr) {
+        tree->setCurrentItem(shown);
+      } else {
+        tree->clearSelection();
+        tree->setCurrentItem(nullptr);
+      }
+      restoringSelection = false;
+      return;
+    }
+    (this->*handler)(selected.first());
   }));
+}
+
+// ---- Edits not yet written ------------------------------------------------------------------
+
+bool TForm1::MercEditsPending() const {
+  // The additional information is written only for a mercenary who has one.
+  return PersMemo1->Changed() || (MercExtraOffset != 0 && PersMemo2->Changed());
+}
+
+bool TForm1::WeaponEditsPending() const {
+  return WeaponEdit1->Changed() || WeaponEdit2->Changed() || WeaponMemo1->Changed();
+}
+
+bool TForm1::SettleEdits(EditedPages pages) {
+  const bool merc = (pages & kMercPage) && MercEditsPending();
+  const bool weapon = (pages & kWeaponPage) && WeaponEditsPending();
+  if (!merc && !weapon) return true;
+  switch (messages.AskToSave(app::Say(say::kSaveChanges))) {
+    case app::Messages::SaveAnswer::Save:
+      return (!merc || SaveMercEdits()) && (!weapon || SaveWeaponEdits());
+    case app::Messages::SaveAnswer::Discard:
+      ForgetEdits(pages);
+      return true;
+    case app::Messages::SaveAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
+void TForm1::ForgetEdits(EditedPages pages) {
+  if (pages & kMercPage) {
+    PersMemo1->MarkUnchanged();
+    PersMemo2->MarkUnchanged();
+  }
+  if (pages & kWeaponPage) {
+    WeaponEdit1->MarkUnchanged();
+    WeaponEdit2->MarkUnchanged();
+    WeaponMemo1->MarkUnchanged();
+  }
+}
+
+bool TForm1::ConfirmTextSurvives(const QString& text, std::size_t length) {
+  const std::optional<std::string> cp1251 = app::ToCp1251(text);
+  if (!cp1251) return true;  // refused on its own before anything is written
+  const std::string stored = edt::EncodeField(*cp1251, length);
+  const std::string back =
+      edt::DecodeField(reinterpret_cast<const std::uint8_t*>(stored.data()), length);
+  if (back == *cp1251) return true;
+  std::size_t lost = 0;
+  while (lost < back.size() && lost < cp1251->size() && back[lost] == (*cp1251)[lost]) ++lost;
+  const QString character = app::FromCp1251(std::string_view(*cp1251).substr(lost, 1));
+  const QString question = app::Say(say::kTextWouldLose).arg(character).arg(lost + 1);
+  return messages.Ask(question, app::Say(say::kWriteAnyway));
+}
+
+bool TForm1::WriteTexts(const std::vector<TextToWrite>& texts) {
+  if (texts.empty()) {
+    ShowStatus(app::Say(say::kNothingChanged));
+    return true;
+  }
+  for (const TextToWrite& t : texts) {
+    if (!TextForCore(t.text)) return false;
+  }
+  for (const TextToWrite& t : texts) {
+    if (!ConfirmTextSurvives(t.text, t.length)) return false;
+  }
+  // Each text on its own: one that cannot be written says so and leaves the others be.
+  bool all = true;
+  for (const TextToWrite& t : texts) {
+    if (WriteEdtText(t.text, *t.offset, t.length, *t.archive, *t.field)) {
+      t.markUnchanged();
+    } else {
+      all = false;
+    }
+  }
+  if (all) ShowStatus(app::Say(say::kSaved));
+  return all;
+}
+
+// ---- The game folder ------------------------------------------------------------------------
+
+void TForm1::SetGameFolder(const QString& folder) {
+  GamePath = folder;
+  ResetContentPages();
+  UpdateGameFolderState();
+}
+
+void TForm1::ResetContentPages() {
+  restoringSelection = true;
+  for (QTreeWidget* tree : {static_cast<QTreeWidget*>(PersList), static_cast<QTreeWidget*>(WeaponList)}) {
+    tree->clearSelection();
+    tree->setCurrentItem(nullptr);
+  }
+  restoringSelection = false;
+  shownMerc = nullptr;
+  shownWeapon = nullptr;
+
+  MercTextArchive.clear();
+  MercFacesArchive.clear();
+  MercTextMember.clear();
+  for (QString& member : MercFaceMembers) member.clear();
+  MercBioOffset = 0;
+  MercExtraOffset = 0;
+  mercBioField = app::TextField();
+  mercExtraField = app::TextField();
+  PersEdit1->clear();
+  PersMemo1->PutText(QString());
+  PersMemo2->PutText(QString());
+  for (app::ImageControl* image : {PersImage1, PersImage2, PersImage3, PersImage4}) image->Clear();
+
+  WeaponImagesArchive.clear();
+  WeaponImageMember.clear();
+  WeaponTextArchive.clear();
+  WeaponTextMember.clear();
+  WeaponShortNameOffset = 0;
+  WeaponLongNameOffset = 0;
+  WeaponDescOffset = 0;
+  weaponShortNameField = app::TextField();
+  weaponLongNameField = app::TextField();
+  weaponDescField = app::TextField();
+  WeaponEdit1->PutText(QString());
+  WeaponEdit2->PutText(QString());
+  WeaponMemo1->PutText(QString());
+  WeaponImage1->Clear();
+}
+
+void TForm1::UpdateGameFolderState() {
+  const bool known = !GamePath.isEmpty();
+  PersPage->setEnabled(known);
+  WeaponPage->setEnabled(known);
+  StatusChooseFolder->setVisible(!known);
+  if (known) {
+    statusBar()->clearMessage();
+  } else {
+    ShowStatus(app::Say(say::kNoGameFolder));
+  }
+}
+
+void TForm1::N6Click() {
+  // Both content pages start afresh on the new folder: their edits are settled first.
+  if (!SettleEdits(kBothPages)) return;
+  const std::optional<QString> folder = dialogRunner.RunFolder(app::Say(say::kChooseGameFolder), GamePath);
+  if (!folder) return;
+  SetGameFolder(*folder);
+  app::RememberGameFolder(*folder);
+  ShowStatus(app::Say(say::kGameFolderIs) + QDir::toNativeSeparators(*folder));
+}
+
+// ---- The status bar -------------------------------------------------------------------------
+
+void TForm1::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+
+void TForm1::UpdateStatusDetail() {
+  QString detail;
+  QWidget* focused = QApplication::focusWidget();
+  if (PageControl->currentWidget() == StiPage) {
+    if (StiFrameCount > 0) detail = app::Say(say::kFrameOf).arg(StiFrameIndex).arg(StiFrameCount);
+  } else if (auto* memo = qobject_cast<app::LimitedMemo*>(focused); memo && memo->window() == this) {
+    detail = app::Say(say::kCharactersLeft) + QString::number(memo->CharactersLeft());
+  } else if (auto* edit = qobject_cast<app::LimitedEdit*>(focused);
+             edit && edit->window() == this && (edit == WeaponEdit1 || edit == WeaponEdit2)) {
+    detail = app::Say(say::kCharactersLeft) + QString::number(edit->CharactersLeft());
+  }
+  StatusDetail->setText(detail);
 }
 
 // ---- Menu and About box ------------------------------------------------------------------
@@ -210,6 +486,11 @@ void TForm1::N4Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // Edits not yet written are saved or dropped as the user says; staying keeps the window.
+  if (!SettleEdits(kBothPages)) {
+    event->ignore();
+    return;
+  }
   // The About windows are windows of their own: they must not keep the program alive.
   for (const auto& box : aboutBoxes) box->hide();
   event->accept();

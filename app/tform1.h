@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@
 #include "app/seams.h"
 #include "app/text_fields.h"
 #include "app/widgets.h"
+#include "slf/archive.h"
+#include "slf/rewrite.h"
 #include "ui_Unit1.h"
 
 class QTreeWidget;
@@ -87,13 +90,24 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // The two shared file dialogs:
   app::DialogSetup OpenDialog;
   app::DialogSetup SaveDialog;
+  // The menu after N1, "Игра", with the choice of the game folder (N6). The modders'
+  // commands go into it as well.
+  QMenu* N5 = nullptr;
+  QAction* N6 = nullptr;
+  // The status bar below the pages: what the last action did (its message), and on the
+  // right the characters left in the focused text, or the frame on show on the STI page;
+  // while no game folder is known, a button that chooses one.
+  QLabel* StatusDetail = nullptr;
+  QPushButton* StatusChooseFolder = nullptr;
 
   // ---- Operations -----------------------------------------------------------------
   void LoadSlfDirectory(const QString& path);
   // The file is the stored name's bare name in the folder last confirmed.
-  void AddFileToSlf(const QString& archive, const QString& storedName);
-  void DeleteFromSlf(const QString& archive, const QStringList& names);
-  void ReplaceInSlf(const QString& member, const QString& file, const QString& archive);
+  // Each of the three returns whether it was done; a failure has been told.
+  bool AddFileToSlf(const QString& archive, const QString& storedName);
+  // dropped, when given, is how many members went.
+  bool DeleteFromSlf(const QString& archive, const QStringList& names, std::size_t* dropped = nullptr);
+  bool ReplaceInSlf(const QString& member, const QString& file, const QString& archive);
   // archive "0": name is a loose file. Returns the image's frame count (1 on failure).
   int LoadStiImage(const QString& name, const QString& archive, app::ImageControl* image, int frame);
   // offset counts from the member's start on entry and from the archive's start after a
@@ -102,7 +116,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
                       app::TextField& field);
   // Writes through field only: refused when it was never resolved, resolved again when
   // the member moved since (offset then follows), refused when the member is gone.
-  void WriteEdtText(const QString& text, std::int32_t& offset, std::size_t length, const QString& archive,
+  // True when written; a failure has been told.
+  bool WriteEdtText(const QString& text, std::int32_t& offset, std::size_t length, const QString& archive,
                     app::TextField& field);
 
   // ---- Handlers -------------------------------------------------------------------
@@ -130,6 +145,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void SlfDeleteButtonClick();
   void N2Click();
   void N4Click();
+  void N6Click();
 
  public:
   // The can-close checks of OpenDialog: archives, and STI pictures.
@@ -170,10 +186,67 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // A picture the user chooses put into archive as member, and the member drawn again
   // from there whatever came of it.
   void ReplacePicture(const QString& member, const QString& archive, app::ImageControl* image);
+  // The content pages whose edits a question covers.
+  enum EditedPages { kMercPage = 1, kWeaponPage = 2, kBothPages = 3 };
   // Runs handler for each entry the user (or a page) selects in tree. The selection, not
   // the current entry: Qt makes an entry current when a tree gets the focus, and that
-  // must not count as a choice.
-  void OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetItem*));
+  // must not count as a choice. Edits of page not yet written are settled first; when the
+  // user stays, the selection goes back to the entry shown, which is not read again.
+  void OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetItem*), EditedPages page);
+
+  // ---- Edits not yet written --------------------------------------------------------
+  bool MercEditsPending() const;
+  bool WeaponEditsPending() const;
+  // Asks "Сохранить изменения?" when pages hold edits not yet written, and saves or drops
+  // them as answered. False when the user stays (or a save failed): nothing may go on.
+  bool SettleEdits(EditedPages pages);
+  void ForgetEdits(EditedPages pages);
+  bool SaveMercEdits();
+  bool SaveWeaponEdits();
+  // One text control's edit, to be written into its field.
+  struct TextToWrite {
+    QString text;
+    std::int32_t* offset;
+    std::size_t length;
+    const QString* archive;
+    app::TextField* field;
+    std::function<void()> markUnchanged;
+  };
+  // Writes the texts, all or (when one cannot be held, or the user goes back from the
+  // question about a letter that would be lost) none; says "Сохранено", or that nothing
+  // changed when texts is empty. False when something was not written.
+  bool WriteTexts(const std::vector<TextToWrite>& texts);
+  // The weapon page's texts that the user changed, of those named.
+  enum WeaponTexts { kShortNameText = 1, kLongNameText = 2, kDescText = 4 };
+  std::vector<TextToWrite> ChangedWeaponTexts(int which);
+  // Whether text survives its field (stored and read back it stays itself); when not, the
+  // user is asked, naming the first character lost, and true means "write anyway".
+  bool ConfirmTextSurvives(const QString& text, std::size_t length);
+
+  // ---- The game folder --------------------------------------------------------------
+  // Sets GamePath and empties both content pages: their state, controls and selection.
+  void SetGameFolder(const QString& folder);
+  void ResetContentPages();
+  // The content pages enabled only with a game folder; the status bar says when not.
+  void UpdateGameFolderState();
+
+  // ---- The status bar ---------------------------------------------------------------
+  void ShowStatus(const QString& text);
+  void UpdateStatusDetail();
+
+  // The members of picks' rows extracted into folder, with a progress dialog that can be
+  // cancelled. Returns how many were put in place; status tells a failure; cancelled when
+  // the user stopped it (the rest is then not written).
+  struct ExtractPick {
+    std::size_t row;
+    std::filesystem::path target;
+  };
+  std::size_t ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks, bool& cancelled,
+                           base::Status& status);
+  // Runs an add or a rebuild with its progress dialog (labelled label), which can cancel it.
+  base::Status WithProgress(std::string_view label, const std::function<base::Status(const slf::Progress&)>& run);
+  // The sentence of a refusal's reason, for the box's informative text.
+  static QString FailureReason(const base::Status& status);
   // Sets SlfDirOffset and SlfDirSize from the archive as it now is on disk.
   void RecordDirectory(const std::filesystem::path& archive);
 
@@ -185,6 +258,14 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   app::TextField weaponShortNameField, weaponLongNameField, weaponDescField;
   // The About windows opened so far (hidden ones included).
   std::vector<std::unique_ptr<TAboutBox>> aboutBoxes;
+  // The tree entries whose texts the content pages show (none before the first).
+  QTreeWidgetItem* shownMerc = nullptr;
+  QTreeWidgetItem* shownWeapon = nullptr;
+  bool restoringSelection = false;  // a selection put back, or cleared, by the window itself
+  bool slfListed = false;           // SlfListBox lists SlfArchivePath (emptied or not)
+  // How the long operations (extraction, add, rebuilds) tell their progress and learn of
+  // a cancel; empty for the progress dialog. The tests put a scripted one here.
+  std::function<bool(std::int64_t done, std::int64_t total)> scriptedProgress;
 };
 
 // The program's main window.

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QValidator>
 
 namespace app {
@@ -16,7 +17,22 @@ LimitedMemo::LimitedMemo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void LimitedMemo::PutText(const QString& text) {
-  setPlainText(maxLength_ >= 0 ? text.left(maxLength_) : text);
+  setPlainText(text);
+  unchanged_ = JoinedLines();
+}
+
+int LimitedMemo::CharactersLeft() const {
+  if (maxLength_ < 0) return INT_MAX;
+  return std::max(0, maxLength_ - static_cast<int>(toPlainText().size()));
+}
+
+QString PastableText(QString text) {
+  static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]+"));
+  text.replace(lineBreaks, QStringLiteral(" "));
+  for (QChar& c : text) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QChar(' ');
+  }
+  return text;
 }
 
 QString LimitedMemo::JoinedLines() const {
@@ -58,9 +74,7 @@ void LimitedMemo::keyPressEvent(QKeyEvent* event) {
 
 void LimitedMemo::insertFromMimeData(const QMimeData* source) {
   if (!source->hasText()) return;
-  QString text = source->text();
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  textCursor().insertText(text.left(Room()));
+  textCursor().insertText(PastableText(source->text()).left(Room()));
   ensureCursorVisible();
 }
 

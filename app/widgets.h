@@ -8,23 +8,32 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "sti/decoder.h"
 
 namespace app {
 
-// A multi-line memo that wraps at its width, holds at most maxLength characters (typed,
-// pasted or dropped), moves the focus on Tab, and takes a line break only from
-// Ctrl+Enter: plain Enter never starts a line.
+// A multi-line memo that wraps at its width, moves the focus on Tab, and takes a line
+// break only from Ctrl+Enter: plain Enter never starts a line. maxLength limits what is
+// typed, pasted or dropped; a text the page puts in is shown whole, however long. Line
+// breaks and other control codes in a paste or a drop become spaces, so that what the
+// user sees is what a save stores.
 class LimitedMemo : public QPlainTextEdit {
   Q_OBJECT
  public:
   explicit LimitedMemo(QWidget* parent = nullptr);
   void setMaxLength(int maxLength) { maxLength_ = maxLength; }
   int maxLength() const { return maxLength_; }
-  // Puts text in as the page does: cut to the limit.
+  // Puts text in as the page does, whole; it counts as unchanged.
   void PutText(const QString& text);
   // The memo's lines joined with nothing between them: its text without line breaks.
   QString JoinedLines() const;
+  // Whether JoinedLines() differs from the text put in (or last marked unchanged).
+  bool Changed() const { return JoinedLines() != unchanged_; }
+  void MarkUnchanged() { unchanged_ = JoinedLines(); }
+  // Characters that may still be typed (0 when a longer text was put in).
+  int CharactersLeft() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -33,7 +42,12 @@ class LimitedMemo : public QPlainTextEdit {
  private:
   int Room() const;  // characters that may still be inserted over the selection
   int maxLength_ = -1;
+  QString unchanged_;
 };
+
+// Text from the clipboard or a drop as a one-line field can hold it: each run of line
+// breaks becomes one space, and so does any other control code.
+QString PastableText(QString text);
 
 // A one-line edit whose limit restricts typing and pasting only: text put in with
 // setText() is shown whole, however long, and can still be shortened.
@@ -45,8 +59,17 @@ class LimitedEdit : public QLineEdit {
   int typingLimit() const { return typingLimit_; }
   // Shows text whole, past the typing limit too.
   void setText(const QString& text);
+  // Puts text in as the page does, whole; it counts as unchanged.
+  void PutText(const QString& text) {
+    setText(text);
+    unchanged_ = QLineEdit::text();
+  }
+  bool Changed() const { return text() != unchanged_; }
+  void MarkUnchanged() { unchanged_ = text(); }
+  int CharactersLeft() const { return std::max(0, typingLimit_ - static_cast<int>(text().size())); }
 
  private:
+  QString unchanged_;
   friend class TypingLimitValidator;
   int typingLimit_ = 32767;
   int lastLength_ = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "base/status.h"
@@ -40,8 +41,35 @@ class File {
   // Exactly n bytes at the end of the file.
   Status Append(const void* buffer, std::size_t n);
 
+  // Copies exactly n bytes of from, at fromOffset, to this file at offset. Where the
+  // system copies between the two files itself (Linux: copy_file_range, on one file
+  // system) the bytes never pass through the program; where it refuses, they go through
+  // buffer, a read and a write at a time. A from that ends early is ReadFailed, as a
+  // short read; a copy the system started and could not finish is WriteFailed.
+  Status CopyFrom(File& from, std::int64_t fromOffset, std::int64_t n, std::int64_t offset,
+                  std::span<std::uint8_t> buffer);
+
+  // For a large file that is written once: from now on its data is handed to the disk as
+  // the writing goes, kWriteBackStep at a time, each step waiting until the one before it
+  // is on disk (Linux: sync_file_range). So the final Sync finds little left to do, and
+  // the system never holds much unwritten data of the file. Elsewhere, or where the file
+  // system will not, everything waits for Sync as before.
+  void WriteBackAsItGoes() { writeBack_ = true; }
+  // Starts writing everything written so far to disk and returns without waiting: a
+  // batch of files whose Syncs follow finds their data on its way. Does nothing where the
+  // system cannot.
+  Status StartWriteBack();
+
+  // Makes the data of every file durable, as a Sync of each would; where the system can
+  // flush a whole file system and tell whether any write to it failed (Linux 5.8 on:
+  // syncfs), at the cost of one flush for all of them. *flushed receives how many files,
+  // from the first, are on disk: all on success, else those before the first that failed
+  // (to find it, a flush that went wrong is followed by a Sync of each, in order).
+  static Status SyncAll(std::span<File* const> files, std::size_t* flushed);
+
   Result<std::int64_t> Size();
-  // Flushes the library's buffers and asks the system to put the data on disk.
+  // Flushes the library's buffers and asks the system to put the data on disk, and what
+  // it takes to find them again (the size; not the times).
   Status Sync();
   // Truncates or extends the file to size bytes.
   Status Resize(std::int64_t size);
@@ -50,6 +78,13 @@ class File {
  private:
   Status Seek(std::int64_t offset, int whence);
   Status WriteHere(const void* buffer, std::size_t n);
+  // Writes n bytes at offset, without a word to the seam (the caller has said them).
+  Status PutAt(std::int64_t offset, const void* buffer, std::size_t n);
+  // Counts n bytes written at offset towards the next step of the write-back.
+  Status Written(std::int64_t offset, std::int64_t n);
+  // Starts writing [begin, end) back; with waitForEarlier, then waits for the range the
+  // step before started. A system that cannot switches write-back off.
+  Status WriteBack(std::int64_t begin, std::int64_t end, bool waitForEarlier);
   Status Error(ErrorKind kind, const char* what, int err) const;
 #ifndef _WIN32
   // Takes over fd, an open descriptor of an ordinary file; closes it on failure.
@@ -62,6 +97,20 @@ class File {
 
   std::FILE* fp_ = nullptr;
   std::filesystem::path path_;
+  bool buffered_ = false;  // the library's buffer may hold written bytes
+  bool writeBack_ = false;
+  bool kernelCopyRefused_ = false;  // the system said no once: it will again
+  // Written since the last step of the write-back, and what that step started.
+  std::int64_t pendingBegin_ = 0, pendingEnd_ = 0;
+  std::int64_t startedBegin_ = 0, startedEnd_ = 0;
 };
+
+// How many files a batch may hold open at once, well within what the system allows a
+// process (and Windows' C library, 512).
+std::size_t OpenFilesBudget();
+
+// The data a file writes back in one step. Large enough that the requests cost nothing,
+// small enough that the disk is always busy and the last step is short.
+inline constexpr std::int64_t kWriteBackStep = std::int64_t{8} << 20;
 
 }  // namespace base

@@ -102,7 +102,9 @@ int CreateUnnamed(const fs::path& folder, mode_t mode) {
   if (io_seam::RefusesUnnamedFiles()) return -1;
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
   if (fd < 0) return -1;
-  if (::access(DescriptorLink(fd).c_str(), F_OK) != 0) {
+  // Whether /proc is there to link through is asked once; it does not come and go.
+  static const bool linkable = ::access(DescriptorLink(fd).c_str(), F_OK) == 0;
+  if (!linkable) {
     ::close(fd);
     return -1;
   }
@@ -194,7 +196,7 @@ Status WorkFile::CopyPermissionsFrom(const fs::path& from) {
 #endif
 }
 
-Status WorkFile::Place(const fs::path& target) {
+Status WorkFile::Place(const fs::path& target, AfterPlace after) {
   if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, "no work file is open");
 #if defined(__linux__) && defined(O_TMPFILE)
   if (named_.empty()) {
@@ -206,7 +208,8 @@ Status WorkFile::Place(const fs::path& target) {
         return Status::Fail(ErrorKind::RenameFailed, "cannot create " + PathToUtf8(target) + ": injected fault");
       const int err = LinkUnnamed(fd, target);
       if (err == 0) {
-        (void)file_.Close();  // flushed and in place: closing cannot take anything back
+        // Flushed and in place: closing cannot take anything back.
+        if (after == AfterPlace::Close) (void)file_.Close();
         return Status::Ok();
       }
       if (err != EEXIST) return SystemFailure(ErrorKind::RenameFailed, "cannot create", target, err);
@@ -229,10 +232,11 @@ Status WorkFile::Place(const fs::path& target) {
     }
     if (Status st = RenameOver(named_, target); !st) return st;
     named_.clear();
-    (void)file_.Close();
+    if (after == AfterPlace::Close) (void)file_.Close();
     return Status::Ok();
   }
 #endif
+  (void)after;
   // Windows refuses to rename a file that is still open.
   Status st = file_.Close();
   if (st) st = RenameOver(named_, target);

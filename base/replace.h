@@ -52,8 +52,11 @@ class WorkFile {
   // Gives the file the permission bits and, where the system allows, the owner of from.
   Status CopyPermissionsFrom(const std::filesystem::path& from);
   // Puts the file, which the caller has flushed, in target's place in one step (target,
-  // if there is one, is never missing in between) and closes it.
-  Status Place(const std::filesystem::path& target);
+  // if there is one, is never missing in between) and closes it; with KeepOpen, where the
+  // system renames open files, it stays open until Discard, for a batch that closes its
+  // files in an order of its own.
+  enum class AfterPlace { Close, KeepOpen };
+  Status Place(const std::filesystem::path& target, AfterPlace after = AfterPlace::Close);
   void Discard();
 
  private:

@@ -28,6 +28,7 @@ enum class ErrorKind {
   InvalidArgument,
   SourceUnreadable, // the file whose content was to go into an archive could not be read
   Busy,             // another program holds the file's lock; nothing was changed
+  Cancelled,        // the user stopped the operation; what it promises for a failure holds
 };
 
 class [[nodiscard]] Status {

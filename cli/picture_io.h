@@ -1,5 +1,8 @@
 #pragma once
 // 8-bit palette pictures in BMP and PNG files, through Qt's own image readers and writers.
+// Only picture import and export need Qt, so this code lives in a module of its own that
+// k2tool loads when one of them runs (see cli/picture_loader.h); the rest of k2tool loads
+// no Qt library at all.
 
 #include <array>
 #include <cstdint>
@@ -27,5 +30,19 @@ base::Result<std::vector<std::uint8_t>> EncodePicture(const IndexedPicture& pict
 // A BMP or PNG picture with a colour table (at most 256 colours; those missing are
 // black). A grey picture without one reads as indices into a grey ramp.
 base::Result<IndexedPicture> DecodePicture(std::span<const std::uint8_t> bytes);
+
+// What the picture module hands k2tool: the two calls above, and what it was built as, so
+// that a module left from another build is refused rather than called.
+struct PictureCodec {
+  int interfaceVersion = 0;
+  std::size_t pictureSize = 0;  // sizeof(IndexedPicture) in the module
+  const char* programVersion = "";
+  base::Result<std::vector<std::uint8_t>> (*encode)(const IndexedPicture&, PictureFormat) noexcept = nullptr;
+  base::Result<IndexedPicture> (*decode)(std::span<const std::uint8_t>) noexcept = nullptr;
+};
+// Raised whenever PictureCodec or the calls' types change.
+constexpr int kPictureCodecInterface = 1;
+// The one symbol the module exports: extern "C" const PictureCodec* k2tool_picture_codec().
+constexpr const char* kPictureCodecSymbol = "k2tool_picture_codec";
 
 }  // namespace cli

@@ -124,12 +124,21 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
     fs::create_directories(root, ec);
     if (ec) return Fail(say::kCannotSave, ShowPath(root) + ": " + ec.message());
   }
+  // The folders first, in list order; a folder that cannot be made stops the extraction
+  // there, and the members before it are still written.
+  std::vector<slf::ExtractJob> extractions;
+  base::Status folderFailure;
   for (const Job& job : jobs) {
     fs::path folder;
-    if (base::Status st = slf::MakeFolders(root, job.folders, folder); !st) return Fail(say::kCannotSave, st);
-    if (base::Status st = slf::ExtractMember(*a, job.entry, folder / job.file); !st)
-      return Fail(say::kCannotSave, st);
+    if (base::Status st = slf::MakeFolders(root, job.folders, folder); !st) {
+      folderFailure = st;
+      break;
+    }
+    extractions.push_back({job.entry, folder / job.file});
   }
+  const slf::ExtractOutcome outcome = slf::ExtractMembers(*a, extractions);
+  if (!outcome.status) return Fail(say::kCannotSave, outcome.status);
+  if (!folderFailure) return Fail(say::kCannotSave, folderFailure);
   return kDone;
 }
 

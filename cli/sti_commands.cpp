@@ -13,7 +13,7 @@
 #include "sti/decoder.h"
 #include "sti/writer.h"
 #ifdef K2TOOL_WITH_PICTURES
-#include "cli/picture_io.h"
+#include "cli/picture_loader.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -108,6 +108,8 @@ int StiExport(const std::string& name, const std::string& output, const std::opt
   (void)name, (void)output, (void)archive, (void)frame;
   return NoPictures();
 #else
+  auto pictures = Pictures();
+  if (!pictures) return Fail(say::kNoPictures, pictures.status());
   const fs::path outPath = PathArg(output);
   const auto format = FormatOf(outPath);
   if (!format) return Fail(say::kCannotSave, output + ": the name must end in .bmp or .png");
@@ -137,7 +139,7 @@ int StiExport(const std::string& name, const std::string& output, const std::opt
     for (int x = 0; x < decoded.width; ++x)
       picture.pixels[static_cast<std::size_t>(y) * decoded.width + x] = decoded.At(x, y);
   }
-  auto bytes = EncodePicture(picture, *format);
+  auto bytes = (*pictures)->encode(picture, *format);
   if (!bytes) return Fail(say::kCannotSave, output + ": " + bytes.status().detail());
   if (base::Status st = base::WriteFileWhole(outPath, *bytes); !st) return Fail(say::kCannotSave, st);
   return kDone;
@@ -149,12 +151,14 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output)
   (void)inputs, (void)output;
   return NoPictures();
 #else
+  auto pictures = Pictures();
+  if (!pictures) return Fail(say::kNoPictures, pictures.status());
   std::array<sti::Rgb, 256> palette{};
   std::vector<sti::FrameToWrite> frames;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     auto bytes = ReadWholeFile(PathArg(inputs[i]));
     if (!bytes) return Fail(say::kCannotOpenPicture, bytes.status());
-    auto picture = DecodePicture(*bytes);
+    auto picture = (*pictures)->decode(*bytes);
     if (!picture) return Fail(say::kBadPicture, inputs[i] + ": " + picture.status().detail());
     // Every frame's indices refer to the first picture's colours, as in the image itself.
     if (i == 0) palette = picture->colours;

@@ -29,7 +29,7 @@ QTreeWidgetItem* TreeEntry(QTreeWidget* tree, int index) {
 }  // namespace
 
 void TForm1::ConnectMercPage() {
-  OnSelection(PersList, &TForm1::PersListChange);
+  OnSelection(PersList, &TForm1::PersListChange, kMercPage);
   connect(PersApplyButton1, &QPushButton::clicked, this, app::Guarded(this, &TForm1::PersApplyButton1Click));
   connect(PersApplyButton2, &QPushButton::clicked, this, app::Guarded(this, &TForm1::PersApplyButton2Click));
   connect(PersApplyButton3, &QPushButton::clicked, this, app::Guarded(this, &TForm1::PersApplyButton3Click));
@@ -46,8 +46,8 @@ void TForm1::PersListChange(QTreeWidgetItem* Node) {
   MercTextArchive = GamePath + app::FromLatin1(tables::kMercTextArchive);
   MercFacesArchive = GamePath + app::FromLatin1(tables::kMercFacesArchive);
   MercTextMember = app::FromLatin1(tables::MercTextMember(index));
-  PersMemo1->clear();
-  PersMemo2->clear();
+  PersMemo1->PutText(QString());
+  PersMemo2->PutText(QString());
   MercExtraOffset = 0;
   mercExtraField = app::TextField();
   PersEdit1->setText(QString::number(index));
@@ -64,6 +64,7 @@ void TForm1::PersListChange(QTreeWidgetItem* Node) {
     return;
   }
 
+  shownMerc = Node;
   for (std::size_t k = 0; k < 4; ++k) MercFaceMembers[k] = app::FromLatin1(merc->faceMembers[k]);
   MercBioOffset = merc->bioOffset;
   PersMemo1->PutText(ReadEdtText(MercBioOffset, tables::kBioLength, MercTextMember, MercTextArchive, mercBioField));
@@ -79,13 +80,21 @@ void TForm1::PersListChange(QTreeWidgetItem* Node) {
 void TForm1::PersApplyButton1Click() {}
 void TForm1::PersApplyButton2Click() {}
 
-void TForm1::PersApplyButton3Click() {
-  const QString bio = PersMemo1->JoinedLines();
-  const QString extra = PersMemo2->JoinedLines();
-  // One press saves both texts or, when either cannot be stored, neither.
-  if (!TextForCore(bio) || (MercExtraOffset != 0 && !TextForCore(extra))) return;
-  WriteEdtText(bio, MercBioOffset, tables::kBioLength, MercTextArchive, mercBioField);
-  if (MercExtraOffset != 0) WriteEdtText(extra, MercExtraOffset, tables::kExtraLength, MercTextArchive, mercExtraField);
+void TForm1::PersApplyButton3Click() { SaveMercEdits(); }
+
+bool TForm1::SaveMercEdits() {
+  // The texts the user changed, both or (when either cannot be stored) neither; a text
+  // left as it was read is not written again.
+  std::vector<TextToWrite> texts;
+  if (PersMemo1->Changed()) {
+    texts.push_back({PersMemo1->JoinedLines(), &MercBioOffset, tables::kBioLength, &MercTextArchive, &mercBioField,
+                     [this] { PersMemo1->MarkUnchanged(); }});
+  }
+  if (MercExtraOffset != 0 && PersMemo2->Changed()) {
+    texts.push_back({PersMemo2->JoinedLines(), &MercExtraOffset, tables::kExtraLength, &MercTextArchive,
+                     &mercExtraField, [this] { PersMemo2->MarkUnchanged(); }});
+  }
+  return WriteTexts(texts);
 }
 
 void TForm1::PersApplyButton4Click() { ReplacePicture(MercFaceMembers[0], MercFacesArchive, PersImage1); }

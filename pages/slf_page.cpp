@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "app/member_list.h"
+#include "app/progress.h"
 #include "app/real_path.h"
 #include "app/tform1.h"
 #include "base/file.h"
@@ -85,26 +86,58 @@ void TForm1::SlfExtractButtonClick() {
       return;
     }
   }
-  // One member after the other: a failure stops there and keeps the files written before
-  // it. Two members of one bare name go to one file: the later one is what stays.
+  // The members up to the first that cannot be given a name on disk: that one stops the
+  // extraction, as a failure to write it would.
+  std::vector<ExtractPick> jobs;
+  bool unnamed = false;
   for (const Pick& pick : picks) {
     const slf::EntryView entry = archive->Entry(static_cast<std::size_t>(pick.row));
     const std::optional<std::vector<std::string>> names = slf::OutputNames(entry.name(), false);
     if (!names) {
-      ShowMessage(app::Say(say::kCannotSave));
-      return;
+      unnamed = true;
+      break;
     }
-    const fs::path target = folder / base::PathFromUtf8(base::Cp1251ToUtf8(names->back()));
-    if (const base::Status st = slf::ExtractMember(*archive, entry, target); !st.ok()) {
-      // A range outside the file is the archive's fault; anything else is the output's.
-      ShowMessage(app::Say(st.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave));
-      return;
-    }
+    jobs.push_back({static_cast<std::size_t>(pick.row), folder / base::PathFromUtf8(base::Cp1251ToUtf8(names->back()))});
   }
+  bool cancelled = false;
+  base::Status status;
+  const std::size_t placed = ExtractPicks(*archive, jobs, cancelled, status);
+  if (!status.ok()) {
+    // A range outside the file is the archive's fault; anything else is the output's.
+    ShowFailure(status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave, status);
+    return;
+  }
+  if (unnamed && !cancelled) {
+    ShowMessage(app::Say(say::kCannotSave));
+    return;
+  }
+  ShowStatus(app::Say(cancelled ? say::kExtractCancelled : say::kExtracted) + QString::number(placed));
+}
+
+std::size_t TForm1::ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks, bool& cancelled,
+                                 base::Status& status) {
+  // All written aside first, then put in place in list order: a failure or a cancel keeps
+  // the files placed before it, each whole, and leaves nothing of the rest. Two members of
+  // one bare name go to one file: the later one is what stays.
+  std::vector<slf::ExtractJob> jobs;
+  jobs.reserve(picks.size());
+  for (const ExtractPick& pick : picks) jobs.push_back({archive.Entry(pick.row), pick.target});
+  app::ProgressShown shown(this, true);
+  const auto progress = [&](std::size_t done, std::size_t total) {
+    if (scriptedProgress) return scriptedProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+    return shown.Step(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total),
+                      app::Say(say::kExtractingProgress).arg(done).arg(total));
+  };
+  slf::ExtractOutcome outcome = slf::ExtractMembers(archive, jobs, progress);
+  cancelled = outcome.cancelled;
+  status = cancelled ? base::Status::Ok() : outcome.status;
+  return outcome.placed;
 }
 
 void TForm1::SlfAddButtonClick() {
-  if (SlfListBox->count() == 0) return;
+  // An archive listed with no entries takes a member too; with none listed there is
+  // nothing to add to.
+  if (!slfListed) return;
   OpenDialog.DefaultExt.clear();
   OpenDialog.Filter = app::Say(say::kAllFilesFilter);
   OpenDialog.OnCanClose = nullptr;
@@ -122,15 +155,20 @@ void TForm1::SlfAddButtonClick() {
       return;
     }
   }
-  AddFileToSlf(SlfArchivePath, storedName);
+  const bool added = AddFileToSlf(SlfArchivePath, storedName);
   LoadSlfDirectory(SlfArchivePath);
+  if (added) ShowStatus(app::Say(say::kAdded) + storedName);
 }
 
 void TForm1::SlfDeleteButtonClick() {
   if (SlfListBox->count() == 0) return;
   QStringList names;
   for (int row : SelectedRows(SlfListBox)) names << app::StoredMemberName(SlfListBox->item(row));
-  // No question asked; with nothing selected the archive is rebuilt with all its members.
-  DeleteFromSlf(SlfArchivePath, names);
+  // Members go only when the user says so; with nothing selected the archive is rebuilt
+  // with all its members, and nothing is asked.
+  if (!names.isEmpty() && !messages.Ask(app::Say(say::kConfirmDelete).arg(names.size()), QString())) return;
+  std::size_t dropped = 0;
+  const bool deleted = DeleteFromSlf(SlfArchivePath, names, &dropped);
   LoadSlfDirectory(SlfArchivePath);
+  if (deleted) ShowStatus(app::Say(say::kDeleted) + QString::number(dropped));
 }

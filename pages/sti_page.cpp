@@ -18,16 +18,19 @@ void TForm1::StiOpenButtonClick() {
   StiFrameCount = LoadStiImage(StiFilePath, QStringLiteral("0"), StiImage, 1);
   StiPrevButton->setEnabled(StiFrameCount > 1);
   StiNextButton->setEnabled(StiFrameCount > 1);
+  UpdateStatusDetail();
 }
 
 void TForm1::StiNextButtonClick() {
   if (++StiFrameIndex > StiFrameCount) StiFrameIndex = 1;
   LoadStiImage(StiFilePath, QStringLiteral("0"), StiImage, StiFrameIndex);
+  UpdateStatusDetail();
 }
 
 void TForm1::StiPrevButtonClick() {
   if (--StiFrameIndex < 1) StiFrameIndex = StiFrameCount;
   LoadStiImage(StiFilePath, QStringLiteral("0"), StiImage, StiFrameIndex);
+  UpdateStatusDetail();
 }
 
 void TForm1::StiSaveButtonClick() {
@@ -40,5 +43,9 @@ void TForm1::StiSaveButtonClick() {
     ShowMessage(app::Say(say::kNoFrameToSave));
     return;
   }
-  if (!StiImage->SaveBmp(*chosen)) ShowMessage(app::Say(say::kCannotSave));
+  if (!StiImage->SaveBmp(*chosen)) {
+    ShowMessage(app::Say(say::kCannotSave));
+    return;
+  }
+  ShowStatus(app::Say(say::kSaved));
 }

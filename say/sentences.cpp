@@ -40,11 +40,47 @@ const std::string_view kPictureDamaged = "Рисунок повреждён и �
 const std::string_view kListStale =
     "Архив изменился с тех пор, как был показан его список. Список обновлён: выберите файлы ещё раз.";
 const std::string_view kNoFrameToSave = "Нет кадра для сохранения: сначала откройте файл STI.";
+const std::string_view kSaveChanges = "Сохранить изменения?";
+const std::string_view kTextWouldLose = "Текст не сохранится целиком: символ «%1» (%2-й по счёту) и всё, что за ним, "
+                                        "игра не прочитает.";
+const std::string_view kWriteAnyway = "Записать всё равно? «Нет» — вернуться к правке.";
+const std::string_view kConfirmDelete = "Удалить из архива файлов: %1?";
+const std::string_view kReadOnlyReason = "Файл доступен только для чтения";
+const std::string_view kNameTooLongReason = "Имя файла в архиве длиннее 255 байт";
+const std::string_view kDiskFullReason = "На диске нет места";
+
+const std::string_view kSaved = "Сохранено";
+const std::string_view kNothingChanged = "Изменений нет: ничего не записано";
+const std::string_view kAdded = "Добавлено: ";
+const std::string_view kDeleted = "Удалено файлов: ";
+const std::string_view kExtracted = "Извлечено файлов: ";
+const std::string_view kExtractCancelled = "Извлечение прервано. Извлечено файлов: ";
+const std::string_view kCancelledUnchanged = "Отменено: архив не изменён";
+const std::string_view kPictureReplaced = "Рисунок заменён";
+const std::string_view kPictureResized = "Рисунок заменён: был %1 × %2, стал %3 × %4";
+const std::string_view kCharactersLeft = "Осталось символов: ";
+const std::string_view kFrameOf = "кадр %1 из %2";
+const std::string_view kNoGameFolder = "Папка игры не выбрана: наемники и оружие недоступны.";
+const std::string_view kGameFolderIs = "Папка игры: ";
 
 const std::string_view kProgramTitle = "Korvath 2 Editor";
 const std::string_view kAddingProgress = "Добавление в архив...";
 const std::string_view kDeletingProgress = "Удаление из архива...";
 const std::string_view kReplacingProgress = "Замена в архиве...";
+const std::string_view kExtractingProgress = "Извлечение файлов: %1 из %2";
+const std::string_view kGameMenu = "Игра";
+const std::string_view kChooseGameFolder = "Выбрать папку игры…";
+const std::string_view kTipNameNotSaved = "Имя не сохраняется";
+const std::string_view kTipNickNotSaved = "Ник не сохраняется";
+const std::string_view kTipSaveMercTexts = "Сохранить биографию и доп. информацию";
+const std::string_view kTipReplaceBigPortrait = "Заменить большой портрет (файл STI)";
+const std::string_view kTipReplacePortrait = "Заменить портрет (файл STI)";
+const std::string_view kTipReplaceSmallPortrait = "Заменить маленький портрет (файл STI)";
+const std::string_view kTipReplaceMediumPortrait = "Заменить средний портрет (файл STI)";
+const std::string_view kTipSaveShortName = "Сохранить краткое название";
+const std::string_view kTipSaveLongName = "Сохранить полное название";
+const std::string_view kTipSaveDescription = "Сохранить описание";
+const std::string_view kTipReplacePicture = "Заменить рисунок (файл STI)";
 
 const std::string_view kSlfFilesFilter = "Файлы *.slf|*.slf";
 const std::string_view kStiFilesFilter = "Файлы *.sti|*.sti";

@@ -30,7 +30,7 @@ extern const std::string_view kNotUtf8;             // an argument's bytes are n
 extern const std::string_view kBadPicture;          // a BMP or PNG to import cannot be read
 extern const std::string_view kCannotDecode;        // an STI image cannot be decoded
 extern const std::string_view kNoSuchFrame;         // the frame asked for is past the image's frames
-extern const std::string_view kNoPictures;          // a build without Qt has no picture commands
+extern const std::string_view kNoPictures;          // a build without Qt, or a k2tool without its picture module
 extern const std::string_view kCannotPrint;         // standard output did not take the output
 
 // The editor.
@@ -42,12 +42,48 @@ extern const std::string_view kNotAnArchive;        // an opened file's director
 extern const std::string_view kPictureDamaged;      // a picture is there but cannot be shown
 extern const std::string_view kListStale;           // the archive changed since its list was shown
 extern const std::string_view kNoFrameToSave;       // saving a frame before any picture was opened
+extern const std::string_view kSaveChanges;         // edits not yet written would be dropped
+extern const std::string_view kTextWouldLose;       // a text loses a character on its next read; %1 the character, %2 its place
+extern const std::string_view kWriteAnyway;         // the detail of kTextWouldLose
+extern const std::string_view kConfirmDelete;       // deleting members; %1 how many
+extern const std::string_view kReadOnlyReason;      // the detail of a refusal: the file is marked read-only
+extern const std::string_view kNameTooLongReason;   // the detail of a refusal: a member name over 255 bytes
+extern const std::string_view kDiskFullReason;      // the detail of a refusal: the disk is full
+
+// The status bar.
+extern const std::string_view kSaved;               // texts written
+extern const std::string_view kNothingChanged;      // an apply with no edit: nothing written
+extern const std::string_view kAdded;               // a member added; its name follows
+extern const std::string_view kDeleted;             // members deleted; the count follows
+extern const std::string_view kExtracted;           // members extracted; the count follows
+extern const std::string_view kExtractCancelled;    // an extraction stopped by the user; the count follows
+extern const std::string_view kCancelledUnchanged;  // a rebuild or an add stopped by the user
+extern const std::string_view kPictureReplaced;     // a picture replaced, of the same size
+extern const std::string_view kPictureResized;      // a picture replaced by one of another size; %1 x %2 before, %3 x %4 now
+extern const std::string_view kCharactersLeft;      // characters that may still be typed; the count follows
+extern const std::string_view kFrameOf;             // the frame on show; %1 of %2
+extern const std::string_view kNoGameFolder;        // the content pages wait for a game folder
+extern const std::string_view kGameFolderIs;        // the game folder chosen; its path follows
 
 // Captions.
 extern const std::string_view kProgramTitle;        // the window's and the message boxes' title
 extern const std::string_view kAddingProgress;      // progress of adding to an archive
 extern const std::string_view kDeletingProgress;    // progress of deleting from an archive
 extern const std::string_view kReplacingProgress;   // progress of replacing a member
+extern const std::string_view kExtractingProgress;  // progress of extracting; %1 of %2
+extern const std::string_view kGameMenu;            // the menu after "Файл"
+extern const std::string_view kChooseGameFolder;    // its item, the status bar's button and the folder dialog's title
+extern const std::string_view kTipNameNotSaved;     // tooltips of the apply buttons, one each
+extern const std::string_view kTipNickNotSaved;
+extern const std::string_view kTipSaveMercTexts;
+extern const std::string_view kTipReplaceBigPortrait;
+extern const std::string_view kTipReplacePortrait;
+extern const std::string_view kTipReplaceSmallPortrait;
+extern const std::string_view kTipReplaceMediumPortrait;
+extern const std::string_view kTipSaveShortName;
+extern const std::string_view kTipSaveLongName;
+extern const std::string_view kTipSaveDescription;
+extern const std::string_view kTipReplacePicture;
 
 // File dialog filters: "caption|pattern" pairs.
 extern const std::string_view kSlfFilesFilter;

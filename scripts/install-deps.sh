@@ -10,13 +10,15 @@
 #   wine    running the Windows tests and programs under Wine
 #   sanitize  the sanitizer build with its tests and the fuzz targets (clang and its runtimes)
 # With no purpose named, all of them.
-# (Liberation Serif stands in for the window's Times New Roman where that is absent.)
+# (Liberation Serif stands in for the window's Times New Roman where that is absent; qt6-translations-l10n
+# gives the Russian text of Qt's own dialogs, which the editor embeds.)
 set -euo pipefail
 
 core_pkgs=(cmake make g++ libcli11-dev)
-editor_pkgs=("${core_pkgs[@]}" pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation qt6-translations-l10n)
+editor_pkgs=("${core_pkgs[@]}" pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
+  qt6-translations-l10n)
 test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev)
-bench_pkgs=("${core_pkgs[@]}" libbenchmark-dev)
+bench_pkgs=("${editor_pkgs[@]}" libbenchmark-dev)  # the bench preset builds k2tool and the window as they ship
 cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix)
 windows_pkgs=(cmake ninja-build libcli11-dev g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools
   qt6-translations-l10n dpkg-dev xz-utils googletest)

@@ -1,7 +1,9 @@
 #include "slf/archive.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cstring>
 
 #include "base/path.h"
 #include "base/replace.h"
@@ -11,9 +13,30 @@
 
 namespace slf {
 
+// A listing reads every name, so the zero that ends one is looked for eight bytes at a
+// step, within the 256 bytes of the Name field.
 std::string_view EntryView::name() const {
-  const auto* begin = reinterpret_cast<const char*>(bytes_);
-  return std::string_view(begin, static_cast<std::size_t>(std::find(begin, begin + kNameBytes, '\0') - begin));
+  constexpr std::uint64_t kLow = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::size_t length = kNameBytes;
+  for (std::size_t at = 0; at < kNameField; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes_ + at, sizeof word);
+    // Nonzero exactly when one of the eight bytes is zero; the lowest set bit lies in the
+    // first zero byte on a little-endian machine, and the first byte is checked plainly
+    // on any other.
+    const std::uint64_t zeros = (word - kLow) & ~word & kHigh;
+    if (zeros == 0) continue;
+    std::size_t index = at;
+    if constexpr (std::endian::native == std::endian::little) {
+      index += static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+    } else {
+      while (bytes_[index] != 0) ++index;
+    }
+    length = std::min(index, kNameBytes);
+    break;
+  }
+  return std::string_view(reinterpret_cast<const char*>(bytes_), length);
 }
 
 base::Result<Archive> Archive::Open(const std::filesystem::path& path, Access access) {
@@ -74,9 +97,10 @@ base::Result<Archive> Archive::Open(const std::filesystem::path& path, Access ac
                                                             std::to_string(archive.fileSize_) + " bytes");
   }
   // The count fits the file, so this allocation is bounded by the file's size.
-  archive.directory_.resize(static_cast<std::size_t>(count * kEntrySize));
-  if (!archive.directory_.empty()) {
-    if (base::Status st = file.ReadAt(archive.dirOffset(), archive.directory_.data(), archive.directory_.size());
+  archive.directorySize_ = static_cast<std::size_t>(count * kEntrySize);
+  archive.directory_ = std::make_unique_for_overwrite<std::uint8_t[]>(archive.directorySize_);
+  if (archive.directorySize_ > 0) {
+    if (base::Status st = file.ReadAt(archive.dirOffset(), archive.directory_.get(), archive.directorySize_);
         !st.ok())
       return st;
   }

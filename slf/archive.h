@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -86,12 +87,12 @@ class Archive {
   const SlfHeader& header() const { return header_; }
   std::string Catalog() const { return header_.Catalog(); }
   std::int64_t dirOffset() const { return fileSize_ - dirSize(); }  // file size - EntryCount * 280
-  std::int64_t dirSize() const { return static_cast<std::int64_t>(directory_.size()); }
+  std::int64_t dirSize() const { return static_cast<std::int64_t>(directorySize_); }
   // The directory as it lies at dirOffset(), entry after entry.
-  std::span<const std::uint8_t> DirectoryBytes() const { return directory_; }
+  std::span<const std::uint8_t> DirectoryBytes() const { return {directory_.get(), directorySize_}; }
 
-  std::size_t EntryCount() const { return directory_.size() / static_cast<std::size_t>(kEntrySize); }
-  EntryView Entry(std::size_t index) const { return EntryView(directory_.data() + index * kEntrySize); }
+  std::size_t EntryCount() const { return directorySize_ / static_cast<std::size_t>(kEntrySize); }
+  EntryView Entry(std::size_t index) const { return EntryView(directory_.get() + index * kEntrySize); }
 
   // The index of the first entry whose name equals name ignoring letter case (the one
   // rule every lookup, duplicate check and deletion follows), or nothing.
@@ -119,7 +120,9 @@ class Archive {
   std::int64_t fileSize_ = 0;
   bool shortFile_ = false;
   SlfHeader header_;  // zero-filled where the file is too short
-  std::vector<std::uint8_t> directory_;
+  // Read straight into memory that nothing clears first: the read fills all of it.
+  std::unique_ptr<std::uint8_t[]> directory_;
+  std::size_t directorySize_ = 0;
 };
 
 // The DataOffset of the first entry whose name matches, or 0 when none does. 0 is never a

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <system_error>
 
 #include "base/path.h"
@@ -19,6 +21,48 @@ namespace {
 base::Status Refuse(const fs::path& path, const std::string& why) {
   return base::Status::Fail(base::ErrorKind::InvalidArgument, base::PathToUtf8(path) + ": " + why);
 }
+
+// What may stand where a member is to be written: nothing, or an ordinary file. status is
+// the target's own (links not followed).
+base::Status CheckTarget(const fs::path& target, const fs::file_status& status) {
+  // A link could lead the member out of the chosen folder.
+  if (fs::is_symlink(status)) return Refuse(target, "a symbolic link stands where the file is to be");
+  if (fs::is_directory(status)) return Refuse(target, "a folder stands where the file is to be");
+  return base::Status::Ok();
+}
+
+fs::path FolderOf(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+// A member written aside, waiting to be flushed and put in place.
+struct Aside {
+  std::unique_ptr<base::WorkFile> work;
+  bool replaces = false;  // a file stood at the target: it gives its permissions
+};
+
+base::Status WriteAside(Archive& archive, const ExtractJob& job, Aside& aside) {
+  if (base::Status st = archive.CheckRange(job.entry); !st) return st;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(job.target, ec);
+  if (base::Status st = CheckTarget(job.target, status); !st) return st;
+  aside.replaces = fs::exists(status);
+  if (aside.replaces) {
+    // As any replacement: a file the user marked read-only stays as it is.
+    auto readOnly = base::IsReadOnly(job.target);
+    if (!readOnly) return readOnly.status();
+    if (*readOnly) return base::Status::Fail(base::ErrorKind::ReadOnly, base::PathToUtf8(job.target) + " is read-only");
+  }
+  aside.work = std::make_unique<base::WorkFile>();
+  const auto access = aside.replaces ? base::WorkFile::Access::Private : base::WorkFile::Access::Ordinary;
+  if (base::Status st = aside.work->Create(job.target, access); !st) return st;
+  // A large member goes to disk as it is written; small ones wait for the batch's flush,
+  // which writes them together.
+  aside.work->file().WriteBackAsItGoes();
+  return CopyMember(archive, job.entry, aside.work->file());
+}
+
 
 }  // namespace
 
@@ -85,11 +129,74 @@ base::Status MakeFolders(const fs::path& root, const std::vector<fs::path>& fold
 base::Status ExtractMember(Archive& archive, const EntryView& entry, const fs::path& target) {
   if (base::Status st = archive.CheckRange(entry); !st) return st;
   std::error_code ec;
-  const fs::file_status status = fs::symlink_status(target, ec);
-  // A link could lead the member out of the chosen folder.
-  if (fs::is_symlink(status)) return Refuse(target, "a symbolic link stands where the file is to be");
-  if (fs::is_directory(status)) return Refuse(target, "a folder stands where the file is to be");
+  if (base::Status st = CheckTarget(target, fs::symlink_status(target, ec)); !st) return st;
   return base::WriteFileWhole(target, [&](base::File& out) { return CopyMember(archive, entry, out); });
+}
+
+// The jobs go in batches of as many files as may stay open at once (an unnamed file lives
+// only as long as its descriptor), each written aside, flushed and placed before the next
+// begins; seen from outside that is the same as one batch, since the placing keeps list
+// order and a failure keeps exactly the jobs before it.
+ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& jobs,
+                              const std::function<bool(std::size_t done, std::size_t total)>& progress) {
+  ExtractOutcome outcome;
+  const std::size_t batchSize = base::OpenFilesBudget();
+  for (std::size_t first = 0; first < jobs.size();) {
+    const std::size_t end = std::min(jobs.size(), first + batchSize);
+    std::vector<Aside> batch;
+    batch.reserve(end - first);
+    // The first job that is not to be placed, and why.
+    base::Status failure;
+    for (std::size_t i = first; i < end; ++i) {
+      Aside aside;
+      if (base::Status st = WriteAside(archive, jobs[i], aside); !st) {
+        failure = st;
+        break;
+      }
+      batch.push_back(std::move(aside));
+      if (progress && !progress(i + 1, jobs.size())) {
+        outcome.cancelled = true;
+        failure = base::Status::Fail(base::ErrorKind::Cancelled,
+                                     base::PathToUtf8(archive.path()) + ": extraction stopped on request");
+        break;
+      }
+    }
+    // Every file of the batch is on disk before the first of them takes its name.
+    std::vector<base::File*> files;
+    files.reserve(batch.size());
+    for (Aside& aside : batch) files.push_back(&aside.work->file());
+    std::size_t flushed = 0;
+    if (base::Status st = base::File::SyncAll(files, &flushed); !st) {
+      failure = st;
+      outcome.cancelled = false;
+    }
+    std::set<fs::path> folders;
+    for (std::size_t i = 0; i < flushed; ++i) {
+      Aside& aside = batch[i];
+      const fs::path& target = jobs[first + i].target;
+      base::Status st = aside.replaces ? aside.work->CopyPermissionsFrom(target) : base::Status::Ok();
+      if (st) st = aside.work->Place(target, base::WorkFile::AfterPlace::KeepOpen);
+      if (!st) {
+        failure = st;
+        outcome.cancelled = false;
+        break;
+      }
+      folders.insert(FolderOf(target));
+      ++outcome.placed;
+    }
+    // The names are in place and cannot be taken back; a folder that will not flush leaves
+    // them as durable as the system makes them, as after any replacement.
+    for (const fs::path& folder : folders) (void)base::SyncFolder(folder);
+    // Closed newest first, which costs the C library nothing; the work files that were
+    // not placed go with them.
+    for (auto it = batch.rbegin(); it != batch.rend(); ++it) it->work->Discard();
+    if (!failure) {
+      outcome.status = failure;
+      return outcome;  // the work files not placed go with batch
+    }
+    first = end;
+  }
+  return outcome;
 }
 
 }  // namespace slf

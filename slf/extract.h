@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,5 +41,28 @@ base::Status MakeFolders(const std::filesystem::path& root, const std::vector<st
 // new file appears only whole. A range outside the archive fails with OutOfRange before
 // target is touched.
 base::Status ExtractMember(Archive& archive, const EntryView& entry, const std::filesystem::path& target);
+
+// One member and the file it is to be written to.
+struct ExtractJob {
+  EntryView entry;
+  std::filesystem::path target;
+};
+
+struct ExtractOutcome {
+  std::size_t placed = 0;  // jobs put in place, from the first on
+  bool cancelled = false;  // progress asked to stop; status is then Cancelled
+  base::Status status;
+};
+
+// Extracts many members at once, each job as ExtractMember would (the same refusals, an
+// existing file replaced only by complete content), but made durable together rather than
+// one by one. The members are written aside in list order, progress told after each
+// (false stops); then the files written aside are flushed, then put in place in list order
+// and their folders flushed once. So two jobs with the same target leave the later one's
+// content. On a failure or a stop at job k the jobs before it are flushed and put in
+// place (placed == k) and nothing of the others is left, not even a work file; status
+// says what failed. When status is OK every file is whole on disk.
+ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& jobs,
+                              const std::function<bool(std::size_t done, std::size_t total)>& progress = {});
 
 }  // namespace slf

@@ -17,7 +17,8 @@
 //
 // Layout, little-endian:
 //   offset  size  field
-//        0     8  magic "K2ADDJNL"
+//        0     8  magic "K2ADDJN2" ("K2ADDJNL" in journals of earlier versions, which
+//                 are read too)
 //        8     8  device of the archive's file
 //       16     8  inode of the archive's file: with the device, which file the add was
 //                 changing; a copy of the archive, or the journal moved beside another
@@ -29,7 +30,14 @@
 //                 the add was changing
 //      572     8  D, the length of the old directory (old EntryCount * 280)
 //      580     D  the old directory, as it lay at old size - D
-//    580+D     8  FNV-1a 64-bit checksum of every byte before it
+//    580+D     8  checksum of every byte before it: the FNV-1a step (xor, multiply by
+//                 0x100000001b3) on little-endian 8-byte words in four lanes that take
+//                 them in turn, starting from 0xcbf29ce484222325, 0x84222325cbf29ce4,
+//                 0xcbf29ce4 and 0x84222325; each lane then mixed (v ^= v >> 33,
+//                 v *= 0xff51afd7ed558ccd, v ^= v >> 33), and the bytes short of a whole
+//                 block of four words followed by the four lanes (8 bytes each, little-
+//                 endian) summed byte-wise with FNV-1a 64. "K2ADDJNL" journals: FNV-1a 64
+//                 of the bytes
 //
 // A rollback writes the old directory back at its old place, the old counts at 512, and
 // cuts the archive to its old size. An open applies a journal only when all of these

@@ -48,18 +48,23 @@ base::Status RequireOrdinaryFile(const fs::path& path) {
   return base::Status::Ok();
 }
 
+// Counts what an operation has written and tells the progress callback; a callback that
+// says stop turns into a Cancelled status, which the operation handles as any failure.
 class Counter {
  public:
-  Counter(const Progress& progress, std::int64_t total) : progress_(progress), total_(total) {}
-  void Add(std::int64_t n) {
+  Counter(const Progress& progress, std::int64_t total, const fs::path& archive)
+      : progress_(progress), total_(total), archive_(archive) {}
+  base::Status Add(std::int64_t n) {
     done_ += n;
-    if (progress_) progress_(done_, total_);
+    if (!progress_ || progress_(done_, total_)) return base::Status::Ok();
+    return Fail(base::ErrorKind::Cancelled, archive_, "stopped on request");
   }
 
  private:
   const Progress& progress_;
   std::int64_t total_;
   std::int64_t done_ = 0;
+  const fs::path& archive_;
 };
 
 // Copies length bytes from `from` at offset to `to` at position, chunk by chunk.
@@ -75,7 +80,7 @@ base::Status CopyRange(base::File& from, std::int64_t offset, std::int64_t lengt
     }
     if (base::Status st = to.WriteAt(position + done, buffer.data(), n); !st) return st;
     done += static_cast<std::int64_t>(n);
-    counter.Add(static_cast<std::int64_t>(n));
+    if (base::Status st = counter.Add(static_cast<std::int64_t>(n)); !st) return st;
   }
   return base::Status::Ok();
 }
@@ -90,7 +95,20 @@ base::Status WriteEntries(std::span<const SlfEntry> entries, base::File& to, std
     const std::size_t bytes = n * static_cast<std::size_t>(kEntrySize);
     if (base::Status st = to.WriteAt(position, buffer.data(), bytes); !st) return st;
     position += static_cast<std::int64_t>(bytes);
-    counter.Add(static_cast<std::int64_t>(bytes));
+    if (base::Status st = counter.Add(static_cast<std::int64_t>(bytes)); !st) return st;
+  }
+  return base::Status::Ok();
+}
+
+// Copies a member that stays from the old archive to the new one, the system copying the
+// bytes itself where it can (both lie on one file system).
+base::Status CopyKept(base::File& from, std::int64_t offset, std::int64_t length, base::File& to,
+                      std::int64_t position, std::vector<std::uint8_t>& buffer, Counter& counter) {
+  for (std::int64_t done = 0; done < length;) {
+    const std::int64_t n = std::min<std::int64_t>(length - done, static_cast<std::int64_t>(buffer.size()));
+    if (base::Status st = to.CopyFrom(from, offset + done, n, position + done, buffer); !st) return st;
+    done += n;
+    if (base::Status st = counter.Add(n); !st) return st;
   }
   return base::Status::Ok();
 }
@@ -136,7 +154,8 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
 
   base::Replacement out;
   if (base::Status st = out.Begin(archive); !st) return st;
-  Counter counter(progress, total);
+  out.file().WriteBackAsItGoes();
+  Counter counter(progress, total, archive);
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(total, kCopyChunk)));
   buffer.resize(std::max<std::size_t>(buffer.size(), kHeaderSize + kEntrySize));
 
@@ -145,7 +164,7 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
   header.EntryCountCopy = header.EntryCount;
   header.Serialize(buffer.data());
   if (base::Status st = out.file().WriteAt(0, buffer.data(), kHeaderSize); !st) return st;
-  counter.Add(kHeaderSize);
+  if (base::Status st = counter.Add(kHeaderSize); !st) return st;
 
   std::size_t next = 0;
   for (std::size_t i = 0; i < source.EntryCount(); ++i) {
@@ -154,11 +173,8 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
     base::Status st =
         actions[i] == Action::Replace
             ? CopyRange(replacement, 0, entry.DataLength, out.file(), entry.DataOffset, buffer, counter)
-            : source.ReadMember(source.Entry(i), [&](std::int64_t done, std::span<const std::uint8_t> chunk) {
-                base::Status written = out.file().WriteAt(entry.DataOffset + done, chunk.data(), chunk.size());
-                if (written) counter.Add(static_cast<std::int64_t>(chunk.size()));
-                return written;
-              });
+            : CopyKept(source.file(), source.Entry(i).dataOffset(), entry.DataLength, out.file(), entry.DataOffset,
+                       buffer, counter);
     if (!st) return st;
   }
   if (base::Status st = WriteEntries(entries, out.file(), position, buffer, counter); !st) return st;
@@ -267,9 +283,10 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
     return base::Status::Fail(sourceSide ? base::ErrorKind::SourceUnreadable : st.kind(), detail);
   };
 
+  file.file().WriteBackAsItGoes();
   const std::int64_t at = file.dirOffset();
   const std::int64_t dirSize = file.dirSize();
-  Counter counter(progress, length + dirSize + kEntrySize + 8);
+  Counter counter(progress, length + dirSize + kEntrySize + 8, archive);
   std::vector<std::uint8_t> buffer(
       static_cast<std::size_t>(std::clamp<std::int64_t>(std::max(length, dirSize + kEntrySize), kEntrySize, kCopyChunk)));
   bool inputFailed = false;
@@ -281,7 +298,7 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
   if (dirSize > 0) {
     if (base::Status st = file.file().WriteAt(at + length, file.DirectoryBytes().data(), file.DirectoryBytes().size()); !st)
       return undo(st);
-    counter.Add(dirSize);
+    if (base::Status st = counter.Add(dirSize); !st) return undo(st);
   }
   const SlfEntry added =
       SlfEntry::Make(storedNameCp1251, static_cast<std::int32_t>(at), static_cast<std::int32_t>(length));
@@ -293,7 +310,7 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
   base::WriteI32(counts, count);
   base::WriteI32(counts + 4, count);
   if (base::Status st = file.file().WriteAt(kCountOffset, counts, sizeof counts); !st) return undo(st);
-  counter.Add(sizeof counts);
+  if (base::Status st = counter.Add(sizeof counts); !st) return undo(st);
 
   base::Status st = file.file().Sync();
   if (st) st = file.file().Close();

@@ -16,6 +16,7 @@
 //   JournalInvalid  an earlier add was interrupted and could not be rolled back, or a
 //                   journal that is not this archive's lies beside it
 //   SourceUnreadable  the file being added could not be opened or read
+//   Cancelled       the progress callback asked to stop
 //   OpenFailed, ReadFailed, WriteFailed, SeekFailed, SyncFailed, CloseFailed,
 //   RenameFailed    the system refused; detail() says which file and why
 
@@ -32,8 +33,10 @@
 namespace slf {
 
 // Called as an operation writes: done of the total bytes it will write, done reaching
-// total at the end. For a rebuild the total is the new archive's size.
-using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+// total at the end. For a rebuild the total is the new archive's size. Returning false
+// stops the operation as a failure would stop it (the archive as it was, no work file
+// left), and it returns Cancelled.
+using Progress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
 // Rebuilds the archive without every entry whose name equals one of the names, ignoring
 // case. An empty list repacks the archive. *dropped (when given) receives the number of

@@ -32,6 +32,8 @@ class ByteSource {
   virtual bool Contains(std::int64_t offset, std::int64_t n) const = 0;
   // Only called for ranges that Contains() accepted.
   virtual base::Status Read(std::int64_t offset, std::uint8_t* out, std::size_t n) = 0;
+  // The range's bytes in place, for a source in memory; others give nullptr and are Read.
+  virtual const std::uint8_t* View(std::int64_t) const { return nullptr; }
   virtual std::string Name() const = 0;
 };
 
@@ -45,6 +47,7 @@ class MemorySource final : public ByteSource {
     if (n != 0) std::memcpy(out, data_ + offset, n);
     return base::Status::Ok();
   }
+  const std::uint8_t* View(std::int64_t offset) const override { return data_ + offset; }
   std::string Name() const override { return "image in memory"; }
 
  private:
@@ -135,25 +138,101 @@ base::Result<FrameRecord> ReadRecord(ByteSource& src, int frame) {
   return rec;
 }
 
+// Reverses the order of the eight bytes of v. Written as shifts so that the compiler
+// turns it into its one byte-swap instruction.
+constexpr std::uint64_t ReverseBytes(std::uint64_t v) {
+  v = ((v & 0x00FF00FF00FF00FFull) << 8) | ((v >> 8) & 0x00FF00FF00FF00FFull);
+  v = ((v & 0x0000FFFF0000FFFFull) << 16) | ((v >> 16) & 0x0000FFFF0000FFFFull);
+  return (v << 32) | (v >> 32);
+}
+
+// Writes n bytes of src to dst in reverse order: src[0] to dst[n - 1], src[n - 1] to
+// dst[0]. Eight bytes at a time, each group reversed in a register; nothing outside
+// src[0, n) is read nor outside dst[0, n) written.
+void CopyReversed(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  while (n >= 8) {
+    n -= 8;
+    std::uint64_t v;
+    std::memcpy(&v, src, 8);
+    v = ReverseBytes(v);
+    std::memcpy(dst + n, &v, 8);
+    src += 8;
+  }
+  for (std::size_t k = 0; k < n; ++k) dst[n - 1 - k] = src[k];
+}
+
+// Writes the first 16 bytes of src to dst in reverse order, src[15] first and src[0]
+// last, each byte kept where keep (16 bytes of 0xFF or 0) says so and zero elsewhere.
+inline void Store16Reversed(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* keep) {
+  std::uint64_t lo, hi, keepLo, keepHi;
+  std::memcpy(&lo, src, 8);
+  std::memcpy(&hi, src + 8, 8);
+  std::memcpy(&keepLo, keep, 8);
+  std::memcpy(&keepHi, keep + 8, 8);
+  lo = ReverseBytes(lo & keepLo);
+  hi = ReverseBytes(hi & keepHi);
+  std::memcpy(dst, &hi, 8);
+  std::memcpy(dst + 8, &lo, 8);
+}
+
+// kKeep + 16 - r: r bytes of 0xFF, then zeros, for any r in 0..16.
+constexpr std::uint8_t kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// How far the quick loop below may reach past a run: a run (at most 127 bytes), its
+// control byte, and the 16 bytes of one more group.
+constexpr std::int64_t kQuickMargin = 1 + 127 + 16;
+
 // The run-length code: a control byte c with n = c & 0x7F is an end of row (n == 0),
 // n transparent pixels (high bit set) or n literal pixels that follow it. Pixels go from
 // the top row's right-most column leftwards and downwards; only an end of row steps over
 // the pad. Whatever the stream says, nothing is read past len nor written below index 0.
+// Below the position the buffer is all zero, so transparent pixels and pad only move it.
+//
+// Far from both ends a literal run is moved 16 bytes at a time, its last group whole
+// too: the group's bytes past the run are written as zeros, on pixels still to come,
+// which keeps the buffer below the position zero. Near either end each run is cut to
+// what both buffers hold.
 void DecodeRuns(const std::uint8_t* data, std::size_t len, DecodedFrame& frame) {
   std::uint8_t* const px = frame.pixels.data();
-  std::int64_t p = static_cast<std::int64_t>(frame.height) * frame.stride - 1 - frame.pad;
+  const std::int64_t pad = frame.pad;
+  std::int64_t p = static_cast<std::int64_t>(frame.height) * frame.stride - 1 - pad;
   std::size_t i = 0;
+
+  // A group lies at [p - 16g - 15, p - 16g] for g <= 7, inside the buffer for p >= 127;
+  // the last group read ends at i + 1 + 127 < len.
+  while (p >= kQuickMargin && static_cast<std::int64_t>(len - i) >= kQuickMargin) {
+    const std::uint8_t c = data[i];
+    const std::int64_t n = c & 0x7F;
+    if (n == 0) {
+      p -= pad;
+    } else if (c & 0x80) {
+      p -= n;
+    } else {
+      const std::uint8_t* run = data + i + 1;
+      const std::int64_t whole = n / 16;
+      for (std::int64_t g = 0; g < whole; ++g) Store16Reversed(px + p - 16 * g - 15, run + 16 * g, kKeep);
+      Store16Reversed(px + p - 16 * whole - 15, run + 16 * whole, kKeep + 16 - n % 16);
+      p -= n;
+      i += static_cast<std::size_t>(n);
+    }
+    ++i;
+  }
+
   while (i < len && p >= 0) {
     const std::uint8_t c = data[i];
     const std::size_t n = c & 0x7F;
     if (n == 0) {
-      p -= frame.pad;
+      p -= pad;
     } else if (c & 0x80) {
-      // The buffer starts zeroed, so transparent pixels only move the position.
       p -= static_cast<std::int64_t>(n);
     } else {
-      const std::size_t avail = std::min(n, len - i - 1);
-      for (std::size_t k = 0; k < avail && p >= 0; ++k) px[p--] = data[i + 1 + k];
+      // A literal run fills px[p] leftwards: its first byte lands right-most. It is cut
+      // where the data ends or where the buffer does (its first byte, index 0).
+      const std::size_t inData = std::min(n, len - i - 1);
+      const std::size_t count = std::min(inData, static_cast<std::size_t>(p) + 1);
+      CopyReversed(px + (p + 1 - static_cast<std::int64_t>(count)), data + i + 1, count);
+      p -= static_cast<std::int64_t>(count);
       i += n;
     }
     ++i;
@@ -212,9 +291,15 @@ base::Result<LoadedImage> Decode(ByteSource& src, int frame) {
     image.outcome = Outcome::Undecoded;
     return image;
   }
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(rec->dataLength));
-  if (base::Status st = src.Read(dataStart, data.data(), data.size()); !st.ok()) return st;
-  DecodeRuns(data.data(), data.size(), out);
+  const auto length = static_cast<std::size_t>(rec->dataLength);
+  const std::uint8_t* runs = length != 0 ? src.View(dataStart) : nullptr;
+  std::vector<std::uint8_t> data;
+  if (!runs) {
+    data.resize(length);
+    if (base::Status st = src.Read(dataStart, data.data(), length); !st.ok()) return st;
+    runs = data.data();
+  }
+  DecodeRuns(runs, length, out);
   image.outcome = Outcome::Decoded;
   return image;
 }

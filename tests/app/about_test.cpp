@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/aboutbox.h"
+#include "app/application.h"
 #include "form_internals.h"
 #include "window_fixture.h"
 
@@ -62,6 +63,17 @@ class AboutTest : public QObject {
     QVERIFY2(edge.red() > 150 && edge.green() > 150 && edge.blue() < 120, qPrintable(edge.name()));
   }
 
+  // The program's application object puts Qt's own texts (message box buttons, file
+  // dialogs, context menus) into Russian; the About window's title is its own alone.
+  void QtTextsAreRussian() {
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("Сохранить"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Открыть"));
+    QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Копировать"));
+    TAboutBox box;
+    QCOMPARE(box.windowTitle(), QStringLiteral("О программе"));
+  }
+
   void ExitEndsTheProgramWithAboutWindowsOpen() {
     Window w;
     w->show();
@@ -85,7 +97,7 @@ class AboutTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  K2Application app(argc, argv);
   // The program's own setting: the last window closed ends it.
   app.setQuitOnLastWindowClosed(true);
   AboutTest test;

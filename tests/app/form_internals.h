@@ -21,6 +21,10 @@ class FormInternals {
   app::CanCloseCheck Check(void (TForm1::*check)(app::DialogSetup*, bool&)) { return form_.Check(check); }
   const app::TextField& MercBioField() const { return form_.mercBioField; }
   const std::vector<std::unique_ptr<TAboutBox>>& AboutBoxes() const { return form_.aboutBoxes; }
+  // How extraction, adding and rebuilds tell how far they are and learn of a cancel.
+  void SetProgress(std::function<bool(std::int64_t done, std::int64_t total)> progress) {
+    form_.scriptedProgress = std::move(progress);
+  }
 
  private:
   TForm1& form_;

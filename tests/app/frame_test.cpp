@@ -5,6 +5,10 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -48,8 +52,13 @@ class FrameTest : public QObject {
   void MenuItems() {
     Window w;
     QCOMPARE(w->menuBar(), w->MainMenu);
-    QCOMPARE(w->MainMenu->actions().size(), 1);
+    // "Файл", then the game menu with the choice of the game folder.
+    QCOMPARE(w->MainMenu->actions().size(), 2);
     QCOMPARE(w->MainMenu->actions().front(), w->N1->menuAction());
+    QCOMPARE(w->MainMenu->actions()[1], w->N5->menuAction());
+    QCOMPARE(w->N5->title(), QStringLiteral("Игра"));
+    QCOMPARE(w->N5->actions(), QList<QAction*>{w->N6});
+    QCOMPARE(w->N6->text(), QStringLiteral("Выбрать папку игры…"));
     QCOMPARE(w->N1->title(), QStringLiteral("Файл"));
     const QList<QAction*> items = w->N1->actions();
     QCOMPARE(items.size(), 3);
@@ -62,6 +71,46 @@ class FrameTest : public QObject {
     QVERIFY(w->N3->isSeparator());
     QVERIFY(w->N3->text().isEmpty());  // a separator line, not a line with a dash beside it
     QCOMPARE(w->N2->text(), QStringLiteral("Выход"));
+  }
+
+  // The status bar sits below the pages, which keep their size; the window grows by it.
+  void StatusBarBelowThePages() {
+    Window w(Window::Given("/games/k2"));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QCOMPARE(w->centralWidget()->size(), QSize(542, 334));
+    QVERIFY(w->statusBar()->isVisible());
+    QCOMPARE(w->statusBar()->y(), w->centralWidget()->geometry().bottom() + 1);
+    QCOMPARE(w->height(), w->menuBar()->height() + 334 + w->statusBar()->height());
+    QCOMPARE(w->StatusDetail->text(), QString());
+  }
+
+  void EachApplyButtonSaysWhatItApplies() {
+    Window w;
+    const std::pair<QPushButton*, const char*> tips[] = {
+        {w->PersApplyButton1, "Имя не сохраняется"},
+        {w->PersApplyButton2, "Ник не сохраняется"},
+        {w->PersApplyButton3, "Сохранить биографию и доп. информацию"},
+        {w->PersApplyButton4, "Заменить большой портрет (файл STI)"},
+        {w->PersApplyButton5, "Заменить портрет (файл STI)"},
+        {w->PersApplyButton6, "Заменить маленький портрет (файл STI)"},
+        {w->PersApplyButton7, "Заменить средний портрет (файл STI)"},
+        {w->WeaponApplyButton1, "Сохранить краткое название"},
+        {w->WeaponApplyButton2, "Сохранить полное название"},
+        {w->WeaponApplyButton3, "Сохранить описание"},
+        {w->WeaponApplyButton4, "Заменить рисунок (файл STI)"}};
+    for (const auto& [button, tip] : tips) QCOMPARE(button->toolTip(), QString::fromUtf8(tip));
+  }
+
+  void F10OpensTheMenu() {
+    Window w(Window::Given("/games/k2"));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QTest::keyClick(w.form.get(), Qt::Key_F10);
+    QCOMPARE(w->MainMenu->activeAction(), w->N1->menuAction());
+    QTRY_VERIFY(w->N1->isVisible());
+    w->N1->close();
+    QVERIFY(w->MainMenu->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, w->MainMenu));
   }
 
   void FontIsTheLayoutsOrASerifLikeIt() {

@@ -1,5 +1,10 @@
 // Finding the game: --game-dir, the Wine prefix's system.reg and its dosdevices.
 
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTreeWidget>
+
 #include <cstdlib>
 
 #include "app/real_path.h"
@@ -29,6 +34,14 @@ class GameFolderTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() {
+    // The settings live in a folder of the tests' own, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/k2editor.ini",
+              QSettings::IniFormat)
+        .clear();
+  }
+
   void RegistryText_data() {
     QTest::addColumn<QString>("reg");
     QTest::addColumn<bool>("keyFound");
@@ -160,6 +173,91 @@ class GameFolderTest : public QObject {
       QVERIFY(QString::fromUtf8(e.what()).contains("Path"));
     }
     qunsetenv("WINEPREFIX");
+  }
+
+  // --game-dir first, then the folder chosen in the window while it still exists, then
+  // the registry; the box of a missing game only when none of them gives a folder.
+  void SourcesInTheirOrder() {
+    TempFolder prefix;
+    fs::create_directories(prefix / "drive_c/K2");
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_symlink("../drive_c", prefix / "dosdevices/c:");
+    WriteText(prefix / "system.reg",
+              Reg("[Software\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic] 1\n\"Path\"=\"C:\\\\K2\"\n"));
+    qputenv("WINEPREFIX", QByteArray::fromStdString(prefix.path().string()));
+    TempFolder given;
+    TempFolder chosen;
+    const QString registry = Q(fs::canonical(prefix / "drive_c/K2"));
+
+    QCOMPARE(app::LookUpGameFolder({"k2editor"}).path, registry);
+    app::RememberGameFolder(Q(chosen.path()));
+    QCOMPARE(app::RememberedGameFolder(), std::optional<QString>(Q(chosen.path())));
+    const app::GameFolder remembered = app::LookUpGameFolder({"k2editor"});
+    QCOMPARE(remembered.state, app::GameFolder::State::Remembered);
+    QCOMPARE(remembered.path, Q(chosen.path()));
+    QCOMPARE(app::LookUpGameFolder({"k2editor", "--game-dir", Q(given.path())}).path, Q(given.path()));
+
+    // A remembered folder that is gone gives way to the registry, and without the game's
+    // key there the window says so once.
+    app::RememberGameFolder(Q(chosen.path() / "gone"));
+    QCOMPARE(app::LookUpGameFolder({"k2editor"}).path, registry);
+    WriteText(prefix / "system.reg", Reg("[Software\\\\Other] 1\n"));
+    const app::GameFolder none = app::LookUpGameFolder({"k2editor"});
+    QCOMPARE(none.state, app::GameFolder::State::KeyMissing);
+    Window w(none);
+    QCOMPARE(w.messages.shown, QStringList{kNotFound});
+    qunsetenv("WINEPREFIX");
+    app::RememberGameFolder(QString());
+  }
+
+  // Without a folder the content pages are disabled and the status bar offers the choice;
+  // choosing one sets GamePath, remembers it, and starts both pages afresh.
+  void ChoosingTheFolderInTheWindow() {
+    app::GameFolder missing;
+    missing.state = app::GameFolder::State::KeyMissing;
+    Window w(missing);
+    w->show();
+    QVERIFY(!w->PersPage->isEnabled());
+    QVERIFY(!w->WeaponPage->isEnabled());
+    QVERIFY(w->StiPage->isEnabled() && w->SlfPage->isEnabled());
+    QVERIFY(w->StatusChooseFolder->isVisible());
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Папка игры не выбрана: наемники и оружие недоступны."));
+    // A click on a mercenary does nothing at all: no box per read.
+    QTreeWidgetItem* lynx = w->PersList->topLevelItem(0)->child(0);
+    w->PersList->expandAll();
+    QTest::mouseClick(w->PersList->viewport(), Qt::LeftButton, {}, w->PersList->visualItemRect(lynx).center());
+    QCOMPARE(w.messages.shown, QStringList{kNotFound});
+    QVERIFY(w->PersList->selectedItems().isEmpty());
+
+    TempFolder first;
+    w.dialogs.folders.push_back(Q(first.path()));
+    w->StatusChooseFolder->click();
+    QCOMPARE(w.dialogs.folderCaptions, QStringList{QStringLiteral("Выбрать папку игры…")});
+    QCOMPARE(w->GamePath, Q(first.path()));
+    QVERIFY(w->PersPage->isEnabled() && w->WeaponPage->isEnabled());
+    QVERIFY(!w->StatusChooseFolder->isVisible());
+    QCOMPARE(app::RememberedGameFolder(), std::optional<QString>(Q(first.path())));
+
+    // Entries chosen on the first folder are forgotten on the next.
+    w->PersList->setCurrentItem(lynx);
+    w->WeaponList->setCurrentItem(w->WeaponList->topLevelItem(30));
+    QVERIFY(!w->MercTextArchive.isEmpty() && !w->WeaponImageMember.isEmpty());
+    TempFolder second;
+    w.dialogs.folders.push_back(Q(second.path()));
+    w->N6->trigger();
+    QCOMPARE(w->GamePath, Q(second.path()));
+    QVERIFY(w->PersList->selectedItems().isEmpty() && w->WeaponList->selectedItems().isEmpty());
+    QCOMPARE(w->MercTextArchive, QString());
+    QCOMPARE(w->MercFaceMembers[0], QString());
+    QCOMPARE(w->MercBioOffset, 0);
+    QCOMPARE(w->WeaponImageMember, QString());
+    QCOMPARE(w->WeaponDescOffset, 0);
+    QCOMPARE(w->PersEdit1->text(), QString());
+
+    // A cancelled choice changes nothing.
+    w->N6->trigger();
+    QCOMPARE(w->GamePath, Q(second.path()));
+    app::RememberGameFolder(QString());
   }
 
   void PagesPathsResolveInsideTheGameFolder() {

@@ -1,5 +1,8 @@
 // The mercenary page: selection (with the group entries' re-entry), saving the two texts,
 // and the four portrait buttons, on a small game folder built per test.
+#include <QStatusBar>
+#include <QClipboard>
+#include <QLabel>
 #include <QListWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -176,13 +179,13 @@ class MercPageTest : public QObject {
     MercGame game;
     Window w(Window::Given(game.Path()));
     Select(w->PersList, 1);
-    w->PersMemo1->setPlainText(U("Новая\nистория"));  // a line break typed with Ctrl+Enter
+    w->PersMemo1->setPlainText(U("Новая\nжизнь"));  // a line break typed with Ctrl+Enter
     w->PersMemo2->clear();
 
     w->PersApplyButton3->click();
 
     // Exactly the two written ranges change, nothing else in the archive.
-    game.aim.Put(2 * kRecord, 768, "Новаяистория").Put(2 * kRecord + kExtra, 288, "");
+    game.aim.Put(2 * kRecord, 768, "Новаяжизнь").Put(2 * kRecord + kExtra, 288, "");
     QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
     QCOMPARE(w.messages.shown, QStringList());
   }
@@ -218,20 +221,33 @@ class MercPageTest : public QObject {
     QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
   }
 
-  void storedTextsAreCutToTheMemoLimits() {
+  // Texts longer than the memos' limits are shown whole; applying them unchanged writes
+  // nothing, and a change elsewhere in the text keeps all of it.
+  void storedTextsLongerThanTheMemosStayWhole() {
     MercGame game;
     const std::string bio(384, 'b'), extra(144, 'e');
     game.aim.Put(2 * kRecord, 768, bio).Put(2 * kRecord + kExtra, 288, extra);
     game.WriteData();
+    const Bytes before = windowtest::ReadBytes(game.DataPath());
     Window w(Window::Given(game.Path()));
     Select(w->PersList, 1);
-    QCOMPARE(w->PersMemo1->toPlainText(), QString(380, 'b'));
-    QCOMPARE(w->PersMemo2->toPlainText(), QString(140, 'e'));
+    QCOMPARE(w->PersMemo1->toPlainText(), QString(384, 'b'));
+    QCOMPARE(w->PersMemo2->toPlainText(), QString(144, 'e'));
 
     w->PersApplyButton3->click();
+    QCOMPARE(windowtest::ReadBytes(game.DataPath()), before);
+    QCOMPARE(w.messages.shown, QStringList());
+    QCOMPARE(w->statusBar()->currentMessage(), U("Изменений нет: ничего не записано"));
 
-    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord, 768), QString(380, 'b'));
-    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord + kExtra, 288), QString(140, 'e'));
+    // The limit holds typing only: the full memo takes no letter, a deletion goes through.
+    w->PersMemo2->setFocus();
+    w->PersMemo2->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(w->PersMemo2, "x");
+    QTest::keyClick(w->PersMemo2, Qt::Key_Delete);
+    w->PersApplyButton3->click();
+    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord, 768), QString(384, 'b'));
+    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord + kExtra, 288), QString(143, 'e'));
+    QCOMPARE(w->statusBar()->currentMessage(), U("Сохранено"));
   }
 
   void saveBeforeAnySelectionSaysSoOnce() {
@@ -342,6 +358,10 @@ class MercPageTest : public QObject {
       QCOMPARE(ImageSize(Portraits(w)[static_cast<std::size_t>(k)]), expected);
     }
     QCOMPARE(w.messages.shown, QStringList());
+    // Another size goes in without a question; the status bar names both.
+    QCOMPARE(w->statusBar()->currentMessage(), U("Рисунок заменён: был %1 × %2, стал 23 × 19")
+                                                   .arg(kLynxFaces[slot].w)
+                                                   .arg(kLynxFaces[slot].h));
   }
 
   void cancelledPortraitDialogChangesNothing() {
@@ -374,6 +394,127 @@ class MercPageTest : public QObject {
     QCOMPARE(ImageSize(w->PersImage2), QSize(kLynxFaces[1].w, kLynxFaces[1].h));
   }
 
+  // Edits not yet written, and another entry chosen: the user saves, drops or stays. A
+  // group entry (whose handler selects its first mercenary, re-entering itself) asks once.
+  void editsAreAskedAboutBeforeAnotherEntry_data() {
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("shownAfter");
+    QTest::addColumn<QString>("storedBio");
+    using A = app::Messages::SaveAnswer;
+    for (const auto& [name, target, shownThere] :
+         {std::tuple{"group MERC", 41, 42}, std::tuple{"mercenary", 7, 7}}) {
+      QTest::addRow("%s, save", name) << target << int(A::Save) << shownThere << U("Рысь: правка.");
+      QTest::addRow("%s, discard", name) << target << int(A::Discard) << shownThere << U("Рысь: прошлое.");
+      QTest::addRow("%s, cancel", name) << target << int(A::Cancel) << 1 << U("Рысь: прошлое.");
+    }
+  }
+  void editsAreAskedAboutBeforeAnotherEntry() {
+    QFETCH(int, target);
+    QFETCH(int, answer);
+    QFETCH(int, shownAfter);
+    QFETCH(QString, storedBio);
+    const auto said = static_cast<app::Messages::SaveAnswer>(answer);
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);
+    w->PersMemo1->setPlainText(U("Рысь: правка."));
+    w.messages.saveAnswers.push_back(said);
+    // Staying must not read the texts again: with the archive gone a read would say so.
+    const std::filesystem::path aside = game.root / "aside.slf";
+    if (said == app::Messages::SaveAnswer::Cancel) std::filesystem::rename(game.DataPath(), aside);
+
+    Select(w->PersList, target);
+
+    QCOMPARE(w.messages.asked, QStringList{U("Сохранить изменения?")});
+    QCOMPARE(w->PersList->currentItem(), Entry(w->PersList, shownAfter));
+    QCOMPARE(w->PersList->selectedItems(), QList<QTreeWidgetItem*>{Entry(w->PersList, shownAfter)});
+    QCOMPARE(w->PersEdit1->text(), QString::number(shownAfter));
+    if (said == app::Messages::SaveAnswer::Cancel) {
+      QCOMPARE(w.messages.shown, QStringList());
+      QCOMPARE(w->PersMemo1->toPlainText(), U("Рысь: правка."));
+      std::filesystem::rename(aside, game.DataPath());
+    }
+    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord, 768), storedBio);
+  }
+
+  // Closing the window (the close box or "Выход") with edits asks the same question;
+  // staying keeps the window and the edits.
+  void closingWithEditsAsks_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("storedBio");
+    using A = app::Messages::SaveAnswer;
+    QTest::newRow("save") << int(A::Save) << true << U("Рысь: правка.");
+    QTest::newRow("discard") << int(A::Discard) << true << U("Рысь: прошлое.");
+    QTest::newRow("cancel") << int(A::Cancel) << false << U("Рысь: прошлое.");
+  }
+  void closingWithEditsAsks() {
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(QString, storedBio);
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    w->show();
+    Select(w->PersList, 1);
+    w->PersMemo1->setPlainText(U("Рысь: правка."));
+    w.messages.saveAnswers.push_back(static_cast<app::Messages::SaveAnswer>(answer));
+
+    w->N2->trigger();
+
+    QCOMPARE(w.messages.asked, QStringList{U("Сохранить изменения?")});
+    QCOMPARE(w->isVisible(), !closed);
+    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord, 768), storedBio);
+    if (!closed) QCOMPARE(w->PersMemo1->toPlainText(), U("Рысь: правка."));
+  }
+
+  // Nothing is asked where nothing would be lost: texts as read, another page, or a save.
+  void nothingIsAskedWithoutPendingEdits() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    w->show();
+    Select(w->PersList, 1);
+    Select(w->PersList, 7);
+    w->PersMemo1->setPlainText(U("Сдоба: другое."));
+    w->PageControl->setCurrentWidget(w->WeaponPage);
+    w->PageControl->setCurrentWidget(w->PersPage);
+    QCOMPARE(w->PersMemo1->toPlainText(), U("Сдоба: другое."));
+    w->PersApplyButton3->click();
+    Select(w->PersList, 1);
+    w->close();
+    QCOMPARE(w.messages.asked, QStringList());
+    QVERIFY(!w->isVisible());
+    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 17 * kRecord, 768), U("Сдоба: другое."));
+  }
+
+  // A line break pasted into a memo is the space the user sees, and the save stores it.
+  void pastedLineBreakIsStoredAsASpace() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);
+    QApplication::clipboard()->setText(QStringLiteral("Новая\r\nжизнь"));
+    w->PersMemo1->selectAll();
+    w->PersMemo1->paste();
+    w->PersApplyButton3->click();
+    QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord, 768), U("Новая жизнь"));
+    QCOMPARE(w->statusBar()->currentMessage(), U("Сохранено"));
+  }
+
+  // The status bar counts the characters left in the focused text as the user types.
+  void charactersLeftFollowTheFocusedText() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    Select(w->PersList, 1);
+    w->PersMemo2->setFocus();
+    QCOMPARE(w->StatusDetail->text(), U("Осталось символов: %1").arg(140 - 20));  // "Рысь: дополнительно."
+    QTest::keyClicks(w->PersMemo2, "abc");
+    QCOMPARE(w->StatusDetail->text(), U("Осталось символов: %1").arg(140 - 23));
+    w->PersList->setFocus();
+    QCOMPARE(w->StatusDetail->text(), QString());
+  }
+
   void saveAfterTheDataArchiveWasRebuilt_data() {
     QTest::addColumn<QString>("deleted");
     QTest::newRow("member before the texts") << "Pad.bin";
@@ -388,8 +529,10 @@ class MercPageTest : public QObject {
     w.dialogs.Then({Q(game.DataPath())});
     w->SlfOpenButtonClick();
     w->SlfListBox->findItems(deleted, Qt::MatchExactly).first()->setSelected(true);
+    w.messages.answers.push_back(true);
     w->SlfDeleteButtonClick();
-    QCOMPARE(w.messages.shown, QStringList());
+    QCOMPARE(w.messages.shown, QStringList{U("Удалить из архива файлов: 1?")});
+    w.messages.shown.clear();
     const Bytes rebuilt = windowtest::ReadBytes(game.DataPath());
     w->PersMemo1->setPlainText(U("После перестройки."));
 
@@ -401,8 +544,9 @@ class MercPageTest : public QObject {
       QCOMPARE(MemberBytes(game.DataPath(), "Mercbios.edt"), game.merc.bytes);
       QCOMPARE(w.messages.shown, QStringList());
     } else {
+      // Only the biography was changed, so only it is refused.
       QCOMPARE(windowtest::ReadBytes(game.DataPath()), rebuilt);
-      QCOMPARE(w.messages.shown, (QStringList{U("Невозможно изменить описания"), U("Невозможно изменить описания")}));
+      QCOMPARE(w.messages.shown, QStringList{U("Невозможно изменить описания")});
     }
   }
 };

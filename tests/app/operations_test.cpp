@@ -35,7 +35,7 @@ class OperationsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void ListingShowsTheNameFirstAndKeepsTheListWhenTheOpenFails() {
+  void ListingShowsTheNameFirstAndEmptiesTheListWhenTheOpenFails() {
     TempFolder dir;
     ArchiveBuilder b;
     b.catalog = Cp("Каталог\\");
@@ -51,21 +51,29 @@ class OperationsTest : public QObject {
     QCOMPARE(w->SlfDirSize, 3 * 280);
     QCOMPARE(w->SlfDirOffset, static_cast<std::int32_t>(bytes.size()) - 3 * 280);
 
+    // A failed open names the file and empties what showed the archive before, so that
+    // nothing acts on names that are not in this one; the box says why below its sentence.
     w->LoadSlfDirectory(Q(dir / "Missing.slf"));
     QCOMPARE(w.messages.shown, QStringList{"Невозможно открыть файл!"});
+    QVERIFY2(w.messages.details.front().contains("No such file"), qPrintable(w.messages.details.front()));
     QCOMPARE(w->SlfLabel1->text(), QStringLiteral("Missing.slf"));
-    QCOMPARE(w->SlfLabel2->text(), QStringLiteral("Каталог\\"));
-    QCOMPARE(w->SlfListBox->count(), 3);
-    QCOMPARE(w->SlfDirSize, 3 * 280);
+    QCOMPARE(w->SlfLabel2->text(), QString());
+    QCOMPARE(w->SlfListBox->count(), 0);
+    QCOMPARE(w->SlfDirSize, 0);
+    QCOMPARE(w->SlfDirOffset, 0);
 
-    // A count the file cannot hold: said, and the list stays.
+    // A count the file cannot hold: said, and the list is emptied the same way.
+    w->LoadSlfDirectory(Q(dir / "Some.slf"));
+    QCOMPARE(w->SlfListBox->count(), 3);
     Bytes damaged = bytes;
     testsupport::PutI32(damaged, 512, 1000);
     WriteBytes(dir / "Damaged.slf", damaged);
     w.messages.shown.clear();
     w->LoadSlfDirectory(Q(dir / "Damaged.slf"));
     QCOMPARE(w.messages.shown.size(), 1);
-    QCOMPARE(w->SlfListBox->count(), 3);
+    QCOMPARE(w->SlfListBox->count(), 0);
+    QCOMPARE(w->SlfLabel2->text(), QString());
+    QCOMPARE(w->SlfDirSize, 0);
 
     ArchiveBuilder none;
     WriteBytes(dir / "Empty.slf", none.Build());

@@ -1,11 +1,14 @@
 // The SLF manager page: open, extract, add and delete, on archives built per test.
 #include <QListWidget>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <algorithm>
 #include <chrono>
 
 #include "base/lock.h"
+#include "form_internals.h"
+#include "support/faults.h"
 #include "page_fixture.h"
 #include "slf/journal.h"
 
@@ -88,7 +91,14 @@ class SlfPageTest : public QObject {
     QCOMPARE(w->SlfArchivePath, Q(folder / "gone.slf"));
     QCOMPARE(w->SlfLabel1->text(), QStringLiteral("gone.slf"));
     QCOMPARE(w.messages.shown, QStringList{U("Невозможно открыть файл!")});
-    QCOMPARE(Listed(w).size(), 4);
+    // Nothing of the archive before stays on show; Add, Delete and Extract find no list.
+    QCOMPARE(Listed(w), QStringList());
+    QCOMPARE(w->SlfLabel2->text(), QString());
+    QCOMPARE(w->SlfDirOffset, 0);
+    QCOMPARE(w->SlfDirSize, 0);
+    const std::size_t runs = w.dialogs.runs.size();
+    w->SlfAddButtonClick();
+    QCOMPARE(w.dialogs.runs.size(), runs);
   }
 
   void extractWritesTheSelectionUnderBareNamesInListOrder() {
@@ -105,6 +115,87 @@ class SlfPageTest : public QObject {
     QVERIFY(!std::filesystem::exists(page.out / "typed name"));
     QVERIFY(!std::filesystem::exists(std::filesystem::current_path() / "b.dat"));
     QCOMPARE(page.w.messages.shown, QStringList());
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечено файлов: 2"));
+  }
+
+  // A cancelled extraction keeps what it put in place, each file whole, writes nothing
+  // more, and says how many.
+  void cancelledExtractionKeepsTheFilesBeforeIt() {
+    Listed_ page;
+    std::vector<std::pair<std::int64_t, std::int64_t>> told;
+    windowtest::Internals(page.w).SetProgress([&](std::int64_t done, std::int64_t total) {
+      told.emplace_back(done, total);
+      return done < 2;
+    });
+
+    page.ExtractRows({0, 1, 3});
+
+    QCOMPARE(ReadBytes(page.out / "a.txt"), B("first a"));
+    QCOMPARE(ReadBytes(page.out / "b.dat"), B("BB"));
+    QVERIFY(!std::filesystem::exists(page.out / "c.bin"));
+    QCOMPARE(told, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}, {2, 3}}));
+    QCOMPARE(page.w.messages.shown, QStringList());
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечение прервано. Извлечено файлов: 2"));
+  }
+
+  // A cancelled rebuild or add leaves the archive as it was and says so; nothing is asked
+  // or shown in a box.
+  void cancelledRebuildAndAddLeaveTheArchiveUntouched() {
+    Listed_ page;
+    const Bytes before = ReadBytes(page.archive);
+    windowtest::Internals(page.w).SetProgress([](std::int64_t done, std::int64_t total) { return done * 2 < total; });
+    SelectRows(page.w, {1});
+    page.w.messages.answers.push_back(true);
+    page.w->SlfDeleteButtonClick();
+    QCOMPARE(ReadBytes(page.archive), before);
+    QCOMPARE(Listed(page.w).size(), 4);
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Отменено: архив не изменён"));
+
+    WriteBytes(page.out / "new.txt", Bytes(4000, 7));
+    page.w.dialogs.Then({Q(page.out / "new.txt")});
+    page.w->SlfAddButtonClick();
+    QCOMPARE(ReadBytes(page.archive), before);
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Отменено: архив не изменён"));
+    QCOMPARE(page.w.messages.shown, QStringList{U("Удалить из архива файлов: 1?")});
+    for (const auto& entry : std::filesystem::directory_iterator(page.folder.path())) {
+      QCOMPARE(Q(entry.path().filename()), QStringLiteral("test.slf"));  // no work file or journal left
+    }
+  }
+
+  // A refusal names its reason below the sentence the page gives for it.
+  void refusalsSayWhyBelowTheirSentence() {
+    Listed_ page;
+    // A name longer than 255 bytes cannot be stored.
+    WriteBytes(page.out / "new.txt", B("new"));
+    page.w->SlfEdit->setText(QString(250, 'p') + '\\');
+    page.w.dialogs.Then({Q(page.out / "new.txt")});
+    page.w->SlfAddButtonClick();
+    QCOMPARE(page.w.messages.shown, QStringList{U("Невозможно добавить в архив!")});
+    QCOMPARE(page.w.messages.details, QStringList{U("Имя файла в архиве длиннее 255 байт")});
+
+    // An archive marked read-only is not rebuilt.
+    const Bytes before = ReadBytes(page.archive);
+    std::filesystem::permissions(page.archive, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    page.w.messages.shown.clear();
+    page.w.messages.details.clear();
+    SelectRows(page.w, {1});
+    page.w.messages.answers.push_back(true);
+    page.w->SlfDeleteButtonClick();
+    std::filesystem::permissions(page.archive, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    QCOMPARE(page.w.messages.shown, (QStringList{U("Удалить из архива файлов: 1?"), U("Невозможно модифицировать файл!")}));
+    QCOMPARE(page.w.messages.details.back(), U("Файл доступен только для чтения"));
+    QCOMPARE(ReadBytes(page.archive), before);
+
+    // A full disk while extracting.
+    page.w.messages.shown.clear();
+    page.w.messages.details.clear();
+    page.w->SlfListBox->clearSelection();
+    faults::FailAt(faults::Op::Write, 1);
+    page.ExtractRows({1});
+    faults::Reset();
+    QCOMPARE(page.w.messages.shown, QStringList{U("Невозможно сохранить файл!")});
+    QCOMPARE(page.w.messages.details, QStringList{U("На диске нет места")});
+    QVERIFY(!std::filesystem::exists(page.out / "b.dat"));
   }
 
   void twoMembersOfOneBareNameLeaveTheLaterOne() {
@@ -254,50 +345,75 @@ class SlfPageTest : public QObject {
     }
   }
 
-  void addAndDeleteDoNothingWhileTheListIsEmpty_data() {
-    QTest::addColumn<bool>("emptyArchiveListed");
-    QTest::newRow("nothing listed") << false;
-    QTest::newRow("archive without entries") << true;
-  }
-  void addAndDeleteDoNothingWhileTheListIsEmpty() {
-    QFETCH(bool, emptyArchiveListed);
-    TempFolder folder;
-    const Bytes empty = ArchiveBuilder().Build();
-    WriteBytes(folder / "empty.slf", empty);
+  void addAndDeleteDoNothingWhileNothingIsListed() {
     Window w;
-    if (emptyArchiveListed) {
-      w.dialogs.Then({Q(folder / "empty.slf")});
-      w->SlfOpenButtonClick();
-    }
-    const std::size_t runs = w.dialogs.runs.size();
-
     w->SlfAddButtonClick();
     w->SlfDeleteButtonClick();
-
-    QCOMPARE(w.dialogs.runs.size(), runs);
+    QCOMPARE(w.dialogs.runs.size(), std::size_t{0});
     QCOMPARE(w.messages.shown, QStringList());
-    QCOMPARE(ReadBytes(folder / "empty.slf"), empty);
   }
 
-  void deleteRemovesTheSelectionWithoutAsking_data() {
-    QTest::addColumn<QList<int>>("rows");
-    QTest::addColumn<QStringList>("left");
-    QTest::newRow("two, picked bottom up") << QList<int>{2, 0} << QStringList{"b.dat", "c.bin"};
-    QTest::newRow("none: rebuilt whole") << QList<int>{}
-                                         << QStringList{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin"};
+  // The last member deleted, the archive still takes a new one: an empty list is no dead end.
+  void anEmptiedArchiveCanBeAddedTo() {
+    TempFolder folder;
+    ArchiveBuilder one;
+    one.Add("only.txt", B("1"));
+    WriteBytes(folder / "one.slf", one.Build());
+    WriteBytes(folder / "new.txt", B("new"));
+    Window w;
+    w.dialogs.Then({Q(folder / "one.slf")});
+    w->SlfOpenButtonClick();
+    w->SlfListBox->item(0)->setSelected(true);
+    w.messages.answers.push_back(true);
+    w->SlfDeleteButtonClick();
+    QCOMPARE(Listed(w), QStringList());
+    w->SlfDeleteButtonClick();  // an empty list: nothing to delete, nothing asked
+    QCOMPARE(w.messages.asked.size(), 1);
+
+    w.dialogs.Then({Q(folder / "new.txt")});
+    w->SlfAddButtonClick();
+
+    QCOMPARE(Listed(w), QStringList{"new.txt"});
+    QCOMPARE(MemberBytes(folder / "one.slf", "new.txt"), B("new"));
+    QCOMPARE(w->statusBar()->currentMessage(), U("Добавлено: new.txt"));
+    QCOMPARE(w.messages.shown, QStringList{U("Удалить из архива файлов: 1?")});
   }
-  void deleteRemovesTheSelectionWithoutAsking() {
+
+  // Deleting members asks first, naming how many; with nothing selected the archive is
+  // rebuilt whole and nothing is asked.
+  void deleteAsksBeforeRemovingTheSelection_data() {
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("status");
+    const QStringList all{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin"};
+    const QStringList two{U("Удалить из архива файлов: 2?")};
+    QTest::newRow("two, picked bottom up") << QList<int>{2, 0} << true << two << QStringList{"b.dat", "c.bin"}
+                                           << U("Удалено файлов: 2");
+    QTest::newRow("two, the user says no") << QList<int>{2, 0} << false << two << all << QString();
+    QTest::newRow("none: rebuilt whole") << QList<int>{} << true << QStringList() << all << U("Удалено файлов: 0");
+  }
+  void deleteAsksBeforeRemovingTheSelection() {
     QFETCH(QList<int>, rows);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, asked);
     QFETCH(QStringList, left);
+    QFETCH(QString, status);
     Listed_ page;
+    const Bytes before = ReadBytes(page.archive);
     SelectRows(page.w, rows);
+    page.w.messages.answers.push_back(yes);
 
     page.w->SlfDeleteButtonClick();
 
-    QCOMPARE(page.w.messages.shown, QStringList());
+    QCOMPARE(page.w.messages.asked, asked);
+    QCOMPARE(page.w.messages.shown, asked);
     QCOMPARE(page.w.dialogs.runs.size(), std::size_t{1});
     QCOMPARE(Listed(page.w), left);
     QCOMPARE(MemberBytes(page.archive, "b.dat"), B("BB"));
+    if (!yes) QCOMPARE(ReadBytes(page.archive), before);
+    if (!status.isEmpty()) QCOMPARE(page.w->statusBar()->currentMessage(), status);
   }
 
   // Two members whose names differ only in that one holds an ESC where the other holds the
@@ -326,6 +442,7 @@ class SlfPageTest : public QObject {
 
     page.w->SlfListBox->clearSelection();
     SelectRows(page.w, {1, 2});
+    page.w.messages.answers.push_back(true);
     page.w->SlfDeleteButtonClick();
     QCOMPARE(Listed(page.w), QStringList{"plain"});
     QCOMPARE(MemberBytes(page.archive, "plain"), B("p"));
@@ -339,6 +456,7 @@ class SlfPageTest : public QObject {
     Listed_ page(content);
     QCOMPARE(Listed(page.w), (QStringList{QString::fromUtf8("a\u241Bb"), QStringLiteral("a\\x1bb")}));
     SelectRows(page.w, {0});
+    page.w.messages.answers.push_back(true);
     page.w->SlfDeleteButtonClick();
     QCOMPARE(Listed(page.w), QStringList{QStringLiteral("a\\x1bb")});
     QCOMPARE(MemberBytes(page.archive, "a\\x1bb"), B("spelled"));

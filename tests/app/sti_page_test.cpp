@@ -68,7 +68,9 @@ class StiPageTest : public QObject {
 
   void ArrowsWrapRoundBothWays() {
     Page p;
+    p.w->PageControl->setCurrentWidget(p.w->StiPage);
     p.Open(p.Write("three.sti", StiImage({{5, 4}, {7, 3}, {2, 9}})));
+    QCOMPARE(p.w->StatusDetail->text(), QStringLiteral("кадр 1 из 3"));
     QCOMPARE(p.w->StiFrameCount, 3);
     QVERIFY(p.w->StiPrevButton->isEnabled() && p.w->StiNextButton->isEnabled());
     const QSize sizes[] = {{5, 4}, {7, 3}, {2, 9}};
@@ -77,6 +79,7 @@ class StiPageTest : public QObject {
       p.w->StiNextButton->click();
       QCOMPARE(p.w->StiFrameIndex, expected);
       QCOMPARE(p.Shown(), sizes[expected - 1]);
+      QCOMPARE(p.w->StatusDetail->text(), QStringLiteral("кадр %1 из 3").arg(expected));
     }
     const int prevPath[] = {1, 3, 2, 1, 3};
     for (int expected : prevPath) {

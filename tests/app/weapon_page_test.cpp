@@ -108,29 +108,37 @@ class WeaponPageTest : public QObject {
     Select(w->WeaponList, 30);
     QCOMPARE(w->WeaponEdit1->text(), QString(length, 's'));
     QCOMPARE(w->WeaponEdit2->text(), QString(length, 'l'));
-    // Saving stores what is shown: the whole name, and nothing else changes.
-    game.PutItem(1, "", "", "");
-    game.WriteData();
-
+    // Applied as read, nothing is written.
+    const Bytes before = windowtest::ReadBytes(game.DataPath());
     w->WeaponApplyButton1->click();
     w->WeaponApplyButton2->click();
+    QCOMPARE(windowtest::ReadBytes(game.DataPath()), before);
 
-    QCOMPARE(StoredText(game.DataPath(), "Itmdsc25.edt", kItem, 156), QString(length, 's'));
+    // A name past the typing limit takes no letter more, and an edit of it is saved whole.
+    w->WeaponEdit1->setFocus();
+    w->WeaponEdit1->end(false);
+    QTest::keyClicks(w->WeaponEdit1, "t");
+    QTest::keyClick(w->WeaponEdit1, Qt::Key_Backspace);
+    w->WeaponApplyButton1->click();
+
+    QCOMPARE(StoredText(game.DataPath(), "Itmdsc25.edt", kItem, 156), QString(length - 1, 's'));
     QCOMPARE(StoredText(game.DataPath(), "Itmdsc25.edt", kItem + 160, 156), QString(length, 'l'));
     QCOMPARE(w.messages.shown, QStringList());
   }
 
-  void descriptionIsCutTo224() {
+  void descriptionLongerThanTheMemoIsShownWholeAndNotCut() {
     WeaponGame game;
     game.PutItem(1, "Глок 17", "Глок 17, полное", std::string(238, 'd'));
     game.WriteData();
+    const Bytes before = windowtest::ReadBytes(game.DataPath());
     Window w(Window::Given(game.Path()));
     Select(w->WeaponList, 30);
-    QCOMPARE(w->WeaponMemo1->toPlainText(), QString(224, 'd'));
+    QCOMPARE(w->WeaponMemo1->toPlainText(), QString(238, 'd'));
 
     w->WeaponApplyButton3->click();
 
-    QCOMPARE(StoredText(game.DataPath(), "Itmdsc25.edt", kItem + 320, 476), QString(224, 'd'));
+    QCOMPARE(windowtest::ReadBytes(game.DataPath()), before);
+    QCOMPARE(w.messages.shown, QStringList());
   }
 
   void eachButtonWritesOnlyItsField_data() {
@@ -139,7 +147,7 @@ class WeaponPageTest : public QObject {
     QTest::addColumn<QString>("stored");
     QTest::newRow("short name") << 1 << U("Глок-17К") << U("Глок-17К");
     QTest::newRow("full name") << 2 << U("Глок 17, автоматический") << U("Глок 17, автоматический");
-    QTest::newRow("description, line break") << 3 << U("Первая\nвторая") << U("Перваявторая");
+    QTest::newRow("description, line break") << 3 << U("Первая\nстрока") << U("Перваястрока");
     QTest::newRow("description, cleared") << 3 << QString() << QString();
   }
   void eachButtonWritesOnlyItsField() {
@@ -169,6 +177,8 @@ class WeaponPageTest : public QObject {
     WeaponGame game;
     Window w(Window::Given(game.Path()));
     w->WeaponEdit1->setText("x");
+    w->WeaponEdit2->setText("y");
+    w->WeaponMemo1->setPlainText("z");
     w->WeaponApplyButton1->click();
     w->WeaponApplyButton2->click();
     w->WeaponApplyButton3->click();
@@ -180,7 +190,7 @@ class WeaponPageTest : public QObject {
     WeaponGame game;
     std::filesystem::remove(game.DataPath());
     Window w(Window::Given(game.Path()));
-    w->WeaponEdit1->setText(U("старое"));
+    w->WeaponEdit1->PutText(U("старое"));
     Select(w->WeaponList, 30);
     QCOMPARE(w.messages.shown, QStringList(3, U("Невозможно получить описания")));
     QCOMPARE(w->WeaponEdit1->text(), QString());
@@ -207,6 +217,45 @@ class WeaponPageTest : public QObject {
 
     QCOMPARE(w.messages.shown, QStringList{app::Say(say::kUnrepresentableText)});
     QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
+  }
+
+  // A text whose stored form would not read back as itself (a final я; a name past what
+  // the field holds) is written only when the user says so, after being told which
+  // character would be lost.
+  void textThatWouldLoseACharacterIsAskedAbout_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("readBack");  // null: nothing written
+    const QString ya = U("Текст не сохранится целиком: символ «я» (12-й по счёту) и всё, что за ним, игра не прочитает.");
+    QTest::newRow("final я, back") << U("Винтовка моя") << false << ya << QString();
+    QTest::newRow("final я, anyway") << U("Винтовка моя") << true << ya << U("Винтовка мо");
+    QTest::newRow("я inside stays") << U("Моя винтовка") << false << QString() << U("Моя винтовка");
+    QTest::newRow("past the field")
+        << QString(80, 'n') << true
+        << U("Текст не сохранится целиком: символ «n» (79-й по счёту) и всё, что за ним, игра не прочитает.")
+        << QString(78, 'n');
+  }
+  void textThatWouldLoseACharacterIsAskedAbout() {
+    QFETCH(QString, typed);
+    QFETCH(bool, yes);
+    QFETCH(QString, asked);
+    QFETCH(QString, readBack);
+    WeaponGame game;
+    Window w(Window::Given(game.Path()));
+    Select(w->WeaponList, 30);
+    w->WeaponEdit1->setText(typed);
+    w.messages.answers.push_back(yes);
+
+    w->WeaponApplyButton1->click();
+
+    QCOMPARE(w.messages.asked, asked.isNull() ? QStringList() : QStringList{asked});
+    if (readBack.isNull()) {
+      QCOMPARE(windowtest::ReadBytes(game.DataPath()), game.DataArchive().Build());
+      QVERIFY(w->WeaponEdit1->Changed());  // still the user's to change
+    } else {
+      QCOMPARE(StoredText(game.DataPath(), "Itmdsc25.edt", kItem, 156), readBack);
+    }
   }
 
   void pictureButtonReplacesAndRedraws() {

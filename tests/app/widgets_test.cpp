@@ -35,7 +35,7 @@ class WidgetsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void MemoLimitHoldsForTypingPastingAndPuttingIn() {
+  void MemoLimitHoldsForTypingAndPasting() {
     MemoHost host(5);
     QTest::keyClicks(host.memo, "abcdefg");
     QCOMPARE(host.memo->toPlainText(), QStringLiteral("abcde"));
@@ -59,8 +59,40 @@ class WidgetsTest : public QObject {
     QTest::keyClick(host.memo, Qt::Key_A, Qt::ControlModifier);  // a full memo still takes shortcuts
     QCOMPARE(host.memo->textCursor().selectedText(), QStringLiteral("abcd€"));
 
+    // A text put in is shown whole; the limit then holds typing only, and it counts as
+    // unchanged until the user changes it.
     host.memo->PutText(QStringLiteral("Длинный текст"));
-    QCOMPARE(host.memo->toPlainText(), QStringLiteral("Длинн"));
+    QCOMPARE(host.memo->toPlainText(), QStringLiteral("Длинный текст"));
+    QVERIFY(!host.memo->Changed());
+    QCOMPARE(host.memo->CharactersLeft(), 0);
+    host.memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(host.memo, "x");
+    QCOMPARE(host.memo->toPlainText(), QStringLiteral("Длинный текст"));
+    QTest::keyClick(host.memo, Qt::Key_Backspace);
+    QCOMPARE(host.memo->toPlainText(), QStringLiteral("Длинный текс"));
+    QVERIFY(host.memo->Changed());
+  }
+
+  // What the clipboard holds goes in as one line: a line break, or a run of them, is one
+  // space where it was, and another control code a space too.
+  void PastedLineBreaksBecomeSpaces_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("LF") << QStringLiteral("один\nдва") << QStringLiteral("один два");
+    QTest::newRow("CR LF") << QStringLiteral("один\r\nдва") << QStringLiteral("один два");
+    QTest::newRow("CR") << QStringLiteral("один\rдва") << QStringLiteral("один два");
+    QTest::newRow("blank line") << QStringLiteral("один\r\n\r\nдва\n") << QStringLiteral("один два ");
+    QTest::newRow("paragraph separator") << QStringLiteral("один\u2029два") << QStringLiteral("один два");
+    QTest::newRow("tab") << QStringLiteral("один\tдва") << QStringLiteral("один два");
+  }
+  void PastedLineBreaksBecomeSpaces() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    MemoHost host(100);
+    QApplication::clipboard()->setText(pasted);
+    host.memo->paste();
+    QCOMPARE(host.memo->toPlainText(), shown);
+    QCOMPARE(host.memo->JoinedLines(), shown);
   }
 
   void MemoKeys() {

@@ -42,10 +42,20 @@ class MessageRecorder : public app::Messages {
     answers.pop_front();
     return yes;
   }
+  // The question about unsaved edits, recorded in asked and answered from saveAnswers,
+  // front first, with Cancel once they run out.
+  SaveAnswer AskToSave(const QString& text) override {
+    asked << text;
+    if (saveAnswers.empty()) return SaveAnswer::Cancel;
+    const SaveAnswer answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+  }
   QStringList shown;
   QStringList details;  // one per message, empty where there was none
   QStringList asked;
   std::deque<bool> answers;
+  std::deque<SaveAnswer> saveAnswers;
 };
 
 // One run of a dialog as the test scripts it: the files the user confirms in turn (each
@@ -78,8 +88,20 @@ class ScriptedDialogs : public app::FileDialogs {
     return Run(setup, startFolder, true);
   }
 
+  // The folder the next folder choices confirm, front first; cancelled once they run out.
+  std::optional<QString> RunFolder(const QString& caption, const QString& startFolder) override {
+    folderCaptions << caption;
+    (void)startFolder;
+    if (folders.empty()) return std::nullopt;
+    const QString folder = folders.front();
+    folders.pop_front();
+    return folder;
+  }
+
   std::deque<DialogStep> steps;
   std::vector<DialogRun> runs;
+  std::deque<QString> folders;
+  QStringList folderCaptions;
 
  private:
   std::optional<QString> Run(app::DialogSetup& setup, const QString& startFolder, bool save) {

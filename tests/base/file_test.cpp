@@ -9,10 +9,13 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/file.h"
 #include "base/path.h"
@@ -154,6 +157,152 @@ TEST_F(FileTest, PausePlanHoldsAChildUntilTheGateIsRemoved) {
   std::filesystem::remove(gate);
   EXPECT_EQ(child.Wait(), 0);
   EXPECT_EQ(testsupport::ReadFile(path), (Bytes{'a', 'b'}));
+}
+
+// ---- Copies between files and write-back while writing -------------------------------
+
+Bytes Pattern(std::size_t n, unsigned seed) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>((i * 131 + seed) ^ (i >> 9));
+  return b;
+}
+
+// The system's copy and the copy through a buffer give the same bytes, in the middle of a
+// file, past its end and longer than the buffer; a source that ends early is a short read
+// either way.
+TEST_F(FileTest, CopyFromMovesExactlyTheRangeWithOrWithoutTheSystemsCopy) {
+  const Bytes source = Pattern(300000, 3);
+  testsupport::WriteFile(dir / "from", source);
+  struct Case {
+    std::int64_t from, n, at;
+  };
+  const Case cases[] = {{0, 300000, 0}, {1000, 70001, 5}, {299999, 1, 400000}, {17, 0, 3}};
+  for (bool plain : {false, true}) {
+    std::optional<faults::PlainWrites> plainWrites;
+    if (plain) plainWrites.emplace();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(plain ? "through a buffer" : "the system's copy") + ", " + std::to_string(c.n) +
+                   " bytes from " + std::to_string(c.from) + " to " + std::to_string(c.at));
+      Bytes expected = Pattern(8, 9);
+      testsupport::WriteFile(dir / "to", expected);
+      base::File from, to;
+      ASSERT_TRUE(from.Open(dir / "from", "rb").ok());
+      ASSERT_TRUE(to.Open(dir / "to", "r+b").ok());
+      ASSERT_TRUE(to.WriteAt(2, "xy", 2).ok());  // still in the library's buffer: it must land first
+      expected[2] = 'x';
+      expected[3] = 'y';
+      std::uint8_t buffer[4096];
+      faults::Reset();
+      ASSERT_TRUE(to.CopyFrom(from, c.from, c.n, c.at, buffer).ok());
+      if (c.n > 0) {
+        EXPECT_EQ(faults::Count(faults::Op::Copy) == 0, plain);
+        EXPECT_EQ(faults::Count(faults::Op::Read) == 0, !plain);
+      }
+      ASSERT_TRUE(to.Close().ok());
+      if (expected.size() < static_cast<std::size_t>(c.at + c.n)) expected.resize(static_cast<std::size_t>(c.at + c.n), 0);
+      std::copy(source.begin() + c.from, source.begin() + c.from + c.n, expected.begin() + c.at);
+      EXPECT_EQ(testsupport::ReadFile(dir / "to"), expected);
+
+      ASSERT_TRUE(to.Open(dir / "to", "r+b").ok());
+      EXPECT_EQ(to.CopyFrom(from, 299990, 11, 0, buffer).kind(), base::ErrorKind::ReadFailed);
+      ASSERT_TRUE(to.Close().ok());
+    }
+  }
+}
+
+TEST_F(FileTest, AFailedCopyIsAWriteFailure) {
+  testsupport::WriteFile(dir / "from", Pattern(5000, 1));
+  base::File from, to;
+  ASSERT_TRUE(from.Open(dir / "from", "rb").ok());
+  ASSERT_TRUE(to.Open(dir / "to", "w+b").ok());
+  std::uint8_t buffer[1024];
+  faults::FailAt(faults::Op::Copy, 1);
+  EXPECT_EQ(to.CopyFrom(from, 0, 5000, 0, buffer).kind(), base::ErrorKind::WriteFailed);
+  faults::Reset();
+  {
+    faults::PlainWrites plain;
+    faults::FailAt(faults::Op::Write, 3);
+    EXPECT_EQ(to.CopyFrom(from, 0, 5000, 0, buffer).kind(), base::ErrorKind::WriteFailed);
+  }
+}
+
+// A file written back as it goes asks the disk for each step as it is reached, and the
+// file is the same as one written plainly; a failed step fails the write that reached it;
+// where the system declines, the file is written all the same and flushed at the end.
+TEST_F(FileTest, WriteBackAsItGoesStepsThroughTheFileAndReportsAFailedStep) {
+  const std::size_t size = 3 * static_cast<std::size_t>(base::kWriteBackStep) + 12345;
+  const Bytes content = Pattern(size, 5);
+  const std::size_t chunk = 1 << 20;
+  auto write = [&](base::File& f) {
+    for (std::size_t at = 0; at < size; at += chunk) {
+      if (base::Status st = f.WriteAt(static_cast<std::int64_t>(at), content.data() + at, std::min(chunk, size - at)); !st)
+        return st;
+    }
+    return f.Sync();
+  };
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "the system declines" : "the system writes back");
+    std::optional<faults::PlainWrites> plainWrites;
+    if (plain) plainWrites.emplace();
+    base::File f;
+    ASSERT_TRUE(f.Open(dir / "big", "w+b").ok());
+    f.WriteBackAsItGoes();
+    faults::Reset();
+    ASSERT_TRUE(write(f).ok());
+    EXPECT_EQ(faults::Count(faults::Op::WriteBack), plain ? 0 : 3);
+    ASSERT_TRUE(f.StartWriteBack().ok());
+    ASSERT_TRUE(f.Close().ok());
+    EXPECT_EQ(testsupport::ReadFile(dir / "big"), content);
+  }
+  for (long n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("step " + std::to_string(n) + " fails");
+    base::File f;
+    ASSERT_TRUE(f.Open(dir / "big", "w+b").ok());
+    f.WriteBackAsItGoes();
+    faults::FailAt(faults::Op::WriteBack, n);
+    EXPECT_EQ(write(f).kind(), base::ErrorKind::SyncFailed);
+    faults::Reset();
+  }
+}
+
+// A batch is flushed at once where the system can; a flush that fails is followed by one
+// of each file, which tells the first that fails, and the count of those before it.
+TEST_F(FileTest, SyncAllFlushesTheBatchAndNamesTheFirstFileThatFails) {
+  std::vector<base::File> files(4);
+  std::vector<base::File*> batch;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    ASSERT_TRUE(files[i].Open(dir / ("f" + std::to_string(i)), "w+b").ok());
+    ASSERT_TRUE(files[i].Append("data", 4).ok());
+    batch.push_back(&files[i]);
+  }
+  struct Case {
+    const char* what;
+    bool plain;
+    long failingSync;  // 0: none
+    bool ok;
+    std::size_t flushed;
+  };
+  const Case cases[] = {
+      {"all at once", false, 0, true, 4},
+      {"the flush of all fails, each then succeeds", false, 1, true, 4},
+      {"one by one", true, 0, true, 4},
+      {"one by one, the third fails", true, 3, false, 2},
+      {"one by one, the first fails", true, 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<faults::PlainWrites> plain;
+    if (c.plain) plain.emplace();
+    faults::Reset();
+    if (c.failingSync > 0) faults::FailAt(faults::Op::Sync, c.failingSync);
+    std::size_t flushed = 99;
+    const base::Status st = base::File::SyncAll(batch, &flushed);
+    EXPECT_EQ(st.ok(), c.ok) << st.detail();
+    EXPECT_EQ(st.kind(), c.ok ? base::ErrorKind::None : base::ErrorKind::SyncFailed);
+    EXPECT_EQ(flushed, c.flushed);
+  }
+  for (base::File& f : files) ASSERT_TRUE(f.Close().ok());
+  EXPECT_EQ(testsupport::ReadFile(dir / "f3"), (Bytes{'d', 'a', 't', 'a'}));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "cli/tool_runner.h"
 #include "sti/decoder.h"
@@ -252,6 +254,53 @@ TEST_F(StiCommands, ImportRefusesWhatIsNotAPalettePicture) {
     EXPECT_FALSE(fs::exists(dir / "out.sti")) << input;
   }
 }
+
+#ifdef K2TOOL_PICTURE_MODULE
+
+// Only the picture commands need Qt, from the module beside k2tool.
+TEST_F(StiCommands, PlainCommandsNeedNoQtLibrary) {
+  const std::string command = "ldd " + clitest::Quote(K2TOOL_PATH) + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string libraries;
+  char chunk[4096];
+  while (const std::size_t n = fread(chunk, 1, sizeof chunk, pipe)) libraries.append(chunk, n);
+  ASSERT_EQ(pclose(pipe), 0) << libraries;
+  EXPECT_EQ(libraries.find("Qt"), std::string::npos) << libraries;
+}
+
+// A k2tool copied without its module, or beside a module that is no library: the picture
+// commands say so in one line and write nothing; the other commands work as ever.
+TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
+  WriteFile(dir / "two.sti", Sti(FewColours(), Frames()));
+  ASSERT_EQ(Tool({"sti", "export", "two.sti", "a.png"}).code, 0);
+  WriteFile(dir / "faces.slf", ArchiveBuilder{}.Add("two.sti", ReadFile(dir / "two.sti")).Build());
+  for (const bool junkModule : {false, true}) {
+    SCOPED_TRACE(junkModule ? "a module that is no library" : "no module");
+    const fs::path alone = dir.path() / (junkModule ? "junk" : "alone");
+    fs::create_directories(alone);
+    fs::copy_file(K2TOOL_PATH, alone / "k2tool", fs::copy_options::overwrite_existing);
+    if (junkModule) WriteFile(alone / K2TOOL_PICTURE_MODULE, {'n', 'o', 't'});
+    const std::string tool = (alone / "k2tool").string();
+    for (const auto& args :
+         {std::vector<std::string>{"sti", "export", "two.sti", "out.png"}, {"sti", "import", "a.png", "out.sti"}}) {
+      const auto o = clitest::Run(args, dir.path(), tool);
+      EXPECT_EQ(o.code, 1) << o.err;
+      EXPECT_EQ(o.err.rfind("Импорт и экспорт картинок недоступны: ", 0), 0u) << o.err;
+      EXPECT_NE(o.err.find(K2TOOL_PICTURE_MODULE), std::string::npos) << o.err;
+      EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+      EXPECT_TRUE(o.out.empty()) << o.out;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.png"));
+    EXPECT_FALSE(fs::exists(dir / "out.sti"));
+    const auto listed = clitest::Run({"slf", "list", "faces.slf"}, dir.path(), tool);
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.out, "two.sti\n");
+    EXPECT_EQ(clitest::Run({"sti", "info", "two.sti"}, dir.path(), tool).out, Tool({"sti", "info", "two.sti"}).out);
+  }
+}
+
+#endif
 
 #else
 

@@ -33,10 +33,12 @@ inline std::string Text(const std::filesystem::path& p) {
 // The built k2tool, whatever folder a test runs it in.
 inline std::filesystem::path ToolPath() { return std::filesystem::absolute(base::PathFromUtf8(K2TOOL_PATH)); }
 
-// k2tool with args, run in folder cwd (its own files go to a folder beside it). A k2tool
-// that hangs is killed and fails its test rather than stall the whole run.
-inline Outcome Run(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
-  const testsupport::Ran ran = testsupport::RunCaptured(ToolPath(), args, cwd);
+// k2tool (the built one unless another is named) with args, run in folder cwd (its own
+// files go to a folder beside it). A k2tool that hangs is killed and fails its test rather
+// than stall the whole run.
+inline Outcome Run(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                   const std::filesystem::path& tool = ToolPath()) {
+  const testsupport::Ran ran = testsupport::RunCaptured(tool, args, cwd);
   return Outcome{ran.code, ran.out, ran.err};
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "slf/archive.h"
 #include "support/archive_builder.h"
 
@@ -50,6 +54,28 @@ TEST_F(ArchiveRead, NamesAndCatalogUseTheirFirst255BytesOnly) {
   ASSERT_TRUE(dir.ok());
   EXPECT_EQ(dir->Catalog(), std::string(255, 'c'));
   EXPECT_EQ(dir->Entry(0).name(), std::string(255, 'n'));
+}
+
+// A name ends at its first zero wherever that falls in the field, whatever bytes lie on
+// either side of it (letters above 0x80, a 0x01 just past the zero), and at 255 bytes
+// when the field holds no zero before.
+TEST(EntryView, ANameEndsAtItsFirstZeroOrAt255Bytes) {
+  struct Case {
+    std::size_t zeroAt;  // 256: none in the field
+    std::uint8_t fill;
+  };
+  const Case cases[] = {{0, 'a'}, {1, 'a'}, {7, 0xC0}, {8, 'a'}, {9, 0xFF}, {15, 0x80}, {100, 'z'},
+                        {247, 0xE0}, {254, 'a'}, {255, 'a'}, {256, 0xC1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("zero at " + std::to_string(c.zeroAt));
+    std::uint8_t entry[slf::kEntrySize];
+    std::memset(entry, c.fill, sizeof entry);
+    if (c.zeroAt < 256) entry[c.zeroAt] = 0;
+    if (c.zeroAt + 1 < 256) entry[c.zeroAt + 1] = 0x01;
+    const std::string_view name = slf::EntryView(entry).name();
+    EXPECT_EQ(name.size(), std::min<std::size_t>(c.zeroAt, 255));
+    EXPECT_EQ(name.data(), reinterpret_cast<const char*>(entry));
+  }
 }
 
 TEST_F(ArchiveRead, EmptyAndShortFiles) {

@@ -1,7 +1,12 @@
 // The names a member may take on disk, and the copy of its bytes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -237,6 +242,179 @@ TEST(MakeFolders, CreatesEachLevelButNeverGoesThroughALinkOrAFile) {
   EXPECT_FALSE(slf::MakeFolders(tmp.path(), {"link", "c"}, folder).ok());
   EXPECT_FALSE(slf::MakeFolders(tmp.path(), {"file", "c"}, folder).ok());
   EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+}
+
+
+// ---- Many members at once -------------------------------------------------------------
+
+class ExtractMany : public Extract {
+ protected:
+  // Four members, the first larger than a chunk, each written to its own file of out/.
+  void SetUp() override {
+    Open(ArchiveBuilder{}.Add("m0", big).Add("D\\m1", {1}).Add("m2", {2, 2}).Add("m3", {3, 3, 3}).Build());
+    fs::create_directory(out);
+    for (std::size_t i = 0; i < 4; ++i) jobs.push_back({archive->Entry(i), out / ("f" + std::to_string(i))});
+  }
+  Bytes Content(std::size_t job) const { return job == 0 ? big : Bytes(job, static_cast<std::uint8_t>(job)); }
+  // The files of the first placed jobs, whole, and nothing else in out/ but what stood
+  // there before (others).
+  void ExpectFirstPlaced(std::size_t placed, const std::set<std::string>& others = {}) {
+    std::set<std::string> expected = others;
+    for (std::size_t i = 0; i < placed; ++i) {
+      expected.insert("f" + std::to_string(i));
+      EXPECT_EQ(testsupport::ReadFile(jobs[i].target), Content(i)) << "job " << i;
+    }
+    EXPECT_EQ(testsupport::FilesIn(out), expected);
+  }
+
+  const Bytes big = Pattern(slf::kCopyChunk + 5);
+  fs::path out = tmp / "out";
+  std::vector<slf::ExtractJob> jobs;
+};
+
+TEST_F(ExtractMany, PlacesEveryJobAndTheLaterOfTwoForOneFileStays) {
+  testsupport::WriteFile(out / "f2", {9, 9, 9, 9});  // an existing file is replaced
+  jobs.push_back({archive->Entry(1), out / "f2"});
+  std::vector<std::size_t> reports;
+  const slf::ExtractOutcome done = slf::ExtractMembers(*archive, jobs, [&](std::size_t d, std::size_t total) {
+    EXPECT_EQ(total, 5u);
+    reports.push_back(d);
+    return true;
+  });
+  ASSERT_TRUE(done.status.ok()) << done.status.detail();
+  EXPECT_EQ(done.placed, 5u);
+  EXPECT_FALSE(done.cancelled);
+  EXPECT_EQ(reports, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(testsupport::ReadFile(out / "f2"), (Bytes{1}));
+  EXPECT_EQ(testsupport::FilesIn(out), (std::set<std::string>{"f0", "f1", "f2", "f3"}));
+  EXPECT_EQ(testsupport::ReadFile(out / "f0"), big);
+  EXPECT_EQ(testsupport::ReadFile(out / "f3"), Content(3));
+}
+
+// A failure or a stop at job k keeps the jobs before it, placed and whole, and leaves
+// nothing of the others.
+TEST_F(ExtractMany, AFailureOrAStopAtJobKKeepsTheJobsBeforeItAndNothingElse) {
+  std::uint8_t outside[slf::kEntrySize];
+  slf::SlfEntry::Make("far", 1 << 30, 10).Serialize(outside);
+  struct Case {
+    const char* what;
+    std::size_t k;
+    base::ErrorKind kind;
+    std::function<void(std::vector<slf::ExtractJob>&, std::size_t k)> arrange;
+    long stopAfter = -1;  // progress says stop once this many jobs are done
+    bool plain = false;   // the system flushes no file system as a whole
+  };
+  const auto nothing = [](std::vector<slf::ExtractJob>&, std::size_t) {};
+  const Case cases[] = {
+      {"a range outside the archive", 0, base::ErrorKind::OutOfRange,
+       [&](std::vector<slf::ExtractJob>& j, std::size_t k) { j[k].entry = slf::EntryView(outside); }},
+      {"a range outside the archive", 2, base::ErrorKind::OutOfRange,
+       [&](std::vector<slf::ExtractJob>& j, std::size_t k) { j[k].entry = slf::EntryView(outside); }},
+      {"a folder at the target", 3, base::ErrorKind::InvalidArgument,
+       [](std::vector<slf::ExtractJob>& j, std::size_t k) { fs::create_directory(j[k].target); }},
+      {"a failed write", 1, base::ErrorKind::WriteFailed,
+       [](std::vector<slf::ExtractJob>&, std::size_t) { faults::FailAt(Op::Write, 3); }},  // m0 takes two
+      // Flushed one by one, the failing file is known.
+      {"a failed flush", 2, base::ErrorKind::SyncFailed,
+       [](std::vector<slf::ExtractJob>&, std::size_t k) { faults::FailAt(Op::Sync, static_cast<long>(k) + 1); }, -1,
+       true},
+      {"a failed rename", 3, base::ErrorKind::RenameFailed,
+       [](std::vector<slf::ExtractJob>&, std::size_t k) { faults::FailAt(Op::Rename, static_cast<long>(k) + 1); }},
+      {"a stop", 1, base::ErrorKind::Cancelled, nothing, 1},
+      {"a stop after the last", 4, base::ErrorKind::Cancelled, nothing, 4},
+  };
+  const std::vector<slf::ExtractJob> all = jobs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " at job " + std::to_string(c.k));
+    fs::remove_all(out);
+    fs::create_directory(out);
+    jobs = all;
+    std::optional<faults::PlainWrites> plain;
+    if (c.plain) plain.emplace();
+    faults::Reset();
+    c.arrange(jobs, c.k);
+    const slf::ExtractOutcome done = slf::ExtractMembers(*archive, jobs, [&](std::size_t d, std::size_t) {
+      return static_cast<long>(d) != c.stopAfter;
+    });
+    faults::Reset();
+    EXPECT_EQ(done.status.kind(), c.kind) << done.status.detail();
+    EXPECT_EQ(done.cancelled, c.kind == base::ErrorKind::Cancelled);
+    EXPECT_EQ(done.placed, c.k);
+    std::set<std::string> others;
+    if (c.kind == base::ErrorKind::InvalidArgument) others.insert("f" + std::to_string(c.k));
+    ExpectFirstPlaced(c.k, others);
+  }
+}
+
+// Every file operation of a batch, failed in turn, with unnamed work files flushed
+// together and with named ones flushed one by one:
+// the outcome counts the files placed, which are the first ones and whole; a file that
+// stood there is replaced or left as it was; no work file stays.
+TEST_F(ExtractMany, EachFailingFileOperationKeepsAPrefixOfTheJobsWhole) {
+  for (bool named : {false, true}) {
+    std::optional<faults::NamedWorkFiles> namedFiles;
+    std::optional<faults::PlainWrites> plain;
+    if (named) namedFiles.emplace(), plain.emplace();
+    auto setUp = [&] {
+      fs::remove_all(out);
+      fs::create_directory(out);
+      testsupport::WriteFile(jobs[1].target, {7, 7});
+    };
+    setUp();
+    faults::Reset();
+    ASSERT_TRUE(slf::ExtractMembers(*archive, jobs).status.ok());
+    long counts[static_cast<int>(Op::Any)];
+    for (int k = 0; k < static_cast<int>(Op::Any); ++k) counts[k] = faults::Count(static_cast<Op>(k));
+    for (int k = 0; k < static_cast<int>(Op::Any); ++k) {
+      for (long n = 1; n <= counts[k]; ++n) {
+        SCOPED_TRACE(std::string(named ? "named" : "unnamed") + " work files, failing operation kind " +
+                     std::to_string(k) + " #" + std::to_string(n));
+        setUp();
+        faults::FailAt(static_cast<Op>(k), n);
+        const slf::ExtractOutcome done = slf::ExtractMembers(*archive, jobs);
+        faults::Reset();
+        // Flushing a folder, or closing a file already in place, comes too late to take
+        // anything back; every other failure stops the batch.
+        if (static_cast<Op>(k) != Op::Sync && static_cast<Op>(k) != Op::Close) {
+          EXPECT_FALSE(done.status.ok());
+        }
+        EXPECT_EQ(done.placed == jobs.size(), done.status.ok());
+        if (done.placed < 2) {
+          EXPECT_EQ(testsupport::ReadFile(jobs[1].target), (Bytes{7, 7}));
+          ExpectFirstPlaced(done.placed, {"f1"});
+        } else {
+          ExpectFirstPlaced(done.placed);
+        }
+      }
+    }
+  }
+}
+
+// A process killed at any point of a batch leaves the first files whole and nothing else:
+// the work files have no name until they are placed.
+TEST_F(ExtractMany, AKillAnywhereLeavesOnlyWholeFiles) {
+  for (long n = 1; n < 1000; ++n) {
+    SCOPED_TRACE("killed before operation #" + std::to_string(n));
+    fs::remove_all(out);
+    fs::create_directory(out);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      faults::CrashAt(Op::Any, n, 86);
+      ::_exit(slf::ExtractMembers(*archive, jobs).status.ok() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::size_t present = 0;
+    while (present < jobs.size() && fs::exists(jobs[present].target)) ++present;
+    ExpectFirstPlaced(present);
+    if (WEXITSTATUS(status) != 86) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_EQ(present, jobs.size());
+      return;
+    }
+  }
+  FAIL() << "the extraction never finished";
 }
 
 }  // namespace

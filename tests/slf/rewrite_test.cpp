@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -167,12 +168,94 @@ TEST_F(Rewrite, ProgressRunsUpToTheNewSize) {
   auto record = [&](std::int64_t d, std::int64_t t) {
     done.push_back(d);
     total = t;
+    return true;
   };
   ASSERT_TRUE(slf::DeleteFromSlf(archive, {"b"}, record).ok());
   ASSERT_GT(done.size(), 3u);  // a large member reports as it goes, not only at its end
   EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
   EXPECT_EQ(done.back(), total);
   EXPECT_EQ(total, static_cast<std::int64_t>(fs::file_size(archive)));
+}
+
+// Stopping at any progress report, the last one included, leaves the archive byte for
+// byte as it was and nothing beside it, and says Cancelled.
+TEST_F(Rewrite, AStopAtAnyProgressLeavesTheArchiveAsItWas) {
+  ArchiveBuilder old;
+  old.Add("a", Iota(2 << 20)).Add("b", Iota(100));
+  const Bytes oldBytes = old.Build();
+  struct Writer {
+    const char* name;
+    std::function<base::Status(const fs::path& archive, const fs::path& file, const slf::Progress& progress)> run;
+  };
+  const Writer writers[] = {
+      {"delete", [](const fs::path& a, const fs::path&, const slf::Progress& p) { return slf::DeleteFromSlf(a, {"b"}, p); }},
+      {"replace", [](const fs::path& a, const fs::path& f, const slf::Progress& p) { return slf::ReplaceInSlf("a", f, a, p); }},
+      {"add", [](const fs::path& a, const fs::path& f, const slf::Progress& p) { return slf::AddFileToSlf(a, "new", f, p); }},
+  };
+  for (const Writer& w : writers) {
+    WriteFile(archive, oldBytes);
+    WriteFile(file, Iota(3 << 20, 9));
+    int reports = 0;
+    ASSERT_TRUE(w.run(archive, file, [&](std::int64_t, std::int64_t) { return ++reports, true; }).ok()) << w.name;
+    for (int stopAt = 1; stopAt <= reports; ++stopAt) {
+      SCOPED_TRACE(std::string(w.name) + ", stopped at report " + std::to_string(stopAt));
+      WriteFile(archive, oldBytes);
+      int seen = 0;
+      const base::Status st = w.run(archive, file, [&](std::int64_t, std::int64_t) { return ++seen < stopAt; });
+      EXPECT_EQ(st.kind(), ErrorKind::Cancelled);
+      EXPECT_EQ(seen, stopAt) << "the operation went on reporting after the stop";
+      EXPECT_EQ(ReadFile(archive), oldBytes);
+      EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
+    }
+  }
+}
+
+// A rebuild and an add of more than one write-back step: the system's copy and its
+// write-back change no byte of the result, and each of them failing, at any of its
+// calls, leaves the archive as it was and nothing beside it.
+TEST_F(Rewrite, ALargeRewriteIsTheSameWithoutTheSystemsCopyAndWriteBackAndSurvivesTheirFailures) {
+  ArchiveBuilder old;
+  old.Add("a", Iota(std::size_t{12} << 20)).Add("b", Iota(100)).Add("c", Iota(std::size_t{1} << 20, 7));
+  const Bytes oldBytes = old.Build();
+  const Bytes input = Iota(std::size_t{9} << 20, 3);
+  struct Writer {
+    const char* name;
+    std::function<base::Status()> run;
+    Bytes expected;
+  };
+  ArchiveBuilder deleted = old;
+  deleted.members.erase(deleted.members.begin() + 1);
+  const Writer writers[] = {
+      {"delete", [&] { return slf::DeleteFromSlf(archive, {"b"}); }, Repacked(deleted)},
+      {"add", [&] { return slf::AddFileToSlf(archive, "new", file); }, Added(oldBytes, "new", input)},
+  };
+  for (const Writer& w : writers) {
+    for (bool plain : {false, true}) {
+      SCOPED_TRACE(std::string(w.name) + (plain ? ", plain writes" : ", the system's copy and write-back"));
+      std::optional<faults::PlainWrites> plainWrites;
+      if (plain) plainWrites.emplace();
+      WriteFile(archive, oldBytes);
+      WriteFile(file, input);
+      faults::Reset();
+      ASSERT_TRUE(w.run().ok());
+      EXPECT_EQ(ReadFile(archive), w.expected);
+      if (plain) continue;
+      const long steps = faults::Count(Op::WriteBack);
+      const long copies = faults::Count(Op::Copy);
+      EXPECT_GT(steps, 0);
+      for (const auto& [op, count] : {std::pair{Op::WriteBack, steps}, std::pair{Op::Copy, copies}}) {
+        for (long n = 1; n <= count; ++n) {
+          SCOPED_TRACE((op == Op::Copy ? "copy #" : "write-back #") + std::to_string(n) + " fails");
+          WriteFile(archive, oldBytes);
+          faults::FailAt(op, n);
+          EXPECT_FALSE(w.run().ok());
+          faults::Reset();
+          EXPECT_EQ(ReadFile(archive), oldBytes);
+          EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
+        }
+      }
+    }
+  }
 }
 
 // ---- Refusals -----------------------------------------------------------------------
@@ -542,6 +625,21 @@ void ExpectLeftAlone(const fs::path& archive, const fs::path& journal, const fs:
     EXPECT_EQ(ReadFile(journal), journalBefore);
   }
   EXPECT_TRUE(fs::exists(journal));
+}
+
+// The checksum catches a flipped bit at any place of a journal: in every lane, in the
+// bytes that fill no whole block, in the checksum itself.
+TEST_F(Journal, AnyFlippedBitMakesTheJournalNotWhole) {
+  Interrupt();
+  const fs::path journal = dir / journalName;
+  const Bytes whole = ReadFile(journal);
+  ASSERT_TRUE(slf::ReadJournal(journal).ok());
+  for (std::size_t at = 0; at < whole.size(); ++at) {
+    Bytes spoilt = whole;
+    spoilt[at] ^= static_cast<std::uint8_t>(1u << (at % 8));
+    WriteFile(journal, spoilt);
+    EXPECT_EQ(slf::ReadJournal(journal).status().kind(), ErrorKind::Damaged) << "byte " << at;
+  }
 }
 
 TEST_F(Journal, AJournalThatDoesNotFitIsLeftAlone) {

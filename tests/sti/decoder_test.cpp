@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "base/file.h"
@@ -69,6 +72,82 @@ INSTANTIATE_TEST_SUITE_P(
         // A literal run that reaches past the data copies only what is there.
         RunCase{"LiteralPastDataEnd", 3, 1, {0x05, 0x01, 0x02}, {0x00, 0x02, 0x01, 0x00}}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// Literal runs long enough to be copied several bytes at a time: each byte still lands
+// one place left of the one before it, over the pad when the run is longer than the row,
+// and the run still stops at the buffer's first byte or at the data's last.
+struct LongRunCase {
+  const char* name;
+  int width;
+  int height;
+  int runLength;   // what the control byte says
+  int bytesGiven;  // what the data holds after it
+};
+
+class LongLiteralRunTest : public testing::TestWithParam<LongRunCase> {};
+
+TEST_P(LongLiteralRunTest, LandsRightToLeft) {
+  const LongRunCase& c = GetParam();
+  Bytes data{static_cast<std::uint8_t>(c.runLength)};
+  for (int k = 0; k < c.bytesGiven; ++k) data.push_back(static_cast<std::uint8_t>(k * 7 + 1));
+  const int stride = (c.width + 3) / 4 * 4;
+  Bytes expected(static_cast<std::size_t>(stride) * c.height, 0);
+  for (int k = 0, p = stride * c.height - 1 - (stride - c.width); k < c.bytesGiven && p >= 0; ++k, --p) {
+    expected[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(k * 7 + 1);
+  }
+  const auto r = Decode(StiBuilder{}.Frame(c.width, c.height, data).Build());
+  ASSERT_TRUE(r.ok()) << r.status().detail();
+  EXPECT_EQ(r->frame.pixels, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, LongLiteralRunTest,
+    testing::Values(LongRunCase{"SevenBytes", 8, 1, 7, 7}, LongRunCase{"EightBytes", 8, 1, 8, 8},
+                    LongRunCase{"NineBytes", 12, 1, 9, 9}, LongRunCase{"SeventeenBytes", 20, 1, 17, 17},
+                    LongRunCase{"LongestRun", 127, 1, 127, 127},
+                    // Rows of 21 with 3 pad bytes each: the run crosses four of them.
+                    LongRunCase{"RunOverRowsAndPad", 21, 6, 100, 100},
+                    // 13 places before the buffer's first byte, 16 and 8 at a group's edge.
+                    LongRunCase{"CutByBufferStart", 5, 2, 40, 40}, LongRunCase{"CutAtTwoGroups", 16, 1, 17, 17},
+                    LongRunCase{"CutAtOneGroup", 8, 1, 127, 127},
+                    LongRunCase{"CutByDataEnd", 64, 1, 100, 37}, LongRunCase{"CutByDataEndAtAGroup", 64, 1, 60, 24}),
+    [](const testing::TestParamInfo<LongRunCase>& info) { return std::string(info.param.name); });
+
+// Random streams on frames large and small: runs of every kind and length, rows that are
+// too long or too short, streams that fill less or more than the frame, and ones cut off
+// inside a literal run.
+TEST(RunLength, AnyStreamDecodesAsPixelByPixel) {
+  std::mt19937 rng(20261222);
+  for (int round = 0; round < 300; ++round) {
+    const int width = 1 + static_cast<int>(rng() % (round % 3 == 0 ? 700 : 90));
+    const int height = 1 + static_cast<int>(rng() % 40);
+    const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+    // Streams that fill from a half to one and a half times the frame.
+    const std::int64_t fill = pixels / 2 + static_cast<std::int64_t>(rng() % (pixels + 1));
+    Bytes data;
+    for (std::int64_t placed = 0; placed < fill;) {
+      const unsigned kind = rng() % 10;
+      const int n = 1 + static_cast<int>(rng() % (rng() % 2 ? 127 : 20));
+      if (kind == 0) {
+        data.push_back(rng() % 2 ? 0x00 : 0x80);  // end of row
+        placed += (width + 3) / 4 * 4 - width;
+      } else if (kind < 4) {
+        data.push_back(static_cast<std::uint8_t>(0x80 | n));
+        placed += n;
+      } else {
+        data.push_back(static_cast<std::uint8_t>(n));
+        for (int k = 0; k < n; ++k) data.push_back(static_cast<std::uint8_t>(1 + rng() % 255));
+        placed += n;
+      }
+    }
+    if (round % 4 == 1 && data.size() > 2) data.resize(data.size() - 1 - rng() % std::min<std::size_t>(data.size() - 1, 100));
+    while (pixels > 127 * static_cast<std::int64_t>(data.size())) data.push_back(0x80);  // the decoder's size check
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", round " + std::to_string(round));
+    const auto r = Decode(StiBuilder{}.Frame(width, height, data).Build());
+    ASSERT_TRUE(r.ok()) << r.status().detail();
+    ASSERT_EQ(r->frame.pixels, stitest::DecodeOnePixelAtATime(width, height, data));
+  }
+}
 
 // ---- Header: frame count, flags, palette ------------------------------------------
 

@@ -21,6 +21,27 @@ inline void PutI32(Bytes& b, std::size_t at, std::int32_t v) {
   for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k));
 }
 
+// The code as the format states it, one pixel at a time: what the decoder's wide copies
+// must give, pad bytes and pixels never reached included.
+inline Bytes DecodeOnePixelAtATime(int width, int height, const Bytes& data) {
+  const int stride = (width + 3) / 4 * 4;
+  const int pad = stride - width;
+  Bytes px(static_cast<std::size_t>(stride) * height, 0);
+  std::int64_t p = static_cast<std::int64_t>(stride) * height - 1 - pad;
+  for (std::size_t i = 0; i < data.size() && p >= 0; ++i) {
+    const int n = data[i] & 0x7F;
+    if (n == 0) {
+      p -= pad;
+    } else if (data[i] & 0x80) {
+      p -= n;
+    } else {
+      for (int k = 1; k <= n && i + k < data.size() && p >= 0; ++k) px[static_cast<std::size_t>(p--)] = data[i + k];
+      i += static_cast<std::size_t>(n);
+    }
+  }
+  return px;
+}
+
 struct FrameLayout {
   std::int32_t width = 0;  // written as 16 bits, so 40000 reads back negative
   std::int32_t height = 0;

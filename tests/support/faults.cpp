@@ -24,7 +24,8 @@ constexpr bool Same(Op op, base::IoOp ioOp) { return static_cast<int>(op) == sta
 static_assert(Same(Op::Open, base::IoOp::Open) && Same(Op::Read, base::IoOp::Read) &&
                   Same(Op::Write, base::IoOp::Write) && Same(Op::Sync, base::IoOp::Sync) &&
                   Same(Op::Close, base::IoOp::Close) && Same(Op::Rename, base::IoOp::Rename) &&
-                  Same(Op::Remove, base::IoOp::Remove) && Same(Op::LockWait, base::IoOp::LockWait),
+                  Same(Op::Remove, base::IoOp::Remove) && Same(Op::LockWait, base::IoOp::LockWait) &&
+                  Same(Op::WriteBack, base::IoOp::WriteBack) && Same(Op::Copy, base::IoOp::Copy),
               "each of base's operations keeps its number here");
 
 constexpr auto kPoll = std::chrono::milliseconds(1);
@@ -74,6 +75,10 @@ class Plan final : public base::IoObserver {
 
   bool RefusesUnnamedFiles() override { return refuseUnnamed_; }
   void RefuseUnnamed(bool refuse) { refuseUnnamed_ = refuse; }
+  bool RefusesKernelCopy() override { return plain_; }
+  bool RefusesWriteBack() override { return plain_; }
+  bool RefusesFileSystemSync() override { return plain_; }
+  void Plain(bool plain) { plain_ = plain; }
 
   void Set(Action action, Op op, long nth, int code = 0, fs::path gate = {}) {
     Reset();
@@ -102,6 +107,7 @@ class Plan final : public base::IoObserver {
   int code_ = 0;
   fs::path gate_;
   bool refuseUnnamed_ = false;
+  bool plain_ = false;
 };
 
 // Installed when the program starts, so that counting covers every operation.
@@ -134,5 +140,9 @@ void Reset() { plan.Reset(); }
 NamedWorkFiles::NamedWorkFiles() { plan.RefuseUnnamed(true); }
 
 NamedWorkFiles::~NamedWorkFiles() { plan.RefuseUnnamed(false); }
+
+PlainWrites::PlainWrites() { plan.Plain(true); }
+
+PlainWrites::~PlainWrites() { plan.Plain(false); }
 
 }  // namespace faults

@@ -13,7 +13,9 @@ namespace faults {
 // Any stands for whichever operation comes; it also counts all of them. LockWait is a
 // wait for a lock that another holder keeps: failing it gives up the wait at once, and
 // pausing at it holds a process that has found the file locked.
-enum class Op { Open, Read, Write, Sync, Close, Rename, Remove, LockWait, Any };
+// WriteBack is a write-back started while a file is written, Copy a copy between two
+// files inside the system.
+enum class Op { Open, Read, Write, Sync, Close, Rename, Remove, LockWait, WriteBack, Copy, Any };
 
 // Fail the nth operation of kind op (1-based) from now; 0 switches failing off.
 void FailAt(Op op, long nth);
@@ -40,6 +42,18 @@ class NamedWorkFiles {
   ~NamedWorkFiles();
   NamedWorkFiles(const NamedWorkFiles&) = delete;
   NamedWorkFiles& operator=(const NamedWorkFiles&) = delete;
+};
+
+// While one lives, base takes the system for one without the kernel's copy between files,
+// without write-back while writing and without a flush of a whole file system: every copy
+// goes through a buffer, a file's data reaches the disk at its one flush, and a batch of
+// files is flushed one by one.
+class PlainWrites {
+ public:
+  PlainWrites();
+  ~PlainWrites();
+  PlainWrites(const PlainWrites&) = delete;
+  PlainWrites& operator=(const PlainWrites&) = delete;
 };
 
 }  // namespace faults

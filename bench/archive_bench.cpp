@@ -1,0 +1,230 @@
+// The archive operations, each beside what moving its bytes durably costs at the least:
+//   replace, delete   a copy of the archive and one flush of the copy
+//   extract all       copying the same bytes into as many files and one flush of them
+//   add               a durable write of the member and twice the directory
+//   list              one read of the directory's bytes
+// Usage: archive_bench [--quick]   (--quick: small sizes only, to see that it runs)
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/endian.h"
+#include "bench/measure.h"
+#include "slf/archive.h"
+#include "slf/extract.h"
+#include "slf/rewrite.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+constexpr std::int64_t kHeader = 532;
+constexpr std::int64_t kEntry = 280;
+
+void Check(const base::Status& st) {
+  if (!st) bench::Die(st.detail());
+}
+
+// An archive of count members of memberSize bytes (the last one takes what is left of
+// total when total is given), named "DATA\member-<i>.bin".
+void WriteArchive(const fs::path& path, int count, std::int64_t memberSize) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bench::DieOnErrno(fd < 0, "cannot create", path);
+  std::vector<std::uint8_t> header(kHeader, 0);
+  base::WriteI32(header.data() + 512, count);
+  base::WriteI32(header.data() + 516, count);
+  bench::DieOnErrno(::write(fd, header.data(), header.size()) != kHeader, "cannot write", path);
+  std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::int64_t>(memberSize, 8 * kMiB)));
+  std::vector<std::uint8_t> dir(static_cast<std::size_t>(count * kEntry), 0);
+  for (int i = 0; i < count; ++i) {
+    bench::FillPattern(chunk.data(), chunk.size(), static_cast<std::uint64_t>(i) + 1);
+    for (std::int64_t done = 0; done < memberSize;) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(memberSize - done, static_cast<std::int64_t>(chunk.size())));
+      bench::DieOnErrno(::write(fd, chunk.data(), n) != static_cast<ssize_t>(n), "cannot write", path);
+      done += static_cast<std::int64_t>(n);
+    }
+    const std::string name = "DATA\\member-" + std::to_string(i) + ".bin";
+    std::uint8_t* e = dir.data() + static_cast<std::size_t>(i) * kEntry;
+    std::memcpy(e, name.data(), name.size());
+    base::WriteI32(e + 256, static_cast<std::int32_t>(kHeader + i * memberSize));
+    base::WriteI32(e + 260, static_cast<std::int32_t>(memberSize));
+  }
+  bench::DieOnErrno(::write(fd, dir.data(), dir.size()) != static_cast<ssize_t>(dir.size()), "cannot write", path);
+  bench::DieOnErrno(::close(fd) != 0, "cannot close", path);
+}
+
+// Replace and delete in an archive of `size` bytes: 16 members, the one replaced or
+// deleted among them, each a sixteenth.
+void Rewrites(bench::Table& table, std::int64_t size, int runs) {
+  const std::string label = size >= 1024 * kMiB ? std::to_string(size / kMiB) + " MiB (2 GiB - 64 MiB)"
+                                                 : std::to_string(size / kMiB) + " MiB";
+  const bench::RowName replaceRow{"replace 1 of 16 members, " + label, "copy + flush of the archive", "<= 1.05"};
+  const bench::RowName deleteRow{"delete 1 of 16 members, " + label, "copy + flush of the archive", "<= 1.05"};
+  bench::Scratch scratch("k2-archive-bench");
+  // The archive, its rebuilt successor beside it and the reference's copy.
+  if (bench::FreeBytes(scratch.path()) < 3 * size + 64 * kMiB) {
+    const std::string why = "the disk lacks room for three copies (" + std::to_string(3 * size / kMiB) + " MiB)";
+    table.Skip(replaceRow, why);
+    table.Skip(deleteRow, why);
+    return;
+  }
+  const fs::path archive = scratch / "game.slf";
+  const fs::path copy = scratch / "copy.slf";
+  const fs::path replacement = scratch / "member.bin";
+  const std::int64_t member = (size - kHeader - 16 * kEntry) / 16;
+  WriteArchive(archive, 16, member);
+  bench::WritePatternFile(replacement, member, 99);
+  // A rebuild frees the old archive's blocks when it takes its place; the reference copies
+  // over its own earlier copy, which frees as many (on a file system mounted with discard
+  // that is a good part of the time).
+  const auto settle = [&] { bench::Settle(archive); };
+  const bench::Work reference{settle, [&] { bench::CopyAndFlush(archive, copy); }};
+  // The replacement has the member's size, so the archive keeps its size run after run.
+  table.Compare(replaceRow, runs,
+                {settle, [&] { Check(slf::ReplaceInSlf("DATA\\member-7.bin", replacement, archive)); }}, reference);
+  // A delete makes the archive smaller: each run starts again from a fresh copy, made in
+  // the set-up, and deletes a member of it.
+  const fs::path original = scratch / "original.slf";
+  fs::rename(archive, original);
+  const auto fresh = [&] {
+    bench::CopyFile(original, archive);
+    bench::Settle(archive);
+  };
+  table.Compare(deleteRow, runs, {fresh, [&] { Check(slf::DeleteFromSlf(archive, {"DATA\\member-7.bin"})); }},
+                {fresh, [&] { bench::CopyAndFlush(archive, copy); }});
+}
+
+// Extracting every member of count members of memberSize bytes into a folder, against
+// copying the same bytes into as many files and flushing them once.
+void ExtractAll(bench::Table& table, int count, std::int64_t memberSize, int runs) {
+  const bench::RowName row{"extract all " + std::to_string(count) + " x " + std::to_string(memberSize / 1024) + " KiB",
+                           "the same files written + one flush", "<= 1.5"};
+  bench::Scratch scratch("k2-extract-bench");
+  const std::int64_t size = count * (memberSize + kEntry) + kHeader;
+  if (bench::FreeBytes(scratch.path()) < 3 * size + 64 * kMiB) {
+    table.Skip(row, "the disk lacks room for three copies");
+    return;
+  }
+  const fs::path archive = scratch / "game.slf";
+  WriteArchive(archive, count, memberSize);
+  const fs::path out = scratch / "out";
+  const auto clean = [&] {
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    fs::create_directory(out);
+    bench::Settle(archive);
+  };
+  std::vector<std::uint8_t> content(static_cast<std::size_t>(memberSize));
+  const auto extract = [&] {
+    auto opened = slf::Archive::Open(archive);
+    if (!opened) bench::Die(opened.status().detail());
+    std::vector<slf::ExtractJob> jobs;
+    for (std::size_t i = 0; i < opened->EntryCount(); ++i)
+      jobs.push_back({opened->Entry(i), out / ("member-" + std::to_string(i) + ".bin")});
+    Check(slf::ExtractMembers(*opened, jobs).status);
+  };
+  // The reference reads each member from the archive too, so that both move the same
+  // bytes; then one flush of the file system holds them all.
+  const auto reference = [&] {
+    const int in = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    bench::DieOnErrno(in < 0, "cannot open", archive);
+    for (int i = 0; i < count; ++i) {
+      bench::DieOnErrno(::pread(in, content.data(), content.size(), kHeader + i * memberSize) != memberSize,
+                        "cannot read", archive);
+      const fs::path file = out / ("member-" + std::to_string(i) + ".bin");
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      bench::DieOnErrno(fd < 0, "cannot create", file);
+      bench::DieOnErrno(::write(fd, content.data(), content.size()) != memberSize, "cannot write", file);
+      ::close(fd);
+    }
+    ::close(in);
+    const int folder = ::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bench::DieOnErrno(folder < 0 || ::syncfs(folder) != 0, "cannot flush", out);
+    ::close(folder);
+  };
+  table.Compare(row, runs, {clean, extract}, {clean, reference});
+}
+
+// Adding 4 KiB to an archive of 20,000 members, against a durable write of what the
+// format makes an add move: the member and the directory twice (into the journal, and
+// behind the member).
+void Add(bench::Table& table, int count, int runs) {
+  const bench::RowName row{"add 4 KiB at " + std::to_string(count) + " members",
+                           "durable write of member + 2 x directory", "<= 1.5"};
+  bench::Scratch scratch("k2-add-bench");
+  const fs::path original = scratch / "original.slf";
+  const fs::path archive = scratch / "game.slf";
+  const fs::path source = scratch / "new.bin";
+  const fs::path reference = scratch / "reference.bin";
+  WriteArchive(original, count, 16);
+  bench::WritePatternFile(source, 4096, 7);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(4096 + 2 * count * kEntry));
+  bench::FillPattern(bytes.data(), bytes.size(), 3);
+  const auto fresh = [&] {
+    bench::CopyFile(original, archive);
+    std::error_code ec;
+    fs::remove(reference, ec);
+    bench::Settle(archive);
+  };
+  table.Compare(row, runs, {fresh, [&] { Check(slf::AddFileToSlf(archive, "NEW\\new.bin", source)); }},
+                {fresh, [&] { bench::WriteAndFlush(reference, bytes.data(), bytes.size()); }});
+}
+
+// Opening an archive of count members and reading every name, against one read of the
+// directory's bytes from the same file.
+void List(bench::Table& table, int count, int runs) {
+  const bench::RowName row{"list " + std::to_string(count) + " members (open + every name)",
+                           "one read of the directory bytes", "<= 1.5"};
+  bench::Scratch scratch("k2-list-bench");
+  const fs::path archive = scratch / "game.slf";
+  WriteArchive(archive, count, 16);
+  std::vector<std::uint8_t> dir(static_cast<std::size_t>(count * kEntry));
+  std::size_t total = 0;
+  // Each side repeats its work so that a run lasts long enough for the clock.
+  constexpr int kRepeat = 20;
+  const auto list = [&] {
+    for (int r = 0; r < kRepeat; ++r) {
+      auto opened = slf::Archive::Open(archive);
+      if (!opened) bench::Die(opened.status().detail());
+      for (std::size_t i = 0; i < opened->EntryCount(); ++i) total += opened->Entry(i).name().size();
+    }
+  };
+  const auto read = [&] {
+    for (int r = 0; r < kRepeat; ++r) {
+      const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+      bench::DieOnErrno(fd < 0, "cannot open", archive);
+      bench::DieOnErrno(::pread(fd, dir.data(), dir.size(), kHeader + count * 16) != static_cast<ssize_t>(dir.size()),
+                        "cannot read", archive);
+      ::close(fd);
+      total += dir[0];
+    }
+  };
+  table.Compare(row, runs, {{}, list}, {{}, read});
+  if (total == 42) std::fputc(' ', stderr);  // keeps the loops from being optimised away
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+  const int runs = bench::Runs(quick ? 3 : 7);
+  bench::Table table("archive operations");
+  List(table, 20000, runs);
+  Add(table, 20000, runs);
+  ExtractAll(table, 2000, 16 * 1024, runs);
+  if (quick) {
+    Rewrites(table, 64 * kMiB, runs);
+  } else {
+    Rewrites(table, 64 * kMiB, runs);
+    Rewrites(table, 256 * kMiB, runs);
+    Rewrites(table, 2048 * kMiB - 64 * kMiB, bench::Runs(3));
+  }
+  table.Print();
+  return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Picture import and export, linked into k2tool (Windows) or loaded from the picture
+// module beside the executable the first time a command needs them, so that every other
+// command runs without Qt.
+
+#include "base/status.h"
+#include "cli/picture_io.h"
+
+namespace cli {
+
+// The picture calls. When the module cannot be loaded (missing, unreadable, missing a
+// library it needs, or from another build), the status says why, naming the module's path.
+base::Result<const PictureCodec*> Pictures();
+
+}  // namespace cli
