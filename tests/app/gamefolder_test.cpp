@@ -178,10 +178,13 @@ class GameFolderTest : public QObject {
   // --game-dir first, then the folder chosen in the window while it still exists, then
   // the registry; the box of a missing game only when none of them gives a folder.
   void SourcesInTheirOrder() {
+#ifdef _WIN32
+    QSKIP("the registry stands in this order through a Wine prefix, which only a build off Windows reads");
+#endif
     TempFolder prefix;
     fs::create_directories(prefix / "drive_c/K2");
     fs::create_directories(prefix / "dosdevices");
-    fs::create_symlink("../drive_c", prefix / "dosdevices/c:");
+    if (!testsupport::MakeSymlink("../drive_c", prefix / "dosdevices/c:", true)) QSKIP("no symbolic links here");
     WriteText(prefix / "system.reg",
               Reg("[Software\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic] 1\n\"Path\"=\"C:\\\\K2\"\n"));
     qputenv("WINEPREFIX", QByteArray::fromStdString(prefix.path().string()));

@@ -43,6 +43,19 @@ inline Outcome Run(const std::vector<std::string>& args, const std::filesystem::
 }
 
 #ifndef _WIN32
+// arg as one word of a POSIX shell's command line.
+inline std::string Quote(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
+
 // The umask k2tool inherits while one lives.
 class UmaskScope {
  public:

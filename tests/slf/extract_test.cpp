@@ -1,9 +1,6 @@
 // The names a member may take on disk, and the copy of its bytes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 #include <optional>
 #include <set>
@@ -11,10 +8,12 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/path.h"
 #include "slf/archive.h"
 #include "slf/extract.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
+#include "support/process.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -253,8 +252,17 @@ class ExtractMany : public Extract {
   void SetUp() override {
     Open(ArchiveBuilder{}.Add("m0", big).Add("D\\m1", {1}).Add("m2", {2, 2}).Add("m3", {3, 3, 3}).Build());
     fs::create_directory(out);
-    for (std::size_t i = 0; i < 4; ++i) jobs.push_back({archive->Entry(i), out / ("f" + std::to_string(i))});
+    jobs = JobsInto(*archive, out);
   }
+ public:
+  // Each of the four members to its own file of out: f0 to f3.
+  static std::vector<slf::ExtractJob> JobsInto(const slf::Archive& from, const fs::path& out) {
+    std::vector<slf::ExtractJob> made;
+    for (std::size_t i = 0; i < 4; ++i) made.push_back({from.Entry(i), out / ("f" + std::to_string(i))});
+    return made;
+  }
+
+ protected:
   Bytes Content(std::size_t job) const { return job == 0 ? big : Bytes(job, static_cast<std::uint8_t>(job)); }
   // The files of the first placed jobs, whole, and nothing else in out/ but what stood
   // there before (others).
@@ -390,6 +398,16 @@ TEST_F(ExtractMany, EachFailingFileOperationKeepsAPrefixOfTheJobsWhole) {
   }
 }
 
+// A child that opens ARCHIVE and extracts its four members to OUT, dying just before the
+// extraction's file operation #N.
+K2_CHILD_ROLE(extraction_crashing) {
+  auto opened = slf::Archive::Open(base::PathFromUtf8(args.at(0)));
+  if (!opened.ok()) return 125;
+  const std::vector<slf::ExtractJob> jobs = ExtractMany::JobsInto(*opened, base::PathFromUtf8(args.at(1)));
+  faults::CrashAt(Op::Any, std::stol(args.at(2)), 86);
+  return slf::ExtractMembers(*opened, jobs).status.ok() ? 0 : 1;
+}
+
 // A process killed at any point of a batch leaves the first files whole and nothing else:
 // the work files have no name until they are placed.
 TEST_F(ExtractMany, AKillAnywhereLeavesOnlyWholeFiles) {
@@ -397,19 +415,15 @@ TEST_F(ExtractMany, AKillAnywhereLeavesOnlyWholeFiles) {
     SCOPED_TRACE("killed before operation #" + std::to_string(n));
     fs::remove_all(out);
     fs::create_directory(out);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      faults::CrashAt(Op::Any, n, 86);
-      ::_exit(slf::ExtractMembers(*archive, jobs).status.ok() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
+    const int status = testsupport::Process::StartRole(
+                           "extraction_crashing", {base::PathToUtf8(tmp / "a.slf"), base::PathToUtf8(out), std::to_string(n)})
+                           .Wait();
+    ASSERT_NE(status, -1) << "the child did not finish";
     std::size_t present = 0;
     while (present < jobs.size() && fs::exists(jobs[present].target)) ++present;
     ExpectFirstPlaced(present);
-    if (WEXITSTATUS(status) != 86) {
-      EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (status != 86) {
+      EXPECT_EQ(status, 0);
       EXPECT_EQ(present, jobs.size());
       return;
     }
