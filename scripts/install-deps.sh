@@ -4,7 +4,10 @@
 #   test    the tests of the full build and of the core (the editor's packages and GoogleTest)
 #   bench   the benchmarks
 #   cross   the Windows cross build of the core and k2tool with their tests (GoogleTest's sources)
-#   wine    running Windows programs and tests here (scripts/wine-env.sh)
+#   windows   the Windows build of the editor and k2tool with its static Qt (scripts/build-windows.sh):
+#             the cross compiler, the host's Qt tools, apt's source tools for Qt's source package,
+#             GoogleTest's sources for the Windows tests
+#   wine    running the Windows tests and programs under Wine
 #   sanitize  the sanitizer build with its tests and the fuzz targets (clang and its runtimes)
 # With no purpose named, all of them.
 # (Liberation Serif stands in for the window's Times New Roman where that is absent; qt6-translations-l10n
@@ -17,11 +20,13 @@ editor_pkgs=("${core_pkgs[@]}" pkg-config qt6-base-dev qt6-base-dev-tools libgl-
 test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev)
 bench_pkgs=("${editor_pkgs[@]}" libbenchmark-dev)  # the bench preset builds k2tool and the window as they ship
 cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix googletest)
-wine_pkgs=(wine wine64)
+windows_pkgs=(cmake ninja-build libcli11-dev g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools
+  qt6-translations-l10n dpkg-dev xz-utils googletest)
+wine_pkgs=(wine wine64 fonts-liberation)
 sanitize_pkgs=("${test_pkgs[@]}" clang libclang-rt-14-dev)
 
 purposes=("$@")
-[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross wine sanitize)
+[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross windows wine sanitize)
 pkgs=()
 for purpose in "${purposes[@]}"; do
   case "$purpose" in
@@ -29,10 +34,11 @@ for purpose in "${purposes[@]}"; do
     test) pkgs+=("${test_pkgs[@]}") ;;
     bench) pkgs+=("${bench_pkgs[@]}") ;;
     cross) pkgs+=("${cross_pkgs[@]}") ;;
+    windows) pkgs+=("${windows_pkgs[@]}") ;;
     wine) pkgs+=("${wine_pkgs[@]}") ;;
     sanitize) pkgs+=("${sanitize_pkgs[@]}") ;;
     *)
-      echo "usage: $0 [editor|test|bench|cross|wine|sanitize]..." >&2
+      echo "usage: $0 [editor|test|bench|cross|windows|wine|sanitize]..." >&2
       exit 2
       ;;
   esac

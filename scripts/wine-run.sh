@@ -7,4 +7,9 @@ if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX" ]; then
   exit 125
 fi
 export WINEDEBUG="${WINEDEBUG:--all}"
+# Wine keeps the host's QT_ variables from Windows programs and hands on WINEQT_X as QT_X
+# instead: so pass ours on that way (the window's tests set QT_QPA_PLATFORM).
+while IFS='=' read -r name _; do
+  if [[ "$name" == QT_* ]]; then export "WINE$name=${!name}"; fi
+done < <(env)
 exec "${K2_WINE:-wine}" "$@"

@@ -86,7 +86,7 @@ class DialogsTest : public QObject {
     const std::optional<QString> chosen = dialogs.RunOpen(w->OpenDialog, Q(dir.path()));
     QCOMPARE(seen, QStringList{"sub"});
     QVERIFY(chosen);
-    QCOMPARE(QFileInfo(*chosen).canonicalFilePath(), QFileInfo(Q(dir / "sub" / "Frames.STI")).canonicalFilePath());
+    QVERIFY2(SameFile(*chosen, Q(dir / "sub" / "Frames.STI")), qPrintable(*chosen));
     QCOMPARE(w.messages.shown, QStringList());
 
     WhenDialogShows([](QFileDialog* dialog) { dialog->reject(); });

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/real_path.h"
+#include "support/archive_builder.h"
 #include "window_fixture.h"
 
 using namespace windowtest;
@@ -97,7 +98,7 @@ class GameFolderTest : public QObject {
     TempFolder prefix;
     fs::create_directories(prefix / "drive_c/Games/Korvath 2");
     fs::create_directories(prefix / "dosdevices");
-    fs::create_symlink("../drive_c", prefix / "dosdevices/c:");
+    if (!testsupport::MakeSymlink("../drive_c", prefix / "dosdevices/c:", true)) QSKIP("no symbolic links here");
     const fs::path real = fs::canonical(prefix / "drive_c/Games/Korvath 2");
     struct Case {
       const char* windows;
@@ -121,7 +122,7 @@ class GameFolderTest : public QObject {
     TempFolder prefix;
     fs::create_directories(prefix / "drive_c/Игры/K2");
     fs::create_directories(prefix / "dosdevices");
-    fs::create_symlink("../drive_c", prefix / "dosdevices/c:");
+    if (!testsupport::MakeSymlink("../drive_c", prefix / "dosdevices/c:", true)) QSKIP("no symbolic links here");
     WriteText(prefix / "system.reg",
               Reg("[Software\\\\Wow6432Node\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic] 1\n"
                   "\"Path\"=\"C:\\\\\\x418\\x433\\x440\\x44b\\\\K2\"\n"));
@@ -177,10 +178,13 @@ class GameFolderTest : public QObject {
   // --game-dir first, then the folder chosen in the window while it still exists, then
   // the registry; the box of a missing game only when none of them gives a folder.
   void SourcesInTheirOrder() {
+#ifdef _WIN32
+    QSKIP("the registry stands in this order through a Wine prefix, which only a build off Windows reads");
+#endif
     TempFolder prefix;
     fs::create_directories(prefix / "drive_c/K2");
     fs::create_directories(prefix / "dosdevices");
-    fs::create_symlink("../drive_c", prefix / "dosdevices/c:");
+    if (!testsupport::MakeSymlink("../drive_c", prefix / "dosdevices/c:", true)) QSKIP("no symbolic links here");
     WriteText(prefix / "system.reg",
               Reg("[Software\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic] 1\n\"Path\"=\"C:\\\\K2\"\n"));
     qputenv("WINEPREFIX", QByteArray::fromStdString(prefix.path().string()));
@@ -266,7 +270,8 @@ class GameFolderTest : public QObject {
     WriteBytes(game / "data/FACES.SLF", Bytes{1});
     for (const QString& root : {Q(game.path()), Q(game.path()) + "/"}) {
       Window w(Window::Given(root));
-      QCOMPARE(Q(app::RealPath(w->GamePath, w->GamePath + "\\Data\\Faces.slf")), Q(game / "data/FACES.SLF"));
+      const QString real = Q(app::RealPath(w->GamePath, w->GamePath + "\\Data\\Faces.slf"));
+      QVERIFY2(SameFile(real, Q(game / "data/FACES.SLF")), qPrintable(real));
     }
   }
 };

@@ -2,6 +2,8 @@
 // What every window test needs: a scripted file dialog, a recorder of the messages shown,
 // a fresh game folder on disk, and a window built on them.
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -138,13 +140,21 @@ inline Bytes ReadBytes(const std::filesystem::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+// A path as Qt writes it: "/" between the parts on every system, any letters kept (path.string()
+// would go through the ANSI code page on Windows).
+inline QString Q(const std::filesystem::path& path) {
+  return QDir::fromNativeSeparators(QString::fromStdU16String(path.u16string()));
+}
+
+// The two paths name one file: letter for letter where names are case-sensitive, in any case
+// where the file system is case-blind (Windows), which keeps the case a name was asked for.
+inline bool SameFile(const QString& a, const QString& b) { return QFileInfo(a) == QFileInfo(b); }
 
 // A fresh folder for one test, removed afterwards.
 class TempFolder {
  public:
   TempFolder() { QVERIFY2(dir_.isValid(), "no temporary folder"); }
-  std::filesystem::path path() const { return std::filesystem::path(dir_.path().toStdString()); }
+  std::filesystem::path path() const { return std::filesystem::path(dir_.path().toStdU16String()); }
   std::filesystem::path operator/(const std::string& name) const { return path() / name; }
 
  private:

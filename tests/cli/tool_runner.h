@@ -30,22 +30,20 @@ inline std::string Text(const std::filesystem::path& p) {
   return std::string(b.begin(), b.end());
 }
 
-// A k2tool by its build path, whatever folder a test runs it in.
-inline std::filesystem::path ToolPath(const std::string& tool = K2TOOL_PATH) {
-  return std::filesystem::absolute(base::PathFromUtf8(tool));
-}
+// The built k2tool, whatever folder a test runs it in.
+inline std::filesystem::path ToolPath() { return std::filesystem::absolute(base::PathFromUtf8(K2TOOL_PATH)); }
 
 // k2tool (the built one unless another is named) with args, run in folder cwd (its own
-// files go to a folder beside it). A k2tool that hangs is killed and fails its test
-// rather than stall the whole run.
+// files go to a folder beside it). A k2tool that hangs is killed and fails its test rather
+// than stall the whole run.
 inline Outcome Run(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                   const std::string& tool = K2TOOL_PATH) {
-  const testsupport::Ran ran = testsupport::RunCaptured(ToolPath(tool), args, cwd);
+                   const std::filesystem::path& tool = ToolPath()) {
+  const testsupport::Ran ran = testsupport::RunCaptured(tool, args, cwd);
   return Outcome{ran.code, ran.out, ran.err};
 }
 
 #ifndef _WIN32
-// One argument for a POSIX shell's command line.
+// arg as one word of a POSIX shell's command line.
 inline std::string Quote(const std::string& arg) {
   std::string q = "'";
   for (char c : arg) {

@@ -413,6 +413,7 @@ TEST_F(ExtractMany, AKillAnywhereLeavesOnlyWholeFiles) {
     const int status = testsupport::Process::StartRole(
                            "extract_many_dying", {base::PathToUtf8(archive->path()), base::PathToUtf8(out), std::to_string(n)})
                            .Wait();
+    ASSERT_NE(status, -1) << "the child did not finish";
 #ifndef __linux__
     for (const std::string& name : testsupport::FilesIn(out)) {
       if (base::IsWorkFileOf(out / name, out / name.substr(0, name.find('.')))) fs::remove(out / name);
