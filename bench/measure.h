@@ -337,9 +337,9 @@ inline void Settle(const fs::path& anyPath) {
 
 // ---- Processes ------------------------------------------------------------------------
 
-// Runs argv[0] with its arguments, its output thrown away, and waits for it; true when it
-// exited with status 0.
-inline bool RunProcess(const std::vector<std::string>& argv) {
+// Starts argv[0] with its arguments, its output thrown away, and waits for it; true when
+// it exited with status 0. usage, when given, receives what the child used.
+inline bool RunChild(const std::vector<std::string>& argv, rusage* usage) {
   const pid_t pid = ::fork();
   if (pid < 0) Die("cannot fork");
   if (pid == 0) {
@@ -355,33 +355,20 @@ inline bool RunProcess(const std::vector<std::string>& argv) {
     ::_exit(127);
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (::wait4(pid, &status, 0, usage) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Runs argv[0] with its arguments, its output thrown away, and waits for it; true when it
+// exited with status 0.
+inline bool RunProcess(const std::vector<std::string>& argv) { return RunChild(argv, nullptr); }
+
 // Runs argv as RunProcess does, and returns the child's peak resident memory in MiB; a
 // child that fails ends the benchmark.
 inline double RunProcessPeakMiB(const std::vector<std::string>& argv) {
-  const pid_t pid = ::fork();
-  if (pid < 0) Die("cannot fork");
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
   rusage usage{};
-  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Die("the process " + argv[0] + " failed");
+  if (!RunChild(argv, &usage)) Die("the process " + argv[0] + " failed");
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
