@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -20,8 +21,18 @@ int SlfReplace(const std::string& archive, const std::string& member, const std:
 int SlfRecover(const std::string& archive, const std::string& journal);
 
 int StiInfo(const std::string& name, const std::optional<std::string>& archive);
-int StiExport(const std::string& name, const std::string& output, const std::optional<std::string>& archive, int frame);
-int StiImport(const std::vector<std::string>& inputs, const std::string& output);
+// With all, every frame goes to a file of its own, OUTPUT's stem numbered from 001.
+int StiExport(const std::string& name, const std::string& output, const std::optional<std::string>& archive, int frame,
+              bool all);
+// How pictures of any colours become frames: mapped onto an image's palette or onto one
+// made for them, and scaled to a size. With none of it, only 8-bit palette pictures.
+struct ImportColours {
+  std::optional<std::string> paletteFrom;  // a loose STI image whose colours to use
+  bool quantise = false;
+  bool dither = false;
+  std::optional<std::pair<int, int>> fit;  // width, height
+};
+int StiImport(const std::vector<std::string>& inputs, const std::string& output, const ImportColours& colours);
 
 int EdtRead(const std::string& archive, const std::string& member, std::int32_t offset, std::int32_t length);
 int EdtWrite(const std::string& archive, const std::string& member, std::int32_t offset, std::int32_t length,

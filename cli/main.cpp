@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -87,6 +88,9 @@ int Run(int argc, char** argv) {
   bool longForm = false, keepFolders = false;
   std::int32_t offset = 0, length = 0;
   int frame = 1;
+  bool allFrames = false;
+  cli::ImportColours importColours;
+  std::string fitSize;
 
   auto* info = slf->add_subcommand("info", "каталог, число записей, место каталога и размер архива");
   info->add_option("ARCHIVE", archive, "архив")->required();
@@ -144,17 +148,38 @@ int Run(int argc, char** argv) {
   stiExport->add_option("NAME", name, "файл или, с --from, имя в архиве")->required();
   stiExport->add_option("OUTPUT", output, "файл .bmp или .png")->required();
   stiExport->add_option("--from", from, "архив, в котором лежит изображение");
-  stiExport->add_option("--frame", frame, "номер кадра, с 1 (по умолчанию 1)")->transform(kDecimal);
-  stiExport->callback([&] { run = [&] { return cli::StiExport(name, output, from, frame); }; });
+  auto* frameOption = stiExport->add_option("--frame", frame, "номер кадра, с 1 (по умолчанию 1)")->transform(kDecimal);
+  stiExport->add_flag("--all", allFrames, "все кадры, каждый в свой файл: OUTPUT с номером кадра (_001, _002, …)")
+      ->excludes(frameOption);
+  stiExport->callback([&] { run = [&] { return cli::StiExport(name, output, from, frame, allFrames); }; });
 
-  auto* stiImport = sti->add_subcommand("import", "собрать STI из 8-битных картинок BMP или PNG, по кадру на картинку");
+  auto* stiImport = sti->add_subcommand("import", "собрать STI из картинок BMP или PNG (8-битных; с --palette-from или --quantise также JPEG любых цветов), по кадру на картинку");
   stiImport->add_option("FILE", inputs, "картинки INPUT (BMP или PNG), последним — создаваемый файл STI OUTPUT")
       ->required()
       ->expected(2, -1);
+  auto* paletteFrom = stiImport->add_option("--palette-from", importColours.paletteFrom,
+                                            "взять палитру этого файла STI: картинки любых цветов переводятся в неё");
+  auto* quantise = stiImport->add_flag("--quantise", importColours.quantise,
+                                       "составить для картинок любых цветов новую палитру")
+                       ->excludes(paletteFrom);
+  stiImport->add_flag("--dither", importColours.dither, "с --palette-from или --quantise: рассеивать ошибку цвета");
+  stiImport->add_option("--fit", fitSize, "с --palette-from или --quantise: вписать картинки в размер ШxВ");
   stiImport->callback([&] {
     output = inputs.back();
     inputs.pop_back();
-    run = [&] { return cli::StiImport(inputs, output); };
+    const bool mapped = importColours.paletteFrom || importColours.quantise;
+    if ((importColours.dither || !fitSize.empty()) && !mapped)
+      throw CLI::ValidationError("--dither, --fit", "нужен --palette-from или --quantise");
+    if (!fitSize.empty()) {
+      int w = 0, h = 0;
+      char x = 0, rest = 0;
+      if (std::sscanf(fitSize.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 1 ||
+          h < 1 || w > 32767 || h > 32767)
+        throw CLI::ValidationError("--fit", "размер пишется как ШxВ, например 106x98, от 1 до 32767");
+      importColours.fit = std::pair{w, h};
+    }
+    (void)quantise;
+    run = [&] { return cli::StiImport(inputs, output, importColours); };
   });
 
   // edt

@@ -171,26 +171,87 @@ base::Result<std::vector<std::uint8_t>> EncodePicture(const IndexedPicture& pict
   return out;
 }
 
-base::Result<IndexedPicture> DecodePicture(std::span<const std::uint8_t> bytes) {
-  QuietQt quiet;
+namespace {
+
+// The picture in a file's bytes, read by Qt after the checks Qt leaves out; a JPEG only
+// when asked for.
+base::Result<QImage> ReadImage(std::span<const std::uint8_t> bytes, bool jpeg) {
   QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   const QByteArray format = reader.format();
-  if (format != "bmp" && format != "png") return Refuse("not a BMP or PNG picture");
+  if (format != "bmp" && format != "png" && !(jpeg && format == "jpeg"))
+    return Refuse(jpeg ? "not a BMP, PNG or JPEG picture" : "not a BMP or PNG picture");
   // A PNG ends with its IEND chunk; without it the file is cut short.
   static constexpr std::uint8_t kPngEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   if (format == "png" && (bytes.size() < sizeof kPngEnd ||
                           !std::equal(std::begin(kPngEnd), std::end(kPngEnd), bytes.end() - sizeof kPngEnd)))
     return Refuse("the PNG file is cut short");
   if (format == "bmp" && BmpCutShort(bytes)) return Refuse("the BMP file is cut short");
+  // A JPEG ends with its end-of-image marker.
+  if (format == "jpeg" && (bytes.size() < 4 || bytes[bytes.size() - 2] != 0xFF || bytes[bytes.size() - 1] != 0xD9))
+    return Refuse("the JPEG file is cut short");
+  reader.setAutoTransform(true);
   QImage image;
   {
     QuietStderr quietStderr;
     image = reader.read();
   }
   if (image.isNull()) return Refuse("the picture cannot be read: " + reader.errorString().toStdString());
+  return image;
+}
+
+}  // namespace
+
+base::Result<sti::TrueColourPicture> DecodeTrueColour(std::span<const std::uint8_t> bytes) {
+  QuietQt quiet;
+  auto image = ReadImage(bytes, true);
+  if (!image) return image.status();
+  const QImage rgba = image->convertToFormat(QImage::Format_RGBA8888);
+  if (rgba.isNull()) return base::Status::Fail(base::ErrorKind::TooLarge, "no room for the picture's colours");
+  sti::TrueColourPicture out;
+  out.width = rgba.width();
+  out.height = rgba.height();
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+  for (int y = 0; y < out.height; ++y) {
+    std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * out.width, rgba.constScanLine(y),
+                static_cast<std::size_t>(out.width) * 4);
+  }
+  return out;
+}
+
+base::Result<sti::TrueColourPicture> FitPicture(const sti::TrueColourPicture& picture, int width, int height) {
+  QuietQt quiet;
+  if (width < 1 || height < 1 || width > sti::kMaxDimension || height > sti::kMaxDimension)
+    return Refuse("a size of " + std::to_string(width) + " x " + std::to_string(height) + " is outside 1..32767");
+  if (picture.width == width && picture.height == height) return picture;
+  static_assert(sizeof(sti::Rgba) == 4);
+  const QImage source(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
+                      picture.width * 4, QImage::Format_RGBA8888);
+  // Scaled with premultiplied alpha, so that transparent pixels lend no colour to their
+  // neighbours.
+  const QImage scaled = source.convertToFormat(QImage::Format_RGBA8888_Premultiplied)
+                            .scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  if (scaled.isNull()) return base::Status::Fail(base::ErrorKind::TooLarge, "no room to scale the picture");
+  const QImage straight = scaled.convertToFormat(QImage::Format_RGBA8888);
+  sti::TrueColourPicture out;
+  out.width = width;
+  out.height = height;
+  out.pixels.assign(static_cast<std::size_t>(width) * height, sti::Rgba{0, 0, 0, 0});
+  const int left = (width - straight.width()) / 2, top = (height - straight.height()) / 2;
+  for (int y = 0; y < straight.height(); ++y) {
+    std::memcpy(out.pixels.data() + static_cast<std::size_t>(top + y) * width + left, straight.constScanLine(y),
+                static_cast<std::size_t>(straight.width()) * 4);
+  }
+  return out;
+}
+
+base::Result<IndexedPicture> DecodePicture(std::span<const std::uint8_t> bytes) {
+  QuietQt quiet;
+  auto read = ReadImage(bytes, false);
+  if (!read) return read.status();
+  QImage image = std::move(*read);
 
   IndexedPicture out;
   out.width = image.width();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "sti/colour_map.h"
 #include "sti/decoder.h"
 
 namespace cli {
@@ -31,7 +32,14 @@ base::Result<std::vector<std::uint8_t>> EncodePicture(const IndexedPicture& pict
 // black). A grey picture without one reads as indices into a grey ramp.
 base::Result<IndexedPicture> DecodePicture(std::span<const std::uint8_t> bytes);
 
-// What the picture module hands k2tool: the two calls above, and what it was built as, so
+// Any BMP, PNG or JPEG picture as true colour (a JPEG turned as its orientation says).
+base::Result<sti::TrueColourPicture> DecodeTrueColour(std::span<const std::uint8_t> bytes);
+
+// The picture scaled smoothly to fit width x height with its aspect ratio kept, centred on
+// a transparent picture of exactly that size. A picture of that size comes back as it is.
+base::Result<sti::TrueColourPicture> FitPicture(const sti::TrueColourPicture& picture, int width, int height);
+
+// What the picture module hands k2tool: the calls above, and what it was built as, so
 // that a module left from another build is refused rather than called.
 struct PictureCodec {
   int interfaceVersion = 0;
@@ -39,9 +47,11 @@ struct PictureCodec {
   const char* programVersion = "";
   base::Result<std::vector<std::uint8_t>> (*encode)(const IndexedPicture&, PictureFormat) noexcept = nullptr;
   base::Result<IndexedPicture> (*decode)(std::span<const std::uint8_t>) noexcept = nullptr;
+  base::Result<sti::TrueColourPicture> (*decodeTrueColour)(std::span<const std::uint8_t>) noexcept = nullptr;
+  base::Result<sti::TrueColourPicture> (*fit)(const sti::TrueColourPicture&, int, int) noexcept = nullptr;
 };
 // Raised whenever PictureCodec or the calls' types change.
-constexpr int kPictureCodecInterface = 1;
+constexpr int kPictureCodecInterface = 2;
 // The one symbol the module exports: extern "C" const PictureCodec* k2tool_picture_codec().
 constexpr const char* kPictureCodecSymbol = "k2tool_picture_codec";
 

@@ -23,11 +23,19 @@ base::Result<std::vector<std::uint8_t>> Encode(const IndexedPicture& picture, Pi
 
 base::Result<IndexedPicture> Decode(std::span<const std::uint8_t> bytes) noexcept { return DecodePicture(bytes); }
 
+base::Result<sti::TrueColourPicture> DecodeColours(std::span<const std::uint8_t> bytes) noexcept {
+  return DecodeTrueColour(bytes);
+}
+
+base::Result<sti::TrueColourPicture> Fit(const sti::TrueColourPicture& picture, int width, int height) noexcept {
+  return FitPicture(picture, width, height);
+}
+
 }  // namespace
 
 base::Result<const PictureCodec*> Pictures() {
   static const PictureCodec codec{kPictureCodecInterface, sizeof(IndexedPicture), K2_PROGRAM_VERSION, &Encode,
-                                  &Decode};
+                                  &Decode, &DecodeColours, &Fit};
   return &codec;
 }
 
@@ -54,7 +62,8 @@ base::Result<const PictureCodec*> Load() {
   const PictureCodec* codec = entry ? entry() : nullptr;
   if (!codec) return Unloadable(shown + ": not a picture module of k2tool");
   if (codec->interfaceVersion != kPictureCodecInterface || codec->pictureSize != sizeof(IndexedPicture) ||
-      std::string(codec->programVersion) != K2_PROGRAM_VERSION || !codec->encode || !codec->decode) {
+      std::string(codec->programVersion) != K2_PROGRAM_VERSION || !codec->encode || !codec->decode ||
+      !codec->decodeTrueColour || !codec->fit) {
     return Unloadable(shown + ": the picture module of another k2tool (version " + codec->programVersion + ")");
   }
   return codec;

@@ -18,10 +18,18 @@ base::Result<cli::IndexedPicture> Decode(std::span<const std::uint8_t> bytes) no
   return cli::DecodePicture(bytes);
 }
 
+base::Result<sti::TrueColourPicture> DecodeColours(std::span<const std::uint8_t> bytes) noexcept {
+  return cli::DecodeTrueColour(bytes);
+}
+
+base::Result<sti::TrueColourPicture> Fit(const sti::TrueColourPicture& picture, int width, int height) noexcept {
+  return cli::FitPicture(picture, width, height);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const cli::PictureCodec* k2tool_picture_codec() {
   static const cli::PictureCodec codec{cli::kPictureCodecInterface, sizeof(cli::IndexedPicture), K2_PROGRAM_VERSION,
-                                       &Encode, &Decode};
+                                       &Encode, &Decode, &DecodeColours, &Fit};
   return &codec;
 }

@@ -1,15 +1,19 @@
 // k2tool sti ...: what a picture holds, and pictures out of and into STI images.
 
+#include <algorithm>
+#include <array>
 #include <iostream>
 #include <optional>
 #include <vector>
 
 #include "base/file.h"
+#include "base/path.h"
 #include "base/replace.h"
 #include "base/text.h"
 #include "cli/commands.h"
 #include "cli/support.h"
 #include "slf/archive.h"
+#include "sti/colour_map.h"
 #include "sti/decoder.h"
 #include "sti/writer.h"
 #ifdef K2TOOL_WITH_PICTURES
@@ -75,6 +79,53 @@ base::Result<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path) {
   }
   return bytes;
 }
+// A decoded frame (bottom-up, padded rows) as a picture file's rows, top-down.
+IndexedPicture PictureOf(const sti::DecodedFrame& decoded) {
+  IndexedPicture picture;
+  picture.width = decoded.width;
+  picture.height = decoded.height;
+  picture.colours = decoded.colours;
+  picture.pixels.resize(static_cast<std::size_t>(decoded.width) * decoded.height);
+  for (int y = 0; y < decoded.height; ++y) {
+    for (int x = 0; x < decoded.width; ++x)
+      picture.pixels[static_cast<std::size_t>(y) * decoded.width + x] = decoded.At(x, y);
+  }
+  return picture;
+}
+
+// face.png for frame 2 of 12: face_002.png; at least three digits, more for more frames.
+fs::path NumberedPath(const fs::path& output, int frame, int frameCount) {
+  const std::size_t digits = std::max<std::size_t>(3, std::to_string(frameCount).size());
+  std::string number = std::to_string(frame);
+  number.insert(0, digits - number.size(), '0');
+  fs::path name = output.stem();
+  name += base::PathFromUtf8("_" + number);
+  name += output.extension();
+  return output.parent_path() / name;
+}
+
+// The colours of a loose STI image, and how many of them it has (at most 256).
+struct ImagePalette {
+  std::array<sti::Rgb, 256> colours{};
+  int count = 0;
+};
+
+std::optional<int> ReadPalette(const std::string& name, ImagePalette& out) {
+  base::File file;
+  if (base::Status st = file.Open(PathArg(name), "rb"); !st) return Fail(say::kCannotOpenPicture, st);
+  auto info = sti::ReadImageInfo(file, 0);
+  if (!info) return Fail(say::kCannotDecode, info.status());
+  out.count = std::clamp(info->colourCount, 0, 256);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(out.count) * 3);
+  if (!bytes.empty()) {
+    if (base::Status st = file.ReadAt(sti::kHeaderSize, bytes.data(), bytes.size()); !st)
+      return Fail(say::kCannotDecode, st);
+  }
+  for (int i = 0; i < out.count; ++i) {
+    out.colours[static_cast<std::size_t>(i)] = sti::Rgb{bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+  }
+  return std::nullopt;
+}
 #else
 int NoPictures() { return Fail(say::kNoPictures, "эта сборка k2tool собрана без Qt и не читает и не пишет BMP и PNG"); }
 #endif
@@ -103,9 +154,9 @@ int StiInfo(const std::string& name, const std::optional<std::string>& archive) 
 }
 
 int StiExport(const std::string& name, const std::string& output, const std::optional<std::string>& archive,
-              int frame) {
+              int frame, bool all) {
 #ifndef K2TOOL_WITH_PICTURES
-  (void)name, (void)output, (void)archive, (void)frame;
+  (void)name, (void)output, (void)archive, (void)frame, (void)all;
   return NoPictures();
 #else
   auto pictures = Pictures();
@@ -121,48 +172,82 @@ int StiExport(const std::string& name, const std::string& output, const std::opt
     return Fail(say::kCannotDecode, name + ": flags " + std::to_string(info->flags) +
                                         ", only images with flags 40 or 41 hold coded frames");
   }
-  if (frame < 1 || frame > info->frameCount) {
+  if (!all && (frame < 1 || frame > info->frameCount)) {
     return Fail(say::kNoSuchFrame, name + ": frame " + std::to_string(frame) + " asked for, the image has " +
                                        std::to_string(info->frameCount));
   }
-  auto loaded = sti::DecodeFrame(image.file(), image.base, frame);
-  if (!loaded) return Fail(say::kCannotDecode, loaded.status());
-  const sti::DecodedFrame& decoded = loaded->frame;
-
-  IndexedPicture picture;
-  picture.width = decoded.width;
-  picture.height = decoded.height;
-  picture.colours = decoded.colours;
-  // The decoded frame is bottom-up with padded rows; a picture file's rows go top-down.
-  picture.pixels.resize(static_cast<std::size_t>(decoded.width) * decoded.height);
-  for (int y = 0; y < decoded.height; ++y) {
-    for (int x = 0; x < decoded.width; ++x)
-      picture.pixels[static_cast<std::size_t>(y) * decoded.width + x] = decoded.At(x, y);
+  const int first = all ? 1 : frame;
+  const int last = all ? info->frameCount : frame;
+  for (int k = first; k <= last; ++k) {
+    auto loaded = sti::DecodeFrame(image.file(), image.base, k);
+    if (!loaded) return Fail(say::kCannotDecode, loaded.status());
+    auto bytes = (*pictures)->encode(PictureOf(loaded->frame), *format);
+    const fs::path path = all ? NumberedPath(outPath, k, info->frameCount) : outPath;
+    if (!bytes) return Fail(say::kCannotSave, ShowPath(path) + ": " + bytes.status().detail());
+    if (base::Status st = base::WriteFileWhole(path, *bytes); !st) return Fail(say::kCannotSave, st);
   }
-  auto bytes = (*pictures)->encode(picture, *format);
-  if (!bytes) return Fail(say::kCannotSave, output + ": " + bytes.status().detail());
-  if (base::Status st = base::WriteFileWhole(outPath, *bytes); !st) return Fail(say::kCannotSave, st);
   return kDone;
 #endif
 }
 
-int StiImport(const std::vector<std::string>& inputs, const std::string& output) {
+int StiImport(const std::vector<std::string>& inputs, const std::string& output, const ImportColours& colours) {
 #ifndef K2TOOL_WITH_PICTURES
-  (void)inputs, (void)output;
+  (void)inputs, (void)output, (void)colours;
   return NoPictures();
 #else
   auto pictures = Pictures();
   if (!pictures) return Fail(say::kNoPictures, pictures.status());
+  std::vector<std::vector<std::uint8_t>> files;
+  for (const std::string& input : inputs) {
+    auto bytes = ReadWholeFile(PathArg(input));
+    if (!bytes) return Fail(say::kCannotOpenPicture, bytes.status());
+    files.push_back(std::move(*bytes));
+  }
   std::array<sti::Rgb, 256> palette{};
   std::vector<sti::FrameToWrite> frames;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    auto bytes = ReadWholeFile(PathArg(inputs[i]));
-    if (!bytes) return Fail(say::kCannotOpenPicture, bytes.status());
-    auto picture = (*pictures)->decode(*bytes);
-    if (!picture) return Fail(say::kBadPicture, inputs[i] + ": " + picture.status().detail());
-    // Every frame's indices refer to the first picture's colours, as in the image itself.
-    if (i == 0) palette = picture->colours;
-    frames.push_back(sti::FrameToWrite{picture->width, picture->height, std::move(picture->pixels)});
+  if (!colours.paletteFrom && !colours.quantise) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      auto picture = (*pictures)->decode(files[i]);
+      if (!picture) {
+        // A picture of any colours needs to be told which colours to take.
+        if ((*pictures)->decodeTrueColour(files[i])) return Fail(say::kNeedsPalette, inputs[i]);
+        return Fail(say::kBadPicture, inputs[i] + ": " + picture.status().detail());
+      }
+      // Every frame's indices refer to the first picture's colours, as in the image itself.
+      if (i == 0) palette = picture->colours;
+      frames.push_back(sti::FrameToWrite{picture->width, picture->height, std::move(picture->pixels)});
+    }
+  } else {
+    std::vector<sti::TrueColourPicture> read;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      auto picture = (*pictures)->decodeTrueColour(files[i]);
+      if (!picture) return Fail(say::kBadPicture, inputs[i] + ": " + picture.status().detail());
+      if (colours.fit) {
+        picture = (*pictures)->fit(*picture, colours.fit->first, colours.fit->second);
+        if (!picture) return Fail(say::kBadPicture, inputs[i] + ": " + picture.status().detail());
+      }
+      read.push_back(std::move(*picture));
+    }
+    int count = 0;
+    if (colours.paletteFrom) {
+      ImagePalette from;
+      if (auto rc = ReadPalette(*colours.paletteFrom, from)) return *rc;
+      palette = from.colours;
+      count = from.count;
+    } else {
+      std::vector<const sti::TrueColourPicture*> all;
+      for (const auto& picture : read) all.push_back(&picture);
+      const sti::MadePalette made = sti::QuantisePalette(all);
+      palette = made.colours;
+      // A picture with no opaque pixel makes no colour; it still maps, all transparent.
+      count = std::max(made.colourCount, 2);
+    }
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      auto indices =
+          sti::MapToPalette(read[i], palette, count, colours.dither ? sti::Dither::Diffuse : sti::Dither::None);
+      if (!indices) return Fail(say::kCannotSave, output + ": " + indices.status().detail());
+      frames.push_back(sti::FrameToWrite{read[i].width, read[i].height, std::move(*indices)});
+    }
   }
   auto encoded = sti::EncodeSti(palette, frames);
   if (!encoded) return Fail(say::kCannotSave, output + ": " + encoded.status().detail());

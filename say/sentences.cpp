@@ -26,6 +26,7 @@ const std::string_view kCannotDecode = "Невозможно раскодиро�
 const std::string_view kNoSuchFrame = "Такого кадра в изображении нет";
 const std::string_view kNoPictures = "Импорт и экспорт картинок недоступны";
 const std::string_view kCannotPrint = "Невозможно вывести данные";
+const std::string_view kNeedsPalette = "Картинке без палитры нужен --palette-from STI или --quantise";
 
 const std::string_view kGameNotFound =
     "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена.";

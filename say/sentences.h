@@ -32,6 +32,7 @@ extern const std::string_view kCannotDecode;        // an STI image cannot be de
 extern const std::string_view kNoSuchFrame;         // the frame asked for is past the image's frames
 extern const std::string_view kNoPictures;          // a build without Qt, or a k2tool without its picture module
 extern const std::string_view kCannotPrint;         // standard output did not take the output
+extern const std::string_view kNeedsPalette;        // a true-colour picture imported without a palette to map it to
 
 // The editor.
 extern const std::string_view kGameNotFound;        // the registry does not know the game

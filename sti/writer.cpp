@@ -1,5 +1,6 @@
 #include "sti/writer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/endian.h"
@@ -43,7 +44,84 @@ void EncodeRow(const std::uint8_t* row, int width, std::vector<std::uint8_t>& ou
   out.push_back(0x00);
 }
 
+base::Status CheckFrame(const FrameToWrite& f, const std::string& which) {
+  if (f.width < 1 || f.width > kMaxDimension || f.height < 1 || f.height > kMaxDimension) {
+    return Refuse(base::ErrorKind::InvalidArgument, which + ": size " + std::to_string(f.width) + " x " +
+                                                        std::to_string(f.height) + " is outside 1..32767");
+  }
+  const std::int64_t n = static_cast<std::int64_t>(f.width) * f.height;
+  if (static_cast<std::int64_t>(f.pixels.size()) != n) {
+    return Refuse(base::ErrorKind::InvalidArgument,
+                  which + ": " + std::to_string(f.pixels.size()) + " pixels given for " + std::to_string(n));
+  }
+  return base::Status::Ok();
+}
+
+std::vector<std::uint8_t> EncodeFrame(const FrameToWrite& f) {
+  std::vector<std::uint8_t> out;
+  for (int y = 0; y < f.height; ++y) EncodeRow(f.pixels.data() + static_cast<std::size_t>(y) * f.width, f.width, out);
+  return out;
+}
+
 }  // namespace
+
+base::Result<std::vector<std::uint8_t>> ReplaceFrame(std::span<const std::uint8_t> image, int frame,
+                                                     const FrameToWrite& replacement) {
+  if (base::Status st = CheckFrame(replacement, "the new frame"); !st) return st;
+  // The decoder's checks first: what it cannot read is not rewritten.
+  auto decoded = DecodeFrameFromMemory(image.data(), image.size(), 1);
+  if (!decoded) return decoded.status();
+  const std::int32_t flags = image[16];
+  if (flags != kFlagsOneFrame && flags != kFlagsSeveralFrames) {
+    return Refuse(base::ErrorKind::InvalidArgument,
+                  "flags " + std::to_string(flags) + ": only images with flags 40 or 41 hold coded frames");
+  }
+  const int headerCount = base::ReadI16(image.data() + 28);
+  if (headerCount < 1 || frame < 1 || frame > headerCount) {
+    return Refuse(base::ErrorKind::InvalidArgument, "frame " + std::to_string(frame) + " asked for, the image has " +
+                                                        std::to_string(std::max(headerCount, 1)));
+  }
+  if (auto old = DecodeFrameFromMemory(image.data(), image.size(), frame); !old) return old.status();
+
+  const std::int64_t dataArea = kFrameTableOffset + kFrameRecordSize * headerCount;
+  const std::int64_t record = kFrameTableOffset + kFrameRecordSize * (frame - 1);
+  const std::int64_t oldOffset = base::ReadI32(image.data() + record);
+  const std::int64_t oldLength = base::ReadI32(image.data() + record + 4);
+  const std::int64_t oldPixels = std::int64_t{base::ReadI16(image.data() + record + 12)} *
+                                 base::ReadI16(image.data() + record + 14);
+  const std::vector<std::uint8_t> data = EncodeFrame(replacement);
+  const std::int64_t newLength = static_cast<std::int64_t>(data.size());
+  const std::int64_t imageSize = static_cast<std::int64_t>(image.size());
+
+  std::int64_t at = dataArea + oldOffset;  // where the new data goes
+  std::int64_t end = imageSize;            // the new image's size
+  if (at + oldLength == imageSize) {
+    end = at + newLength;
+  } else if (newLength > oldLength) {
+    at = imageSize;
+    end = imageSize + newLength;
+  }
+  if (end >= kMaxImageSize) return Refuse(base::ErrorKind::TooLarge, "the image would reach 2 GiB");
+
+  std::vector<std::uint8_t> out(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(std::min(imageSize, end)));
+  out.resize(static_cast<std::size_t>(end), 0);
+  std::copy(data.begin(), data.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  std::uint8_t* h = out.data();
+  std::uint8_t* rec = h + record;
+  base::WriteI32(rec, static_cast<std::int32_t>(at - dataArea));
+  base::WriteI32(rec + 4, static_cast<std::int32_t>(newLength));
+  base::WriteI16(rec + 12, static_cast<std::int16_t>(replacement.height));
+  base::WriteI16(rec + 14, static_cast<std::int16_t>(replacement.width));
+  const std::int64_t pixels =
+      std::int64_t{base::ReadI32(h + 4)} - oldPixels + std::int64_t{replacement.width} * replacement.height;
+  base::WriteI32(h + 4, static_cast<std::int32_t>(std::clamp<std::int64_t>(pixels, 0, kMaxImageSize - 1)));
+  base::WriteI32(h + 8, static_cast<std::int32_t>(end - dataArea));
+  if (frame == 1) {
+    base::WriteI16(h + 20, static_cast<std::int16_t>(replacement.height));
+    base::WriteI16(h + 22, static_cast<std::int16_t>(replacement.width));
+  }
+  return out;
+}
 
 base::Result<std::vector<std::uint8_t>> EncodeSti(const std::array<Rgb, 256>& palette,
                                                   const std::vector<FrameToWrite>& frames) {

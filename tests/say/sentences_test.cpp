@@ -39,6 +39,7 @@ const std::vector<Entry>& Entries() {
       {"kCannotDecode", say::kCannotDecode, "Невозможно раскодировать изображение"},
       {"kNoSuchFrame", say::kNoSuchFrame, "Такого кадра в изображении нет"},
       {"kNoPictures", say::kNoPictures, "Импорт и экспорт картинок недоступны"},
+      {"kNeedsPalette", say::kNeedsPalette, "Картинке без палитры нужен --palette-from STI или --quantise"},
       {"kCannotPrint", say::kCannotPrint, "Невозможно вывести данные"},
       {"kGameNotFound", say::kGameNotFound,
        "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена."},

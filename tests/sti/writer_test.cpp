@@ -175,3 +175,88 @@ TEST(StiWriter, RefusesWhatCannotBeWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three frames of different sizes; the middle one's data lies between the others'.
+std::vector<sti::FrameToWrite> ThreeFrames() {
+  std::mt19937 rng(7);
+  return {RandomFrame(rng, 9, 5), RandomFrame(rng, 4, 7), RandomFrame(rng, 11, 3)};
+}
+
+std::int32_t I32(const Bytes& b, std::size_t at) {
+  return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+TEST(StiReplaceFrame, ChangesTheFrameAndKeepsEveryOtherByte) {
+  const auto frames = ThreeFrames();
+  const Bytes image = *sti::EncodeSti(TestPalette(), frames);
+  constexpr std::size_t kTable = 832, kArea = 832 + 3 * 16;
+  struct Case {
+    const char* name;
+    int frame;
+    int width, height;  // the new frame's size
+    bool appended;      // the new data goes after the last frame
+  };
+  for (const Case c : {Case{"first_smaller", 1, 2, 2, false}, Case{"middle_larger", 2, 20, 20, true},
+                       Case{"middle_smaller", 2, 1, 1, false}, Case{"last_larger", 3, 30, 9, false},
+                       Case{"last_smaller", 3, 1, 2, false}, Case{"first_same_size", 1, 9, 5, false}}) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(99);
+    const sti::FrameToWrite replacement = RandomFrame(rng, c.width, c.height);
+    const auto got = sti::ReplaceFrame(image, c.frame, replacement);
+    ASSERT_TRUE(got.ok()) << got.status().detail();
+    const Bytes& out = *got;
+    for (int k = 1; k <= 3; ++k) {
+      ExpectDecodesTo(out, k, k == c.frame ? replacement : frames[static_cast<std::size_t>(k - 1)], 3);
+    }
+    const std::size_t record = kTable + 16 * static_cast<std::size_t>(c.frame - 1);
+    // Every byte but the new frame's record and data, and the header's pixel count, data
+    // size and (for frame 1) size, is as it was.
+    const std::int64_t oldStart = kArea + I32(image, record), oldEnd = oldStart + I32(image, record + 4);
+    const std::int64_t newStart = kArea + I32(out, record), newEnd = newStart + I32(out, record + 4);
+    for (std::size_t i = 0; i < std::min(image.size(), out.size()); ++i) {
+      const bool header = (i >= 4 && i < 12) || (c.frame == 1 && i >= 20 && i < 24);
+      const bool ownRecord = i >= record && i < record + 16 && !(i >= record + 8 && i < record + 12);
+      const bool data = static_cast<std::int64_t>(i) >= std::min(oldStart, newStart) &&
+                        static_cast<std::int64_t>(i) < std::max(oldEnd, newEnd);
+      if (!header && !ownRecord && !data) ASSERT_EQ(out[i], image[i]) << "byte " << i;
+    }
+    EXPECT_EQ(newStart == static_cast<std::int64_t>(image.size()), c.appended);
+    EXPECT_EQ(I32(out, 8), static_cast<std::int32_t>(out.size() - kArea));
+    std::int32_t pixels = c.width * c.height;
+    for (int k = 0; k < 3; ++k) {
+      if (k != c.frame - 1) pixels += frames[static_cast<std::size_t>(k)].width * frames[static_cast<std::size_t>(k)].height;
+    }
+    EXPECT_EQ(I32(out, 4), pixels);
+  }
+}
+
+TEST(StiReplaceFrame, RefusesWhatItCannotRewrite) {
+  const Bytes image = *sti::EncodeSti(TestPalette(), ThreeFrames());
+  std::mt19937 rng(3);
+  const sti::FrameToWrite good = RandomFrame(rng, 3, 3);
+  Bytes hidden = image;
+  hidden[16] = 4;
+  Bytes cut(image.begin(), image.begin() + 900);
+  struct Case {
+    const char* name;
+    const Bytes* bytes;
+    int frame;
+    sti::FrameToWrite replacement;
+    ErrorKind kind;
+  };
+  for (const Case& c : {Case{"frame_0", &image, 0, good, ErrorKind::InvalidArgument},
+                        Case{"frame_past_the_end", &image, 4, good, ErrorKind::InvalidArgument},
+                        Case{"flags_4", &hidden, 1, good, ErrorKind::InvalidArgument},
+                        Case{"data_cut_off", &cut, 3, good, ErrorKind::OutOfRange},
+                        Case{"pixels_short", &image, 1, sti::FrameToWrite{3, 3, {1, 2}}, ErrorKind::InvalidArgument},
+                        Case{"empty_frame", &image, 1, sti::FrameToWrite{0, 3, {}}, ErrorKind::InvalidArgument}}) {
+    SCOPED_TRACE(c.name);
+    const auto got = sti::ReplaceFrame(*c.bytes, c.frame, c.replacement);
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.status().kind(), c.kind) << got.status().detail();
+  }
+}
+
+}  // namespace
