@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/tool_runner.h"
+#include "sti/colour_map.h"
 #include "sti/decoder.h"
 #include "sti/sti_builder.h"
 #include "sti/writer.h"
@@ -254,6 +255,217 @@ TEST_F(StiCommands, ImportRefusesWhatIsNotAPalettePicture) {
     EXPECT_FALSE(fs::exists(dir / "out.sti")) << input;
   }
 }
+
+
+// An RGBA PNG, its image data in stored (uncompressed) deflate blocks, as any program may
+// write one; pixels rows top-down.
+Bytes RgbaPng(int w, int h, const std::vector<sti::Rgba>& px) {
+  const auto be32 = [](Bytes& b, std::uint32_t v) {
+    for (int k = 3; k >= 0; --k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+  };
+  const auto crc = [](const Bytes& b, std::size_t from) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = from; i < b.size(); ++i) {
+      c ^= b[i];
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto chunk = [&](const char* type, const Bytes& data) {
+    be32(png, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    be32(png, crc(png, start));
+  };
+  Bytes ihdr;
+  be32(ihdr, static_cast<std::uint32_t>(w));
+  be32(ihdr, static_cast<std::uint32_t>(h));
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  Bytes raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < w; ++x) {
+      const sti::Rgba& p = px[static_cast<std::size_t>(y) * w + x];
+      raw.insert(raw.end(), {p.r, p.g, p.b, p.a});
+    }
+  }
+  Bytes z{0x78, 0x01};
+  for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+    const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+    z.push_back(at + n >= raw.size() ? 1 : 0);
+    z.insert(z.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                       static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)});
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+    if (n == 0) break;
+  }
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t v : raw) {
+    a = (a + v) % 65521;
+    b = (b + a) % 65521;
+  }
+  be32(z, b << 16 | a);
+  chunk("IDAT", z);
+  chunk("IEND", {});
+  return png;
+}
+
+// 16 x 8: a colour gradient, its left column transparent (alpha 0 and 127), one pixel of
+// pure black with alpha 128 at (5, 3).
+std::vector<sti::Rgba> Photo() {
+  std::vector<sti::Rgba> px;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      sti::Rgba p{static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 30), 90, 255};
+      if (x == 0) p.a = y % 2 ? 127 : 0;
+      if (x == 5 && y == 3) p = {0, 0, 0, 128};
+      px.push_back(p);
+    }
+  }
+  return px;
+}
+
+// An image of 20 colours, black at 0 and near-black at 7, as the palette to map onto.
+Bytes PaletteImage() {
+  stitest::StiBuilder b;
+  b.colourCount = 20;
+  for (int i = 0; i < 20; ++i) b.palette.push_back(FewColours()[static_cast<std::size_t>(i)]);
+  b.palette[0] = {0, 0, 0};
+  b.palette[7] = {8, 8, 8};
+  b.Frame(2, 1, {0x82, 0x00});
+  return b.Build();
+}
+
+TEST_F(StiCommands, ImportOfAnyColoursMapsOntoAnImagesPalette) {
+  WriteFile(dir / "photo.png", RgbaPng(16, 8, Photo()));
+  WriteFile(dir / "pal.sti", PaletteImage());
+  for (const char* dither : {"", "--dither"}) {
+    SCOPED_TRACE(dither);
+    std::vector<std::string> args{"sti", "import", "photo.png", "out.sti", "--palette-from", "pal.sti"};
+    if (*dither) args.push_back(dither);
+    const auto o = Tool(args);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const auto got = stitest::Decode(ReadFile(dir / "out.sti"));
+    ASSERT_TRUE(got.ok()) << got.status().detail();
+    ASSERT_EQ(got->frame.width, 16);
+    ASSERT_EQ(got->frame.height, 8);
+    const auto palette = stitest::Decode(PaletteImage());
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(got->frame.colours[i], palette->frame.colours[i]) << i;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const int index = got->frame.At(x, y);
+        // Holes from alpha alone; no colour the palette image lacks.
+        if (x == 0) {
+          EXPECT_EQ(index, 0) << x << "," << y;
+        } else {
+          EXPECT_GE(index, 1) << x << "," << y;
+          EXPECT_LT(index, 20) << x << "," << y;
+        }
+      }
+    }
+    if (!*dither) EXPECT_EQ(got->frame.At(5, 3), 7) << "opaque black takes the near-black, not the hole";
+  }
+}
+
+TEST_F(StiCommands, ImportOfAnyColoursWithANewPaletteKeepsADrawingsColours) {
+  const sti::Rgba inks[] = {{0, 0, 0, 255}, {200, 10, 10, 255}, {10, 200, 10, 255}, {0, 0, 0, 0}};
+  std::vector<sti::Rgba> px;
+  for (int i = 0; i < 9 * 5; ++i) px.push_back(inks[i % 4]);
+  WriteFile(dir / "drawing.png", RgbaPng(9, 5, px));
+  const auto o = Tool({"sti", "import", "drawing.png", "out.sti", "--quantise"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  const auto got = stitest::Decode(ReadFile(dir / "out.sti"));
+  ASSERT_TRUE(got.ok());
+  for (int i = 0; i < 9 * 5; ++i) {
+    const int index = got->frame.At(i % 9, i / 9);
+    if (px[i].a == 0) {
+      EXPECT_EQ(index, 0) << i;
+      continue;
+    }
+    ASSERT_NE(index, 0) << i;
+    EXPECT_EQ(got->frame.colours[index], (sti::Rgb{px[i].r, px[i].g, px[i].b})) << i;
+  }
+}
+
+TEST_F(StiCommands, ImportFitsPicturesToASizeKeepingTheirShape) {
+  WriteFile(dir / "photo.png", RgbaPng(16, 8, Photo()));
+  ASSERT_EQ(Tool({"sti", "import", "photo.png", "out.sti", "--quantise", "--fit", "8x8"}).code, 0);
+  const auto got = stitest::Decode(ReadFile(dir / "out.sti"));
+  ASSERT_TRUE(got.ok());
+  ASSERT_EQ(got->frame.width, 8);
+  ASSERT_EQ(got->frame.height, 8);
+  // 16 x 8 becomes 8 x 4, centred: two transparent rows above and below.
+  for (int x = 0; x < 8; ++x) {
+    for (int y : {0, 1, 6, 7}) EXPECT_EQ(got->frame.At(x, y), 0) << x << "," << y;
+    for (int y = 2; y < 6 && x > 0; ++y) EXPECT_NE(got->frame.At(x, y), 0) << x << "," << y;
+  }
+  // A picture already of that size is taken as it is.
+  ASSERT_EQ(Tool({"sti", "import", "photo.png", "a.sti", "--quantise", "--fit", "16x8"}).code, 0);
+  ASSERT_EQ(Tool({"sti", "import", "photo.png", "b.sti", "--quantise"}).code, 0);
+  EXPECT_EQ(ReadFile(dir / "a.sti"), ReadFile(dir / "b.sti"));
+}
+
+TEST_F(StiCommands, ImportOfAnyColoursWithoutAPaletteIsRefusedNamingBothOptions) {
+  WriteFile(dir / "photo.png", RgbaPng(16, 8, Photo()));
+  const auto o = Tool({"sti", "import", "photo.png", "out.sti"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, "Картинке без палитры нужен --palette-from STI или --quantise: photo.png\n");
+  EXPECT_FALSE(fs::exists(dir / "out.sti"));
+  // An image without a colour besides the transparent one gives nothing to map onto.
+  stitest::StiBuilder one;
+  one.colourCount = 1;
+  one.Frame(1, 1, {0x81, 0x00});
+  WriteFile(dir / "one.sti", one.Build());
+  for (const char* from : {"one.sti", "none.sti"}) {
+    const auto r = Tool({"sti", "import", "photo.png", "out.sti", "--palette-from", from});
+    EXPECT_EQ(r.code, 1) << from;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out.sti"));
+  }
+}
+
+TEST_F(StiCommands, ExportAllWritesEveryFrameNumberedFromTheOutputsStem) {
+  std::vector<sti::FrameToWrite> three = Frames();
+  three.push_back(three[0]);
+  three.back().pixels[0] = 19;
+  WriteFile(dir / "three.sti", Sti(FewColours(), three));
+  fs::create_directories(dir / "out");
+  const auto o = Tool({"sti", "export", "three.sti", "out/face.png", "--all"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+  for (int k = 1; k <= 3; ++k) {
+    ASSERT_EQ(Tool({"sti", "export", "three.sti", "one.png", "--frame", std::to_string(k)}).code, 0);
+    EXPECT_EQ(ReadFile(dir / "out" / ("face_00" + std::to_string(k) + ".png")), ReadFile(dir / "one.png")) << k;
+  }
+  EXPECT_FALSE(fs::exists(dir / "out" / "face_004.png"));
+  EXPECT_FALSE(fs::exists(dir / "out" / "face.png"));
+}
+
+#endif  // K2TOOL_WITH_PICTURES
+
+// Options that cannot go together, or a size that is none: bad usage, nothing written.
+TEST_F(StiCommands, PictureOptionsThatDoNotFitAreBadUsage) {
+  WriteFile(dir / "two.sti", Sti(FewColours(), Frames()));
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"sti", "export", "two.sti", "out.png", "--all", "--frame", "2"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--palette-from", "two.sti"},
+           {"sti", "import", "a.png", "out.sti", "--fit", "8x8"},
+           {"sti", "import", "a.png", "out.sti", "--dither"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "8"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "0x5"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "8x8x"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "40000x5"}}) {
+    const auto o = Tool(args);
+    EXPECT_EQ(o.code, 2) << args.back() << ": " << o.err;
+    EXPECT_FALSE(fs::exists(dir / "out.png"));
+    EXPECT_FALSE(fs::exists(dir / "out.sti"));
+  }
+}
+
+#ifdef K2TOOL_WITH_PICTURES
 
 #ifdef K2TOOL_PICTURE_MODULE
 
