@@ -94,6 +94,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // commands go into it as well.
   QMenu* N5 = nullptr;
   QAction* N6 = nullptr;
+  // In it, the converter page's frame saved as PNG, and every frame of its image at once.
+  QAction* StiSavePngAction = nullptr;
+  QAction* StiSaveAllFramesAction = nullptr;
   // The status bar below the pages: what the last action did (its message), and on the
   // right the characters left in the focused text, or the frame on show on the STI page;
   // while no game folder is known, a button that chooses one.
@@ -139,6 +142,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void StiNextButtonClick();
   void StiPrevButtonClick();
   void StiSaveButtonClick();
+  void StiSavePngClick();
+  void StiSaveAllFramesClick();
   void SlfOpenButtonClick();
   void SlfExtractButtonClick();
   void SlfAddButtonClick();

@@ -156,6 +156,11 @@ bool ImageControl::SaveBmp(const QString& path) const {
   return picture_.save(path, "BMP");
 }
 
+bool ImageControl::SavePng(const QString& path) const {
+  if (picture_.isNull()) return false;
+  return picture_.save(path, "PNG");
+}
+
 void ImageControl::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) return;
   QPainter painter(this);

@@ -104,6 +104,7 @@ class ImageControl : public QWidget {
   const QImage& Picture() const { return picture_; }
   // An 8-bit palettized BMP of the picture; false when it cannot be written.
   bool SaveBmp(const QString& path) const;
+  bool SavePng(const QString& path) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

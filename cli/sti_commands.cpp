@@ -15,6 +15,7 @@
 #include "slf/archive.h"
 #include "sti/colour_map.h"
 #include "sti/decoder.h"
+#include "sti/frame_names.h"
 #include "sti/writer.h"
 #ifdef K2TOOL_WITH_PICTURES
 #include "cli/picture_loader.h"
@@ -91,17 +92,6 @@ IndexedPicture PictureOf(const sti::DecodedFrame& decoded) {
       picture.pixels[static_cast<std::size_t>(y) * decoded.width + x] = decoded.At(x, y);
   }
   return picture;
-}
-
-// face.png for frame 2 of 12: face_002.png; at least three digits, more for more frames.
-fs::path NumberedPath(const fs::path& output, int frame, int frameCount) {
-  const std::size_t digits = std::max<std::size_t>(3, std::to_string(frameCount).size());
-  std::string number = std::to_string(frame);
-  number.insert(0, digits - number.size(), '0');
-  fs::path name = output.stem();
-  name += base::PathFromUtf8("_" + number);
-  name += output.extension();
-  return output.parent_path() / name;
 }
 
 // The colours of a loose STI image, and how many of them it has (at most 256).
@@ -182,7 +172,7 @@ int StiExport(const std::string& name, const std::string& output, const std::opt
     auto loaded = sti::DecodeFrame(image.file(), image.base, k);
     if (!loaded) return Fail(say::kCannotDecode, loaded.status());
     auto bytes = (*pictures)->encode(PictureOf(loaded->frame), *format);
-    const fs::path path = all ? NumberedPath(outPath, k, info->frameCount) : outPath;
+    const fs::path path = all ? sti::NumberedFramePath(outPath, k, info->frameCount) : outPath;
     if (!bytes) return Fail(say::kCannotSave, ShowPath(path) + ": " + bytes.status().detail());
     if (base::Status st = base::WriteFileWhole(path, *bytes); !st) return Fail(say::kCannotSave, st);
   }

@@ -1,13 +1,25 @@
 // The STI converter page: open a loose picture, step through its frames, save the frame
-// on show as a BMP file.
+// on show as a BMP or PNG file, or every frame as numbered PNG files.
+#include <QFile>
+
 #include "app/application.h"
+#include "app/real_path.h"
 #include "app/tform1.h"
+#include "base/path.h"
+#include "sti/decoder.h"
+#include "sti/frame_names.h"
 
 void TForm1::ConnectStiPage() {
   connect(StiOpenButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::StiOpenButtonClick));
   connect(StiNextButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::StiNextButtonClick));
   connect(StiPrevButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::StiPrevButtonClick));
   connect(StiSaveButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::StiSaveButtonClick));
+  StiSavePngAction = N5->addAction(app::Say(say::kSaveFramePng));
+  StiSavePngAction->setObjectName(QStringLiteral("StiSavePngAction"));
+  StiSaveAllFramesAction = N5->addAction(app::Say(say::kSaveAllFrames));
+  StiSaveAllFramesAction->setObjectName(QStringLiteral("StiSaveAllFramesAction"));
+  connect(StiSavePngAction, &QAction::triggered, this, app::Guarded(this, &TForm1::StiSavePngClick));
+  connect(StiSaveAllFramesAction, &QAction::triggered, this, app::Guarded(this, &TForm1::StiSaveAllFramesClick));
 }
 
 void TForm1::StiOpenButtonClick() {
@@ -48,4 +60,56 @@ void TForm1::StiSaveButtonClick() {
     return;
   }
   ShowStatus(app::Say(say::kSaved));
+}
+
+void TForm1::StiSavePngClick() {
+  SaveDialog.DefaultExt = QStringLiteral("png");
+  SaveDialog.Filter = app::Say(say::kPngPicturesFilter);
+  const std::optional<QString> chosen = dialogRunner.RunSave(SaveDialog);
+  if (!chosen) return;
+  if (!StiImage->HasPicture()) {
+    ShowMessage(app::Say(say::kNoFrameToSave));
+    return;
+  }
+  if (!StiImage->SavePng(*chosen)) {
+    ShowMessage(app::Say(say::kCannotSave));
+    return;
+  }
+  ShowStatus(app::Say(say::kSaved));
+}
+
+void TForm1::StiSaveAllFramesClick() {
+  SaveDialog.DefaultExt = QStringLiteral("png");
+  SaveDialog.Filter = app::Say(say::kPngPicturesFilter);
+  const std::optional<QString> chosen = dialogRunner.RunSave(SaveDialog);
+  if (!chosen) return;
+  if (!StiImage->HasPicture() || StiFilePath.isEmpty()) {
+    ShowMessage(app::Say(say::kNoFrameToSave));
+    return;
+  }
+  // Every frame decoded before the first file is written: an image that fails half-way
+  // leaves no half of its frames behind.
+  const sti::ImageSource source{app::RealPath(GamePath, StiFilePath), std::nullopt};
+  std::vector<QImage> pictures;
+  for (int k = 1; k <= StiFrameCount; ++k) {
+    const base::Result<sti::LoadedImage> loaded = sti::LoadImage(source, k);
+    if (!loaded.ok()) {
+      ShowFailure(say::kCannotOpenPicture, loaded.status());
+      return;
+    }
+    if (loaded->outcome != sti::Outcome::Decoded) {
+      ShowMessage(app::Say(say::kNoFrameToSave));
+      return;
+    }
+    pictures.push_back(app::FrameToImage(loaded->frame));
+  }
+  const std::filesystem::path output = base::PathFromUtf8(chosen->toStdString());
+  for (int k = 1; k <= static_cast<int>(pictures.size()); ++k) {
+    const std::filesystem::path path = sti::NumberedFramePath(output, k, static_cast<int>(pictures.size()));
+    if (!pictures[static_cast<std::size_t>(k - 1)].save(QString::fromStdString(base::PathToUtf8(path)), "PNG")) {
+      ShowMessage(app::Say(say::kCannotSave));
+      return;
+    }
+  }
+  ShowStatus(app::Say(say::kFramesSaved) + QString::number(pictures.size()));
 }

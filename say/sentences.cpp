@@ -62,6 +62,7 @@ const std::string_view kPictureResized = "Рисунок заменён: был 
 const std::string_view kCharactersLeft = "Осталось символов: ";
 const std::string_view kFrameOf = "кадр %1 из %2";
 const std::string_view kNoGameFolder = "Папка игры не выбрана: наемники и оружие недоступны.";
+const std::string_view kFramesSaved = "Сохранено кадров: ";
 const std::string_view kGameFolderIs = "Папка игры: ";
 
 const std::string_view kProgramTitle = "Korvath 2 Editor";
@@ -71,6 +72,8 @@ const std::string_view kReplacingProgress = "Замена в архиве...";
 const std::string_view kExtractingProgress = "Извлечение файлов: %1 из %2";
 const std::string_view kGameMenu = "Игра";
 const std::string_view kChooseGameFolder = "Выбрать папку игры…";
+const std::string_view kSaveFramePng = "Сохранить кадр как PNG…";
+const std::string_view kSaveAllFrames = "Сохранить все кадры…";
 const std::string_view kTipNameNotSaved = "Имя не сохраняется";
 const std::string_view kTipNickNotSaved = "Ник не сохраняется";
 const std::string_view kTipSaveMercTexts = "Сохранить биографию и доп. информацию";
@@ -86,6 +89,7 @@ const std::string_view kTipReplacePicture = "Заменить рисунок (ф
 const std::string_view kSlfFilesFilter = "Файлы *.slf|*.slf";
 const std::string_view kStiFilesFilter = "Файлы *.sti|*.sti";
 const std::string_view kBmpPicturesFilter = "Рисунки *.bmp|*.bmp";
+const std::string_view kPngPicturesFilter = "Рисунки *.png|*.png";
 const std::string_view kAllFilesFilter = "Все файлы|*.*";
 
 }  // namespace say

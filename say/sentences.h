@@ -64,6 +64,7 @@ extern const std::string_view kPictureResized;      // a picture replaced by one
 extern const std::string_view kCharactersLeft;      // characters that may still be typed; the count follows
 extern const std::string_view kFrameOf;             // the frame on show; %1 of %2
 extern const std::string_view kNoGameFolder;        // the content pages wait for a game folder
+extern const std::string_view kFramesSaved;         // every frame saved; the count follows
 extern const std::string_view kGameFolderIs;        // the game folder chosen; its path follows
 
 // Captions.
@@ -74,6 +75,8 @@ extern const std::string_view kReplacingProgress;   // progress of replacing a m
 extern const std::string_view kExtractingProgress;  // progress of extracting; %1 of %2
 extern const std::string_view kGameMenu;            // the menu after "Файл"
 extern const std::string_view kChooseGameFolder;    // its item, the status bar's button and the folder dialog's title
+extern const std::string_view kSaveFramePng;        // its item: the frame on the converter page saved as PNG
+extern const std::string_view kSaveAllFrames;       // its item: every frame of the converter page's image, numbered
 extern const std::string_view kTipNameNotSaved;     // tooltips of the apply buttons, one each
 extern const std::string_view kTipNickNotSaved;
 extern const std::string_view kTipSaveMercTexts;
@@ -90,6 +93,7 @@ extern const std::string_view kTipReplacePicture;
 extern const std::string_view kSlfFilesFilter;
 extern const std::string_view kStiFilesFilter;
 extern const std::string_view kBmpPicturesFilter;
+extern const std::string_view kPngPicturesFilter;
 extern const std::string_view kAllFilesFilter;
 
 }  // namespace say

@@ -57,8 +57,13 @@ class FrameTest : public QObject {
     QCOMPARE(w->MainMenu->actions().front(), w->N1->menuAction());
     QCOMPARE(w->MainMenu->actions()[1], w->N5->menuAction());
     QCOMPARE(w->N5->title(), QStringLiteral("Игра"));
-    QCOMPARE(w->N5->actions(), QList<QAction*>{w->N6});
+    QCOMPARE(w->N5->actions().front(), w->N6);
     QCOMPARE(w->N6->text(), QStringLiteral("Выбрать папку игры…"));
+    // The modders' commands after it.
+    QVERIFY(w->N5->actions().contains(w->StiSavePngAction));
+    QVERIFY(w->N5->actions().contains(w->StiSaveAllFramesAction));
+    QCOMPARE(w->StiSavePngAction->text(), QStringLiteral("Сохранить кадр как PNG…"));
+    QCOMPARE(w->StiSaveAllFramesAction->text(), QStringLiteral("Сохранить все кадры…"));
     QCOMPARE(w->N1->title(), QStringLiteral("Файл"));
     const QList<QAction*> items = w->N1->actions();
     QCOMPARE(items.size(), 3);

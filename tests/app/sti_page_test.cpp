@@ -2,6 +2,7 @@
 // show as an 8-bit BMP of exactly its size.
 
 #include <QScrollBar>
+#include <QStatusBar>
 
 #include "form_internals.h"
 #include "window_fixture.h"
@@ -188,6 +189,58 @@ class StiPageTest : public QObject {
     p.w.dialogs.ThenCancel();
     p.w->StiSaveButton->click();
     QCOMPARE(p.w.messages.shown, QStringList());
+  }
+
+  // The game menu's PNG saves: the frame on show, and every frame numbered from the name
+  // chosen; each file holds its frame's colours exactly.
+  void PngSavesGiveTheFrameOnShowAndEveryFrame() {
+    Page p;
+    const auto frameSizes = std::vector<std::pair<int, int>>{{6, 4}, {5, 3}, {2, 7}};
+    p.Open(p.Write("three.sti", StiImage(frameSizes)));
+    p.w->StiNextButton->click();
+    p.w.dialogs.Then({Q(p.dir / "one.png")});
+    p.w->StiSavePngAction->trigger();
+    QCOMPARE(p.w.dialogs.runs.back().filter, QStringLiteral("Рисунки *.png|*.png"));
+    QCOMPARE(p.w.dialogs.runs.back().defaultExt, QStringLiteral("png"));
+    QCOMPARE(QImage(Q(p.dir / "one.png")).convertToFormat(QImage::Format_RGB32),
+             p.w->StiImage->Picture().convertToFormat(QImage::Format_RGB32));
+
+    fs::create_directories(p.dir / "all");
+    p.w.dialogs.Then({Q(p.dir / "all" / "face.png")});
+    p.w->StiSaveAllFramesAction->trigger();
+    QCOMPARE(p.w.messages.shown, QStringList());
+    QCOMPARE(p.w->statusBar()->currentMessage(), QStringLiteral("Сохранено кадров: 3"));
+    QCOMPARE(p.w->StiFrameIndex, 2);  // the page stays on the frame it showed
+    for (int k = 0; k < 3; ++k) {
+      const QImage back(Q(p.dir / "all" / ("face_00" + std::to_string(k + 1) + ".png")));
+      QCOMPARE(back.size(), QSize(frameSizes[k].first, frameSizes[k].second));
+    }
+    for (int k = 1; k <= 3; ++k) {
+      while (p.w->StiFrameIndex != k) p.w->StiNextButton->click();
+      const QImage back(Q(p.dir / "all" / ("face_00" + std::to_string(k) + ".png")));
+      QCOMPARE(back.convertToFormat(QImage::Format_RGB32),
+               p.w->StiImage->Picture().convertToFormat(QImage::Format_RGB32));
+    }
+    QVERIFY(!fs::exists(p.dir / "all" / "face_004.png"));
+  }
+
+  void PngSavesWithNothingShownOrNowhereToWrite() {
+    Page p;
+    for (QAction* action : {p.w->StiSavePngAction, p.w->StiSaveAllFramesAction}) {
+      p.w.messages.shown.clear();
+      p.w.dialogs.Then({Q(p.dir / "empty.png")});
+      action->trigger();
+      QCOMPARE(p.w.messages.shown, QStringList{QStringLiteral("Нет кадра для сохранения: сначала откройте файл STI.")});
+      QVERIFY(!fs::exists(p.dir / "empty.png"));
+      QVERIFY(!fs::exists(p.dir / "empty_001.png"));
+    }
+    p.Open(p.Write("one.sti", StiImage({{4, 4}})));
+    for (QAction* action : {p.w->StiSavePngAction, p.w->StiSaveAllFramesAction}) {
+      p.w.messages.shown.clear();
+      p.w.dialogs.Then({Q(p.dir / "no such folder" / "frame.png")});
+      action->trigger();
+      QCOMPARE(p.w.messages.shown, QStringList{"Невозможно сохранить файл!"});
+    }
   }
 
   void LargeFrameScrolls() {
