@@ -69,6 +69,7 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   ConnectWeaponPage();
   ConnectStiPage();
   ConnectSlfPage();
+  ConnectPictureIn();
 
   // The game folder: found once, here, before the window is shown.
   GamePath.clear();

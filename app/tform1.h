@@ -97,6 +97,10 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // In it, the converter page's frame saved as PNG, and every frame of its image at once.
   QAction* StiSavePngAction = nullptr;
   QAction* StiSaveAllFramesAction = nullptr;
+  // A picture of any colours in place of the page's picture: in the game menu (the big
+  // portrait, or the weapon's picture) and in each portrait's and picture's context menu.
+  QAction* ReplaceWithPictureAction = nullptr;
+  std::array<QAction*, 5> ReplaceWithPictureItems{};  // PersImage1 to 4, WeaponImage1
   // The status bar below the pages: what the last action did (its message), and on the
   // right the characters left in the focused text, or the frame on show on the STI page;
   // while no game folder is known, a button that chooses one.
@@ -191,6 +195,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // A picture the user chooses put into archive as member, and the member drawn again
   // from there whatever came of it.
   void ReplacePicture(const QString& member, const QString& archive, app::ImageControl* image);
+  void ReplacePictureWithAny(const QString& member, const QString& archive, app::ImageControl* image);
+  void ConnectPictureIn();
+  void ReplaceWithPictureClick();
   // The content pages whose edits a question covers.
   enum EditedPages { kMercPage = 1, kWeaponPage = 2, kBothPages = 3 };
   // Runs handler for each entry the user (or a page) selects in tree. The selection, not

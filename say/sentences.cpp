@@ -45,6 +45,10 @@ const std::string_view kSaveChanges = "Сохранить изменения?";
 const std::string_view kTextWouldLose = "Текст не сохранится целиком: символ «%1» (%2-й по счёту) и всё, что за ним, "
                                         "игра не прочитает.";
 const std::string_view kWriteAnyway = "Записать всё равно? «Нет» — вернуться к правке.";
+const std::string_view kFitToFrame = "Рисунок %1 × %2, а кадр %3 × %4. Вписать рисунок в размер кадра?";
+const std::string_view kFitToFrameDetail = "Да — уменьшить или увеличить с сохранением пропорций; Нет — оставить размер рисунка.";
+const std::string_view kDiffuseColours = "Рассеивать ошибку цвета?";
+const std::string_view kDiffuseColoursDetail = "Да — плавные переходы для фотографий; Нет — каждая точка берёт ближайший цвет палитры.";
 const std::string_view kConfirmDelete = "Удалить из архива файлов: %1?";
 const std::string_view kReadOnlyReason = "Файл доступен только для чтения";
 const std::string_view kNameTooLongReason = "Имя файла в архиве длиннее 255 байт";
@@ -74,6 +78,7 @@ const std::string_view kGameMenu = "Игра";
 const std::string_view kChooseGameFolder = "Выбрать папку игры…";
 const std::string_view kSaveFramePng = "Сохранить кадр как PNG…";
 const std::string_view kSaveAllFrames = "Сохранить все кадры…";
+const std::string_view kReplaceWithPicture = "Заменить рисунком PNG, BMP или JPEG…";
 const std::string_view kTipNameNotSaved = "Имя не сохраняется";
 const std::string_view kTipNickNotSaved = "Ник не сохраняется";
 const std::string_view kTipSaveMercTexts = "Сохранить биографию и доп. информацию";
@@ -90,6 +95,7 @@ const std::string_view kSlfFilesFilter = "Файлы *.slf|*.slf";
 const std::string_view kStiFilesFilter = "Файлы *.sti|*.sti";
 const std::string_view kBmpPicturesFilter = "Рисунки *.bmp|*.bmp";
 const std::string_view kPngPicturesFilter = "Рисунки *.png|*.png";
+const std::string_view kAnyPicturesFilter = "Рисунки *.png *.bmp *.jpg *.jpeg|*.png *.bmp *.jpg *.jpeg";
 const std::string_view kAllFilesFilter = "Все файлы|*.*";
 
 }  // namespace say

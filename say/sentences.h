@@ -46,6 +46,10 @@ extern const std::string_view kNoFrameToSave;       // saving a frame before any
 extern const std::string_view kSaveChanges;         // edits not yet written would be dropped
 extern const std::string_view kTextWouldLose;       // a text loses a character on its next read; %1 the character, %2 its place
 extern const std::string_view kWriteAnyway;         // the detail of kTextWouldLose
+extern const std::string_view kFitToFrame;          // a picture of another size; %1 x %2 the picture, %3 x %4 the frame
+extern const std::string_view kFitToFrameDetail;    // the detail of kFitToFrame
+extern const std::string_view kDiffuseColours;      // spread the colour error while mapping onto the palette?
+extern const std::string_view kDiffuseColoursDetail;  // the detail of kDiffuseColours
 extern const std::string_view kConfirmDelete;       // deleting members; %1 how many
 extern const std::string_view kReadOnlyReason;      // the detail of a refusal: the file is marked read-only
 extern const std::string_view kNameTooLongReason;   // the detail of a refusal: a member name over 255 bytes
@@ -77,6 +81,7 @@ extern const std::string_view kGameMenu;            // the menu after "Файл"
 extern const std::string_view kChooseGameFolder;    // its item, the status bar's button and the folder dialog's title
 extern const std::string_view kSaveFramePng;        // its item: the frame on the converter page saved as PNG
 extern const std::string_view kSaveAllFrames;       // its item: every frame of the converter page's image, numbered
+extern const std::string_view kReplaceWithPicture;  // its item and the pictures' context menus: a PNG, BMP or JPEG in
 extern const std::string_view kTipNameNotSaved;     // tooltips of the apply buttons, one each
 extern const std::string_view kTipNickNotSaved;
 extern const std::string_view kTipSaveMercTexts;
@@ -94,6 +99,7 @@ extern const std::string_view kSlfFilesFilter;
 extern const std::string_view kStiFilesFilter;
 extern const std::string_view kBmpPicturesFilter;
 extern const std::string_view kPngPicturesFilter;
+extern const std::string_view kAnyPicturesFilter;
 extern const std::string_view kAllFilesFilter;
 
 }  // namespace say

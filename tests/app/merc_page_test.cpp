@@ -364,6 +364,79 @@ class MercPageTest : public QObject {
                                                    .arg(kLynxFaces[slot].h));
   }
 
+  // A photograph in place of a portrait, through its context menu: fitted to the frame or
+  // kept as it is, its colours mapped onto the portrait's own palette, holes from alpha.
+  void anyPictureReplacesAPortraitThroughItsContextMenu_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("fit");
+    QTest::addColumn<bool>("diffuse");
+    QTest::newRow("png fitted") << "png" << true << false;
+    QTest::newRow("png as it is, diffused") << "png" << false << true;
+    QTest::newRow("jpg fitted, diffused") << "jpg" << true << true;
+  }
+  void anyPictureReplacesAPortraitThroughItsContextMenu() {
+    QFETCH(QString, format);
+    QFETCH(bool, fit);
+    QFETCH(bool, diffuse);
+    MercGame game;
+    windowtest::TempFolder pictures;
+    QImage photo(40, 30, QImage::Format_RGBA8888);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) photo.setPixelColor(x, y, QColor(x * 6, y * 8, 90, x < 4 && format == "png" ? 0 : 255));
+    const QString file = Q(pictures / ("photo." + format.toStdString()));
+    QVERIFY(photo.save(file));
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);
+    const Bytes before = MemberBytes(game.FacesPath(), FaceName(0, "02"));
+    w.dialogs.Then({Q(pictures / "photo.txt"), file});
+    w.messages.answers = {fit, diffuse};
+
+    QVERIFY(w->PersImage1->actions().contains(w->ReplaceWithPictureItems[0]));
+    w->ReplaceWithPictureItems[0]->trigger();
+
+    QCOMPARE(w.dialogs.runs.front().refused, QStringList{Q(pictures / "photo.txt")});
+    QCOMPARE(w.messages.asked.size(), 2);
+    QCOMPARE(w.messages.asked.front(), U("Рисунок 40 × 30, а кадр %1 × %2. Вписать рисунок в размер кадра?")
+                                           .arg(kLynxFaces[0].w)
+                                           .arg(kLynxFaces[0].h));
+    const Bytes after = MemberBytes(game.FacesPath(), FaceName(0, "02"));
+    QVERIFY(std::equal(before.begin() + 24, before.begin() + 832, after.begin() + 24));  // colours kept
+    const auto got = sti::DecodeFrameFromMemory(after.data(), after.size(), 1);
+    QVERIFY(got.ok());
+    const QSize size = fit ? QSize(kLynxFaces[0].w, kLynxFaces[0].h) : QSize(40, 30);
+    QCOMPARE(QSize(got->frame.width, got->frame.height), size);
+    QCOMPARE(ImageSize(w->PersImage1), size);
+    const int colourCount = before[24] | before[25] << 8;
+    for (int y = 0; y < size.height(); ++y) {
+      for (int x = 0; x < size.width(); ++x) {
+        const int index = got->frame.At(x, y);
+        QVERIFY(index < colourCount);
+        if (!fit && x >= 4) QVERIFY2(index != 0, "an opaque pixel became a hole");
+        if (!fit && x < 4 && format == "png") QCOMPARE(index, 0);
+      }
+    }
+    QCOMPARE(w.messages.shown, w.messages.asked);  // the two questions, and nothing else
+    QCOMPARE(w->statusBar()->currentMessage(), app::Say(say::kPictureReplaced));
+  }
+
+  void anyPictureThatCannotBeReadChangesNothing() {
+    MercGame game;
+    windowtest::TempFolder pictures;
+    windowtest::WriteBytes(pictures / "broken.png", Bytes{'n', 'o', 't'});
+    Window w(Window::Given(game.Path()));
+    Select(w->PersList, 1);
+    const Bytes before = windowtest::ReadBytes(game.FacesPath());
+    w.dialogs.Then({Q(pictures / "broken.png")});
+    w->PageControl->setCurrentWidget(w->PersPage);
+    QVERIFY(w->ReplaceWithPictureAction->isEnabled());
+    w->ReplaceWithPictureAction->trigger();
+    QCOMPARE(windowtest::ReadBytes(game.FacesPath()), before);
+    QCOMPARE(w.messages.shown.size(), 1);
+    QCOMPARE(w.messages.shown.front(), app::Say(say::kBadPicture));
+    w->PageControl->setCurrentWidget(w->SlfPage);
+    QVERIFY(!w->ReplaceWithPictureAction->isEnabled());
+  }
+
   void cancelledPortraitDialogChangesNothing() {
     MercGame game;
     Window w(Window::Given(game.Path()));

@@ -1,0 +1,193 @@
+// A picture of any colours (PNG, BMP, JPEG) put in place of a portrait or a weapon's
+// picture: fitted to the frame's size if the user wishes, mapped onto the colours of the
+// picture it replaces, and written as that image with only its first frame changed.
+
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+#include "app/application.h"
+#include "app/real_path.h"
+#include "app/tform1.h"
+#include "base/path.h"
+#include "base/replace.h"
+#include "base/text.h"
+#include "slf/archive.h"
+#include "sti/colour_map.h"
+#include "sti/decoder.h"
+#include "sti/writer.h"
+
+namespace app {
+
+namespace {
+
+base::Status Unreadable(const QString& why) {
+  return base::Status::Fail(base::ErrorKind::InvalidArgument, why.toStdString());
+}
+
+sti::TrueColourPicture FromImage(const QImage& image) {
+  const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+  sti::TrueColourPicture out;
+  out.width = rgba.width();
+  out.height = rgba.height();
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+  for (int y = 0; y < out.height; ++y) {
+    std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * out.width, rgba.constScanLine(y),
+                static_cast<std::size_t>(out.width) * 4);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The picture in the file, turned as a photograph's orientation says.
+base::Result<QImage> ReadAnyPicture(const QString& path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QImage image = reader.read();
+  if (image.isNull()) return Unreadable(reader.errorString());
+  return image;
+}
+
+// Scaled smoothly to fit width x height with its aspect ratio kept, centred on
+// transparent margins.
+QImage FitToFrame(const QImage& image, int width, int height) {
+  const QImage scaled = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied)
+                            .scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGBA8888);
+  QImage canvas(width, height, QImage::Format_RGBA8888);
+  canvas.fill(Qt::transparent);
+  const int left = (width - scaled.width()) / 2, top = (height - scaled.height()) / 2;
+  for (int y = 0; y < scaled.height(); ++y) {
+    std::memcpy(canvas.scanLine(top + y) + 4 * left, scaled.constScanLine(y), static_cast<std::size_t>(scaled.width()) * 4);
+  }
+  return canvas;
+}
+
+}  // namespace app
+
+namespace {
+
+bool IsPictureFile(const QString& path) {
+  const QString name = app::FileNamePart(path);
+  const qsizetype dot = name.lastIndexOf('.');
+  const QString ext = dot < 0 ? QString() : name.mid(dot).toLower();
+  return ext == QLatin1String(".png") || ext == QLatin1String(".bmp") || ext == QLatin1String(".jpg") ||
+         ext == QLatin1String(".jpeg");
+}
+
+}  // namespace
+
+void TForm1::ReplacePictureWithAny(const QString& member, const QString& archive, app::ImageControl* image) {
+  OpenDialog.DefaultExt = QStringLiteral("png");
+  OpenDialog.Filter = app::Say(say::kAnyPicturesFilter);
+  OpenDialog.OnCanClose = [](app::DialogSetup* sender, bool& canClose) {
+    if (!IsPictureFile(sender->FileName)) canClose = false;
+  };
+  const std::optional<QString> chosen = dialogRunner.RunOpen(OpenDialog);
+  if (!chosen) return;
+  const std::optional<std::string> name = TextForCore(member);
+  if (!name) return;
+
+  // The image as the archive holds it now.
+  std::vector<std::uint8_t> old;
+  {
+    auto opened = slf::Archive::Open(app::RealPath(GamePath, archive));
+    if (!opened) {
+      ShowFailure(say::kCannotOpenPicture, opened.status());
+      return;
+    }
+    const auto index = opened->Find(*name);
+    if (!index) {
+      ShowFailure(say::kCannotOpenPicture, base::Status::Fail(base::ErrorKind::NotFound, member.toStdString()));
+      return;
+    }
+    const base::Status read = opened->ReadMember(opened->Entry(*index), [&](std::int64_t, std::span<const std::uint8_t> chunk) {
+      old.insert(old.end(), chunk.begin(), chunk.end());
+      return base::Status::Ok();
+    });
+    if (!read.ok()) {
+      ShowFailure(say::kCannotOpenPicture, read);
+      return;
+    }
+  }
+  const auto frame = sti::DecodeFrameFromMemory(old.data(), old.size(), 1);
+  if (!frame.ok() || frame->outcome != sti::Outcome::Decoded) {
+    ShowMessage(app::Say(say::kPictureDamaged));
+    return;
+  }
+
+  auto picture = app::ReadAnyPicture(*chosen);
+  if (!picture.ok()) {
+    ShowFailure(say::kBadPicture, picture.status());
+    return;
+  }
+  QImage source = *picture;
+  const int width = frame->frame.width, height = frame->frame.height;
+  if (source.size() != QSize(width, height) &&
+      messages.Ask(app::Say(say::kFitToFrame).arg(source.width()).arg(source.height()).arg(width).arg(height),
+                   app::Say(say::kFitToFrameDetail))) {
+    source = app::FitToFrame(source, width, height);
+  }
+  const bool diffuse = messages.Ask(app::Say(say::kDiffuseColours), app::Say(say::kDiffuseColoursDetail));
+  const sti::TrueColourPicture colours = app::FromImage(source);
+  const auto indices = sti::MapToPalette(colours, frame->frame.colours, std::min(frame->colourCount, 256),
+                                         diffuse ? sti::Dither::Diffuse : sti::Dither::None);
+  if (!indices.ok()) {
+    ShowFailure(say::kCannotModify, indices.status());
+    return;
+  }
+  const auto replaced = sti::ReplaceFrame(old, 1, sti::FrameToWrite{colours.width, colours.height, *indices});
+  if (!replaced.ok()) {
+    ShowFailure(say::kCannotModify, replaced.status());
+    return;
+  }
+  // The new image goes in through the archive's own replacement, from a file of its own.
+  QTemporaryDir work;
+  const std::filesystem::path file = base::PathFromUtf8(work.path().toStdString()) / "picture.sti";
+  if (base::Status st = work.isValid() ? base::WriteFileWhole(file, *replaced)
+                                       : base::Status::Fail(base::ErrorKind::OpenFailed, "no temporary folder");
+      !st.ok()) {
+    ShowFailure(say::kCannotModify, st);
+    return;
+  }
+  const bool done = ReplaceInSlf(member, QString::fromStdString(base::PathToUtf8(file)), archive);
+  LoadStiImage(member, archive, image, 1);
+  if (done) ShowStatus(app::Say(say::kPictureReplaced));
+}
+
+void TForm1::ConnectPictureIn() {
+  ReplaceWithPictureAction = N5->addAction(app::Say(say::kReplaceWithPicture));
+  ReplaceWithPictureAction->setObjectName(QStringLiteral("ReplaceWithPictureAction"));
+  connect(ReplaceWithPictureAction, &QAction::triggered, this, app::Guarded(this, &TForm1::ReplaceWithPictureClick));
+  const auto follow = [this] {
+    const QWidget* page = PageControl->currentWidget();
+    ReplaceWithPictureAction->setEnabled(page == PersPage || page == WeaponPage);
+  };
+  follow();
+  connect(PageControl, &QTabWidget::currentChanged, this, app::Guarded(follow));
+  app::ImageControl* const images[5] = {PersImage1, PersImage2, PersImage3, PersImage4, WeaponImage1};
+  for (std::size_t i = 0; i < 5; ++i) {
+    QAction* item = new QAction(app::Say(say::kReplaceWithPicture), images[i]);
+    images[i]->addAction(item);
+    images[i]->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ReplaceWithPictureItems[i] = item;
+    connect(item, &QAction::triggered, this, app::Guarded([this, i, image = images[i]] {
+              if (i < 4) {
+                ReplacePictureWithAny(MercFaceMembers[i], MercFacesArchive, image);
+              } else {
+                ReplacePictureWithAny(WeaponImageMember, WeaponImagesArchive, image);
+              }
+            }));
+  }
+}
+
+void TForm1::ReplaceWithPictureClick() {
+  if (PageControl->currentWidget() == WeaponPage) {
+    ReplacePictureWithAny(WeaponImageMember, WeaponImagesArchive, WeaponImage1);
+  } else if (PageControl->currentWidget() == PersPage) {
+    ReplacePictureWithAny(MercFaceMembers[0], MercFacesArchive, PersImage1);
+  }
+}
