@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "app/application.h"
@@ -131,18 +133,40 @@ void TForm1::ReplacePictureWithAny(const QString& member, const QString& archive
                    app::Say(say::kFitToFrameDetail))) {
     source = app::FitToFrame(source, width, height);
   }
-  const bool diffuse = messages.Ask(app::Say(say::kDiffuseColours), app::Say(say::kDiffuseColoursDetail));
   const sti::TrueColourPicture colours = app::FromImage(source);
-  const auto indices = sti::MapToPalette(colours, frame->frame.colours, std::min(frame->colourCount, 256),
-                                         diffuse ? sti::Dither::Diffuse : sti::Dither::None);
+  const int colourCount = std::min(frame->colourCount, 256);
+  std::array<sti::Rgb, 256> palette = frame->frame.colours;
+  int mapCount = colourCount;
+  // A palette of its own only where no other frame shares the palette; colour 0, the
+  // transparent one, stays as it was.
+  const bool ownPalette = frame->frameCount == 1 && colourCount >= 2 &&
+                          messages.Ask(app::Say(say::kMakePalette), app::Say(say::kMakePaletteDetail));
+  if (ownPalette) {
+    const sti::MadePalette made = sti::QuantisePalette({&colours}, colourCount - 1);
+    std::copy(made.colours.begin() + 1, made.colours.begin() + made.colourCount, palette.begin() + 1);
+    mapCount = std::max(made.colourCount, 2);
+  }
+  const bool diffuse = messages.Ask(app::Say(say::kDiffuseColours), app::Say(say::kDiffuseColoursDetail));
+  const auto indices =
+      sti::MapToPalette(colours, palette, mapCount, diffuse ? sti::Dither::Diffuse : sti::Dither::None);
   if (!indices.ok()) {
     ShowFailure(say::kCannotModify, indices.status());
     return;
   }
-  const auto replaced = sti::ReplaceFrame(old, 1, sti::FrameToWrite{colours.width, colours.height, *indices});
+  auto replaced = sti::ReplaceFrame(old, 1, sti::FrameToWrite{colours.width, colours.height, *indices});
   if (!replaced.ok()) {
     ShowFailure(say::kCannotModify, replaced.status());
     return;
+  }
+  if (ownPalette) {
+    std::vector<std::uint8_t>& bytes = *replaced;
+    for (int i = 1; i < mapCount; ++i) {
+      const sti::Rgb& c = palette[static_cast<std::size_t>(i)];
+      const std::size_t at = static_cast<std::size_t>(sti::kHeaderSize) + 3 * static_cast<std::size_t>(i);
+      bytes[at] = c.r;
+      bytes[at + 1] = c.g;
+      bytes[at + 2] = c.b;
+    }
   }
   // The new image goes in through the archive's own replacement, from a file of its own.
   QTemporaryDir work;

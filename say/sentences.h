@@ -48,6 +48,8 @@ extern const std::string_view kTextWouldLose;       // a text loses a character 
 extern const std::string_view kWriteAnyway;         // the detail of kTextWouldLose
 extern const std::string_view kFitToFrame;          // a picture of another size; %1 x %2 the picture, %3 x %4 the frame
 extern const std::string_view kFitToFrameDetail;    // the detail of kFitToFrame
+extern const std::string_view kMakePalette;         // a palette made for a single-frame picture, in place of its own?
+extern const std::string_view kMakePaletteDetail;   // the detail of kMakePalette
 extern const std::string_view kDiffuseColours;      // spread the colour error while mapping onto the palette?
 extern const std::string_view kDiffuseColoursDetail;  // the detail of kDiffuseColours
 extern const std::string_view kConfirmDelete;       // deleting members; %1 how many

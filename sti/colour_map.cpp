@@ -143,8 +143,8 @@ Rgb Mean(const std::vector<Counted>& colours, const Box& box) {
 
 }  // namespace
 
-MadePalette QuantisePalette(const std::vector<const TrueColourPicture*>& pictures) {
-  constexpr std::size_t kMade = 255;
+MadePalette QuantisePalette(const std::vector<const TrueColourPicture*>& pictures, int most) {
+  const std::size_t kMade = static_cast<std::size_t>(std::clamp(most, 1, 255));
   std::unordered_map<std::uint32_t, std::uint64_t> counts;
   for (const TrueColourPicture* picture : pictures) {
     for (const Rgba& p : picture->pixels) {

@@ -41,12 +41,13 @@ base::Result<std::vector<std::uint8_t>> MapToPalette(const TrueColourPicture& pi
                                                      Dither dither);
 
 // A palette made for the given pictures' opaque pixels: colour 0 black (transparent), then
-// every distinct colour when there are at most 255, else 255 colours by median cut.
+// every distinct colour when there are at most `most` (1 to 255), else that many by
+// median cut.
 struct MadePalette {
   std::array<Rgb, 256> colours{};
   int colourCount = 1;  // 0 and the colours made
 };
-MadePalette QuantisePalette(const std::vector<const TrueColourPicture*>& pictures);
+MadePalette QuantisePalette(const std::vector<const TrueColourPicture*>& pictures, int most = 255);
 
 // The mean distance (Euclidean, in RGB units) between each opaque pixel and the colour it
 // was given; 0 for a picture without opaque pixels. The measure by which mappers compare.

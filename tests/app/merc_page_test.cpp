@@ -370,14 +370,17 @@ class MercPageTest : public QObject {
     QTest::addColumn<QString>("format");
     QTest::addColumn<bool>("fit");
     QTest::addColumn<bool>("diffuse");
-    QTest::newRow("png fitted") << "png" << true << false;
-    QTest::newRow("png as it is, diffused") << "png" << false << true;
-    QTest::newRow("jpg fitted, diffused") << "jpg" << true << true;
+    QTest::addColumn<bool>("ownPalette");
+    QTest::newRow("png fitted") << "png" << true << false << false;
+    QTest::newRow("png as it is, diffused") << "png" << false << true << false;
+    QTest::newRow("jpg fitted, diffused") << "jpg" << true << true << false;
+    QTest::newRow("png as it is, its own palette") << "png" << false << false << true;
   }
   void anyPictureReplacesAPortraitThroughItsContextMenu() {
     QFETCH(QString, format);
     QFETCH(bool, fit);
     QFETCH(bool, diffuse);
+    QFETCH(bool, ownPalette);
     MercGame game;
     windowtest::TempFolder pictures;
     QImage photo(40, 30, QImage::Format_RGBA8888);
@@ -389,18 +392,21 @@ class MercPageTest : public QObject {
     Select(w->PersList, 1);
     const Bytes before = MemberBytes(game.FacesPath(), FaceName(0, "02"));
     w.dialogs.Then({Q(pictures / "photo.txt"), file});
-    w.messages.answers = {fit, diffuse};
+    w.messages.answers = {fit, ownPalette, diffuse};
 
     QVERIFY(w->PersImage1->actions().contains(w->ReplaceWithPictureItems[0]));
     w->ReplaceWithPictureItems[0]->trigger();
 
     QCOMPARE(w.dialogs.runs.front().refused, QStringList{Q(pictures / "photo.txt")});
-    QCOMPARE(w.messages.asked.size(), 2);
+    QCOMPARE(w.messages.asked.size(), 3);  // the size, a palette of its own (one frame), diffusion
     QCOMPARE(w.messages.asked.front(), U("Рисунок 40 × 30, а кадр %1 × %2. Вписать рисунок в размер кадра?")
                                            .arg(kLynxFaces[0].w)
                                            .arg(kLynxFaces[0].h));
     const Bytes after = MemberBytes(game.FacesPath(), FaceName(0, "02"));
-    QVERIFY(std::equal(before.begin() + 24, before.begin() + 832, after.begin() + 24));  // colours kept
+    // The colours kept, or with a palette of its own every colour but the transparent one
+    // may change.
+    QVERIFY(std::equal(before.begin() + 24, before.begin() + (ownPalette ? 67 : 832), after.begin() + 24));
+    QCOMPARE(!std::equal(before.begin() + 67, before.begin() + 832, after.begin() + 67), ownPalette);
     const auto got = sti::DecodeFrameFromMemory(after.data(), after.size(), 1);
     QVERIFY(got.ok());
     const QSize size = fit ? QSize(kLynxFaces[0].w, kLynxFaces[0].h) : QSize(40, 30);
@@ -415,7 +421,21 @@ class MercPageTest : public QObject {
         if (!fit && x < 4 && format == "png") QCOMPARE(index, 0);
       }
     }
-    QCOMPARE(w.messages.shown, w.messages.asked);  // the two questions, and nothing else
+    if (ownPalette) {
+      // A palette made for the picture keeps it close: the mean distance of its opaque pixels.
+      double error = 0;
+      int n = 0;
+      for (int y = 0; y < 30; ++y) {
+        for (int x = 4; x < 40; ++x) {
+          const sti::Rgb c = got->frame.colours[got->frame.At(x, y)];
+          const QColor want = photo.pixelColor(x, y);
+          error += std::hypot(c.r - want.red(), c.g - want.green(), c.b - want.blue());
+          ++n;
+        }
+      }
+      QVERIFY2(error / n < 6, qPrintable(QString::number(error / n)));
+    }
+    QCOMPARE(w.messages.shown, w.messages.asked);  // the questions, and nothing else
     QCOMPARE(w->statusBar()->currentMessage(), app::Say(say::kPictureReplaced));
   }
 

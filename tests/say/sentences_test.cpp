@@ -69,6 +69,8 @@ const std::vector<Entry>& Entries() {
       {"kWriteAnyway", say::kWriteAnyway, "Записать всё равно? «Нет» — вернуться к правке."},
       {"kFitToFrame", say::kFitToFrame, "Рисунок %1 × %2, а кадр %3 × %4. Вписать рисунок в размер кадра?"},
       {"kFitToFrameDetail", say::kFitToFrameDetail, "Да — уменьшить или увеличить с сохранением пропорций; Нет — оставить размер рисунка."},
+      {"kMakePalette", say::kMakePalette, "Составить для рисунка новую палитру?"},
+      {"kMakePaletteDetail", say::kMakePaletteDetail, "Да — цвета подбираются по рисунку, прозрачный цвет остаётся прежним; Нет — рисунок берёт цвета прежнего."},
       {"kDiffuseColours", say::kDiffuseColours, "Рассеивать ошибку цвета?"},
       {"kDiffuseColoursDetail", say::kDiffuseColoursDetail, "Да — плавные переходы для фотографий; Нет — каждая точка берёт ближайший цвет палитры."},
       {"kConfirmDelete", say::kConfirmDelete, "Удалить из архива файлов: %1?"},

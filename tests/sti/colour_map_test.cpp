@@ -155,6 +155,10 @@ TEST(QuantisePalette, MakesAPaletteThatBeatsAFixedOneOnAPhotograph) {
   const double madeError = sti::MeanColourError(photo, *mapped, made.colours);
   EXPECT_LT(madeError, 16.0);
   EXPECT_LT(madeError, sti::MeanColourError(photo, *cube, Cube()));
+  // An image of fewer colours gets no more than it holds.
+  const sti::MadePalette few = sti::QuantisePalette({&photo}, 15);
+  EXPECT_EQ(few.colourCount, 16);
+  for (std::size_t i = 16; i < 256; ++i) ASSERT_EQ(few.colours[i], (Rgb{})) << i;
 }
 
 }  // namespace
