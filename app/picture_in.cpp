@@ -179,7 +179,13 @@ void TForm1::ReplacePictureWithAny(const QString& member, const QString& archive
   }
   const bool done = ReplaceInSlf(member, QString::fromStdString(base::PathToUtf8(file)), archive);
   LoadStiImage(member, archive, image, 1);
-  if (done) ShowStatus(app::Say(say::kPictureReplaced));
+  if (!done) return;
+  // A picture kept at another size goes in as it is; the status bar names both sizes.
+  if (colours.width != width || colours.height != height) {
+    ShowStatus(app::Say(say::kPictureResized).arg(width).arg(height).arg(colours.width).arg(colours.height));
+  } else {
+    ShowStatus(app::Say(say::kPictureReplaced));
+  }
 }
 
 void TForm1::ConnectPictureIn() {

@@ -192,7 +192,8 @@ base::Result<QImage> ReadImage(std::span<const std::uint8_t> bytes, bool jpeg) {
   // A JPEG ends with its end-of-image marker.
   if (format == "jpeg" && (bytes.size() < 4 || bytes[bytes.size() - 2] != 0xFF || bytes[bytes.size() - 1] != 0xD9))
     return Refuse("the JPEG file is cut short");
-  reader.setAutoTransform(true);
+  // A photograph stands as its camera says; a palette picture is taken exactly as stored.
+  reader.setAutoTransform(jpeg);
   QImage image;
   {
     QuietStderr quietStderr;

@@ -436,7 +436,9 @@ class MercPageTest : public QObject {
       QVERIFY2(error / n < 6, qPrintable(QString::number(error / n)));
     }
     QCOMPARE(w.messages.shown, w.messages.asked);  // the questions, and nothing else
-    QCOMPARE(w->statusBar()->currentMessage(), app::Say(say::kPictureReplaced));
+    QCOMPARE(w->statusBar()->currentMessage(),
+             fit ? app::Say(say::kPictureReplaced)
+                 : U("Рисунок заменён: был %1 × %2, стал 40 × 30").arg(kLynxFaces[0].w).arg(kLynxFaces[0].h));
   }
 
   void anyPictureThatCannotBeReadChangesNothing() {
