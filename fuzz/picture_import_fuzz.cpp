@@ -1,6 +1,8 @@
 // Picture import as k2tool's "sti import" does it: arbitrary bytes read by Qt as a BMP or PNG
 // into an indexed picture, then encoded as an STI image. Whatever the file says, the picture
-// holds exactly its pixels, and the image decodes back to the same pixels and colours.
+// holds exactly its pixels, and the image decodes back to the same pixels and colours. Read
+// as a picture of any colours (JPEG too), its pixels map onto a palette with holes from
+// alpha alone and no colour past the palette's count.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 #include "cli/picture_io.h"
 #include "fuzz/fuzz_support.h"
+#include "sti/colour_map.h"
 #include "sti/decoder.h"
 #include "sti/writer.h"
 
@@ -57,14 +60,29 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A picture that Qt unpacks to many pixels costs the work below time in proportion to its
+  // pixels, not to anything the input holds; the fuzzer does better with more inputs.
+  constexpr std::int64_t kRoundTripPixels = std::int64_t{1} << 16;
+
+  if (const auto colours = cli::DecodeTrueColour({data, size})) {
+    const sti::TrueColourPicture& c = *colours;
+    if (c.width < 1 || c.height < 1 || c.pixels.size() != static_cast<std::size_t>(c.width) * c.height) std::abort();
+    if (static_cast<std::int64_t>(c.width) * c.height <= kRoundTripPixels) {
+      constexpr int kCount = 17;
+      const auto indices = sti::MapToPalette(c, Picture(1, 1, false).colours, kCount, sti::Dither::Diffuse);
+      if (!indices) std::abort();
+      for (std::size_t i = 0; i < c.pixels.size(); ++i) {
+        const std::uint8_t index = (*indices)[i];
+        if (index >= kCount || (index == 0) != (c.pixels[i].a < sti::kOpaqueAlpha)) std::abort();
+      }
+    }
+  }
+
   const auto picture = cli::DecodePicture({data, size});
   if (!picture) return 0;
   const cli::IndexedPicture& p = *picture;
   if (p.width < 1 || p.height < 1 || p.pixels.size() != static_cast<std::size_t>(p.width) * p.height) std::abort();
 
-  // A picture that Qt unpacks to many pixels costs the round trip below time in proportion to
-  // its pixels, not to anything the input holds; the fuzzer does better with more inputs.
-  constexpr std::int64_t kRoundTripPixels = std::int64_t{1} << 16;
   const bool fitsAnImage = p.width <= sti::kMaxDimension && p.height <= sti::kMaxDimension;
   if (fitsAnImage && static_cast<std::int64_t>(p.width) * p.height > kRoundTripPixels) return 0;
 
