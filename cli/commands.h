@@ -27,6 +27,11 @@ int EdtRead(const std::string& archive, const std::string& member, std::int32_t 
 int EdtWrite(const std::string& archive, const std::string& member, std::int32_t offset, std::int32_t length,
              const std::string& text);
 
+// Keeps the archive's original in the store before a change (--backup).
+int KeepBackup(const std::string& archive);
+int BackupList(const std::vector<std::string>& archives);
+int BackupRestore(const std::vector<std::string>& archives);
+
 int MercList();
 int WeaponList();
 

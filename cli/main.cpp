@@ -84,7 +84,10 @@ int Run(int argc, char** argv) {
   std::string archive, file, member, dir = ".", text, name, output;
   std::optional<std::string> asName, from;
   std::vector<std::string> members, inputs;
-  bool longForm = false, keepFolders = false;
+  bool longForm = false, keepFolders = false, backup = false;
+  const auto offerBackup = [&](CLI::App* command) {
+    command->add_flag("--backup", backup, "сначала сохранить оригинал архива в резервных копиях, если его там ещё нет");
+  };
   std::int32_t offset = 0, length = 0;
   int frame = 1;
 
@@ -108,21 +111,25 @@ int Run(int argc, char** argv) {
   add->add_option("ARCHIVE", archive, "архив")->required();
   add->add_option("FILE", file, "добавляемый файл")->required();
   add->add_option("--as", asName, "имя в архиве (по умолчанию имя файла)");
+  offerBackup(add);
   add->callback([&] { run = [&] { return cli::SlfAdd(archive, file, asName); }; });
 
   auto* del = slf->add_subcommand("delete", "удалить файлы из архива и пересобрать его");
   del->add_option("ARCHIVE", archive, "архив")->required();
   del->add_option("MEMBER", members, "имена удаляемых файлов")->required();
+  offerBackup(del);
   del->callback([&] { run = [&] { return cli::SlfDelete(archive, members); }; });
 
   auto* repack = slf->add_subcommand("repack", "пересобрать архив со всеми его файлами");
   repack->add_option("ARCHIVE", archive, "архив")->required();
+  offerBackup(repack);
   repack->callback([&] { run = [&] { return cli::SlfRepack(archive); }; });
 
   auto* replace = slf->add_subcommand("replace", "заменить содержимое файла архива и пересобрать архив");
   replace->add_option("ARCHIVE", archive, "архив")->required();
   replace->add_option("MEMBER", member, "имя файла в архиве")->required();
   replace->add_option("FILE", file, "файл с новым содержимым")->required();
+  offerBackup(replace);
   replace->callback([&] { run = [&] { return cli::SlfReplace(archive, member, file); }; });
 
   auto* recover =
@@ -182,6 +189,7 @@ int Run(int argc, char** argv) {
   auto* write = edt->add_subcommand("write", "записать текст в поле (LENGTH + 2 байта на месте)");
   AddField(write);
   write->add_option("TEXT", text, "текст (после -- может начинаться с -)")->required();
+  offerBackup(write);
   write->callback([&] { run = [&] { return cli::EdtWrite(archive, member, offset, length, text); }; });
 
   // tables
@@ -191,6 +199,15 @@ int Run(int argc, char** argv) {
   CLI::App* weapon = app.add_subcommand("weapon", "встроенная таблица оружия");
   weapon->require_subcommand(1);
   weapon->add_subcommand("list", "строки таблицы через табуляцию")->callback([&] { run = cli::WeaponList; });
+
+  CLI::App* backups = app.add_subcommand("backup", "резервные копии архивов (оригиналы до первого изменения)");
+  backups->require_subcommand(1);
+  auto* backupList = backups->add_subcommand("list", "архив, копия и её размер в байтах через табуляцию");
+  backupList->add_option("ARCHIVE", members, "архивы (по умолчанию все)");
+  backupList->callback([&] { run = [&] { return cli::BackupList(members); }; });
+  auto* backupRestore = backups->add_subcommand("restore", "вернуть архивам их оригиналы");
+  backupRestore->add_option("ARCHIVE", members, "архивы")->required();
+  backupRestore->callback([&] { run = [&] { return cli::BackupRestore(members); }; });
 
   auto* demo = app.add_subcommand("demo", "создать демонстрационную папку игры");
   demo->add_option("DIR", dir, "папка")->required();
@@ -218,7 +235,11 @@ int Run(int argc, char** argv) {
     std::cerr << "k2tool: " << e.what() << "\n\n" << app.help();
     return cli::kBadUsage;
   }
-  return run ? Printed(run()) : cli::kBadUsage;
+  if (!run) return cli::kBadUsage;
+  if (backup) {
+    if (const int status = cli::KeepBackup(archive); status != cli::kDone) return status;
+  }
+  return Printed(run());
 }
 
 }  // namespace

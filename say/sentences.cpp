@@ -26,6 +26,10 @@ const std::string_view kCannotDecode = "Невозможно раскодиро�
 const std::string_view kNoSuchFrame = "Такого кадра в изображении нет";
 const std::string_view kNoPictures = "Импорт и экспорт картинок недоступны";
 const std::string_view kCannotPrint = "Невозможно вывести данные";
+const std::string_view kCannotBackUp = "Невозможно сохранить резервную копию архива";
+const std::string_view kNoBackup = "Резервной копии архива нет";
+const std::string_view kCannotRestore = "Невозможно восстановить оригинал архива";
+const std::string_view kCannotReadBackups = "Невозможно прочитать резервные копии";
 
 const std::string_view kGameNotFound =
     "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена.";

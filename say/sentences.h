@@ -32,6 +32,10 @@ extern const std::string_view kCannotDecode;        // an STI image cannot be de
 extern const std::string_view kNoSuchFrame;         // the frame asked for is past the image's frames
 extern const std::string_view kNoPictures;          // a build without Qt, or a k2tool without its picture module
 extern const std::string_view kCannotPrint;         // standard output did not take the output
+extern const std::string_view kCannotBackUp;        // the original of an archive cannot be kept
+extern const std::string_view kNoBackup;            // an archive has no kept original
+extern const std::string_view kCannotRestore;       // an original cannot be put back
+extern const std::string_view kCannotReadBackups;   // the store of originals cannot be read
 
 // The editor.
 extern const std::string_view kGameNotFound;        // the registry does not know the game
