@@ -56,6 +56,7 @@ bool TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
   const std::filesystem::path source = base::PathFromUtf8(dialogRunner.ConfirmedFolder().toStdString()) /
                                        base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*name)));
   const std::filesystem::path real = app::RealPath(GamePath, archive);
+  if (!KeepOriginalBeforeChange(real)) return false;
   const auto add = [&](const slf::Progress& progress) { return slf::AddFileToSlf(real, *name, source, progress); };
   const base::Status status = WithProgress(say::kAddingProgress, add);
   if (status.kind() == base::ErrorKind::Cancelled) {
@@ -90,6 +91,7 @@ bool TForm1::DeleteFromSlf(const QString& archive, const QStringList& names, std
     list.push_back(app::ToCp1251(n).value_or(std::string()));
   }
   const std::filesystem::path real = app::RealPath(GamePath, archive);
+  if (!KeepOriginalBeforeChange(real)) return false;
   const auto remove = [&](const slf::Progress& progress) {
     return slf::DeleteFromSlf(real, list, progress, dropped);
   };
@@ -111,6 +113,7 @@ bool TForm1::ReplaceInSlf(const QString& member, const QString& file, const QStr
   if (!name) return false;
   const std::filesystem::path real = app::RealPath(GamePath, archive);
   const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
+  if (!KeepOriginalBeforeChange(real)) return false;
   const auto replace = [&](const slf::Progress& progress) { return slf::ReplaceInSlf(*name, source, real, progress); };
   const base::Status status = WithProgress(say::kReplacingProgress, replace);
   if (status.kind() == base::ErrorKind::Cancelled) {
@@ -179,6 +182,7 @@ bool TForm1::WriteEdtText(const QString& text, std::int32_t& offset, std::size_t
     return false;
   }
   offset = static_cast<std::int32_t>(field.position.absolute);
+  if (!KeepOriginalBeforeChange(real)) return false;
   if (const base::Status written = edt::WriteEdtText(*bytes, field.position, length, real); !written.ok()) {
     ShowFailure(say::kCannotChangeTexts, written);
     return false;

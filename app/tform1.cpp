@@ -64,6 +64,11 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   connect(N2, &QAction::triggered, this, app::Guarded(this, &TForm1::N2Click));
   connect(N4, &QAction::triggered, this, app::Guarded(this, &TForm1::N4Click));
   connect(N6, &QAction::triggered, this, app::Guarded(this, &TForm1::N6Click));
+  keepOriginals = app::KeepsOriginals();
+  N7->setChecked(keepOriginals);
+  connect(N7, &QAction::triggered, this, app::Guarded(this, &TForm1::N7Click));
+  connect(N8, &QAction::triggered, this, app::Guarded(this, &TForm1::N8Click));
+  connect(N9, &QAction::triggered, this, app::Guarded(this, &TForm1::N9Click));
   connect(StatusChooseFolder, &QPushButton::clicked, this, app::Guarded(this, &TForm1::N6Click));
   ConnectMercPage();
   ConnectWeaponPage();
@@ -160,6 +165,14 @@ void TForm1::BuildFrame() {
   N5->setObjectName(QStringLiteral("N5"));
   N6 = N5->addAction(app::Say(say::kChooseGameFolder));
   N6->setObjectName(QStringLiteral("N6"));
+  N5->addSeparator();
+  N7 = N5->addAction(app::Say(say::kKeepOriginals));
+  N7->setObjectName(QStringLiteral("N7"));
+  N7->setCheckable(true);
+  N8 = N5->addAction(app::Say(say::kRestoreOriginals));
+  N8->setObjectName(QStringLiteral("N8"));
+  N9 = N5->addAction(app::Say(say::kDeleteBackups));
+  N9->setObjectName(QStringLiteral("N9"));
   MainMenu->addMenu(N5);
   auto* altStyle = new AltOpensMenuStyle;
   altStyle->setParent(this);  // outlives the menu bar, which only uses it

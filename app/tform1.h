@@ -94,6 +94,11 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // commands go into it as well.
   QMenu* N5 = nullptr;
   QAction* N6 = nullptr;
+  // The originals of archives: the switch that keeps them (N7, checkable), putting them
+  // back (N8), deleting them (N9); see app/originals.cpp.
+  QAction* N7 = nullptr;
+  QAction* N8 = nullptr;
+  QAction* N9 = nullptr;
   // The status bar below the pages: what the last action did (its message), and on the
   // right the characters left in the focused text, or the frame on show on the STI page;
   // while no game folder is known, a button that chooses one.
@@ -146,6 +151,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void N2Click();
   void N4Click();
   void N6Click();
+  void N7Click();
+  void N8Click();
+  void N9Click();
 
  public:
   // The can-close checks of OpenDialog: archives, and STI pictures.
@@ -230,6 +238,13 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // The content pages enabled only with a game folder; the status bar says when not.
   void UpdateGameFolderState();
 
+  // ---- Originals of archives (app/originals.cpp) -------------------------------------
+  // Keeps the archive's original before the window's first change to it, while the switch
+  // is on; when that fails, asks whether to go on without one. False: nothing may change.
+  bool KeepOriginalBeforeChange(const std::filesystem::path& archive);
+  // Both content pages read their shown entry again, and the manager its list.
+  void ReadPagesAgain();
+
   // ---- The status bar ---------------------------------------------------------------
   void ShowStatus(const QString& text);
   void UpdateStatusDetail();
@@ -266,6 +281,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // How the long operations (extraction, add, rebuilds) tell their progress and learn of
   // a cancel; empty for the progress dialog. The tests put a scripted one here.
   std::function<bool(std::int64_t done, std::int64_t total)> scriptedProgress;
+  bool keepOriginals = true;  // N7, as remembered
 };
 
 // The program's main window.

@@ -53,6 +53,12 @@ extern const std::string_view kConfirmDelete;       // deleting members; %1 how 
 extern const std::string_view kReadOnlyReason;      // the detail of a refusal: the file is marked read-only
 extern const std::string_view kNameTooLongReason;   // the detail of a refusal: a member name over 255 bytes
 extern const std::string_view kDiskFullReason;      // the detail of a refusal: the disk is full
+extern const std::string_view kGoOnWithoutBackup;   // an archive's original cannot be kept before a change; the reason follows
+extern const std::string_view kConfirmRestore;      // putting every kept original back; the list follows
+extern const std::string_view kConfirmDeleteBackups;  // deleting every kept original; the list follows
+extern const std::string_view kBackupsTake;         // the list's last line; %1 the bytes the store takes
+extern const std::string_view kNoBackups;           // the store holds no originals
+extern const std::string_view kCannotDeleteBackups; // a kept original cannot be deleted
 
 // The status bar.
 extern const std::string_view kSaved;               // texts written
@@ -68,6 +74,8 @@ extern const std::string_view kCharactersLeft;      // characters that may still
 extern const std::string_view kFrameOf;             // the frame on show; %1 of %2
 extern const std::string_view kNoGameFolder;        // the content pages wait for a game folder
 extern const std::string_view kGameFolderIs;        // the game folder chosen; its path follows
+extern const std::string_view kRestored;            // originals put back; the count follows
+extern const std::string_view kBackupsDeleted;      // kept originals deleted; the count follows
 
 // Captions.
 extern const std::string_view kProgramTitle;        // the window's and the message boxes' title
@@ -77,6 +85,11 @@ extern const std::string_view kReplacingProgress;   // progress of replacing a m
 extern const std::string_view kExtractingProgress;  // progress of extracting; %1 of %2
 extern const std::string_view kGameMenu;            // the menu after "Файл"
 extern const std::string_view kChooseGameFolder;    // its item, the status bar's button and the folder dialog's title
+extern const std::string_view kKeepOriginals;       // its switch: keep archives' originals before their first change
+extern const std::string_view kRestoreOriginals;    // its item: put the originals back
+extern const std::string_view kDeleteBackups;       // its item: delete the kept originals
+extern const std::string_view kBackingUpProgress;   // progress of keeping an original
+extern const std::string_view kRestoringProgress;   // progress of putting an original back
 extern const std::string_view kTipNameNotSaved;     // tooltips of the apply buttons, one each
 extern const std::string_view kTipNickNotSaved;
 extern const std::string_view kTipSaveMercTexts;

@@ -57,8 +57,14 @@ class FrameTest : public QObject {
     QCOMPARE(w->MainMenu->actions().front(), w->N1->menuAction());
     QCOMPARE(w->MainMenu->actions()[1], w->N5->menuAction());
     QCOMPARE(w->N5->title(), QStringLiteral("Игра"));
-    QCOMPARE(w->N5->actions(), QList<QAction*>{w->N6});
+    QCOMPARE(w->N5->actions().front(), w->N6);
     QCOMPARE(w->N6->text(), QStringLiteral("Выбрать папку игры…"));
+    // The originals of archives: a switch, on unless turned off, and two items.
+    for (QAction* item : {w->N7, w->N8, w->N9}) QVERIFY(w->N5->actions().contains(item));
+    QCOMPARE(w->N7->text(), QStringLiteral("Сохранять оригиналы архивов"));
+    QVERIFY(w->N7->isCheckable());
+    QCOMPARE(w->N8->text(), QStringLiteral("Восстановить оригиналы…"));
+    QCOMPARE(w->N9->text(), QStringLiteral("Удалить резервные копии…"));
     QCOMPARE(w->N1->title(), QStringLiteral("Файл"));
     const QList<QAction*> items = w->N1->actions();
     QCOMPARE(items.size(), 3);
