@@ -94,7 +94,10 @@ TEST_F(OriginalTest, RestoreRefusesAndLeavesTheArchiveAsItIs) {
   EXPECT_EQ(ReadFile(Archive()), changed);
   // A failing copy, write, flush or rename of the restore leaves the archive as it was.
   const std::pair<faults::Op, bool> failures[] = {
-      {faults::Op::Copy, false}, {faults::Op::Write, true}, {faults::Op::Sync, true}, {faults::Op::Rename, true}};
+#ifdef __linux__
+      {faults::Op::Copy, false},  // the system's own copy, which only Linux offers here
+#endif
+      {faults::Op::Write, true}, {faults::Op::Sync, true}, {faults::Op::Rename, true}};
   for (const auto& [op, plain] : failures) {
     SCOPED_TRACE(static_cast<int>(op));
     std::optional<faults::PlainWrites> plainWrites;
