@@ -182,7 +182,6 @@ bool TForm1::WriteEdtText(const QString& text, std::int32_t& offset, std::size_t
     return false;
   }
   offset = static_cast<std::int32_t>(field.position.absolute);
-  if (!KeepOriginalBeforeChange(real)) return false;
   if (const base::Status written = edt::WriteEdtText(*bytes, field.position, length, real); !written.ok()) {
     ShowFailure(say::kCannotChangeTexts, written);
     return false;

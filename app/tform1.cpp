@@ -19,6 +19,7 @@
 #include "app/application.h"
 #include "app/glyphs.h"
 #include "app/layout.h"
+#include "app/real_path.h"
 #include "base/path.h"
 #include "base/text.h"
 #include "edt/edt.h"
@@ -387,6 +388,13 @@ bool TForm1::WriteTexts(const std::vector<TextToWrite>& texts) {
   }
   for (const TextToWrite& t : texts) {
     if (!ConfirmTextSurvives(t.text, t.length)) return false;
+  }
+  // Each archive's original is kept (or gone without, as the user says) once for all its texts.
+  std::vector<QString> archives;
+  for (const TextToWrite& t : texts) {
+    if (std::find(archives.begin(), archives.end(), *t.archive) != archives.end()) continue;
+    archives.push_back(*t.archive);
+    if (!KeepOriginalBeforeChange(app::RealPath(GamePath, *t.archive))) return false;
   }
   // Each text on its own: one that cannot be written says so and leaves the others be.
   bool all = true;

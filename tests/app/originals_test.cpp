@@ -84,8 +84,12 @@ class OriginalsTest : public QObject {
     QVERIFY(!w.messages.details.value(0).isEmpty());
     QVERIFY(ReadBytes(Data()) == original);
 
+    // Both texts of the page go into one archive: one question covers them.
+    w.messages.asked.clear();
     w.messages.answers = {true};
+    w->PersMemo2->setPlainText(QStringLiteral("Дополнительно"));
     QVERIFY(SaveBiography(w, QStringLiteral("Без копии")));
+    QCOMPARE(w.messages.asked, QStringList{app::Say(say::kGoOnWithoutBackup)});
     QVERIFY(ReadBytes(Data()) != original);
   }
 
