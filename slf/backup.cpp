@@ -14,9 +14,13 @@ namespace slf {
 
 base::Result<bool> KeepOriginal(const base::BackupStore& store, const fs::path& archive,
                                 const base::CopyProgress& progress) {
+  // Most changes find the original kept already, and need not open the archive for it.
   auto found = store.Find(archive);
   if (!found) return found.status();
   if (*found) return false;
+  // The store is asked again under the shared lock: a writer that kept the original and
+  // then changed the archive did so under the exclusive lock, so either its copy is found
+  // now or the archive is still as it was.
   auto opened = Archive::Open(archive, Access::Read);
   if (!opened) return opened.status();
   return store.Keep(archive, opened->file(), progress);
