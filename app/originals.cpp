@@ -1,6 +1,7 @@
 // The originals of archives: kept before the window's first change to each archive, put
 // back or deleted from the game menu. The store is the one k2tool uses (base/backup.h).
 #include <QDir>
+#include <QLocale>
 #include <QStatusBar>
 
 #include <system_error>
@@ -25,7 +26,7 @@ QString StoreListing(const std::vector<base::Backup>& backups) {
     listing += Shown(b.archive) + QLatin1Char('\n');
     bytes += b.bytes;
   }
-  return listing + app::Say(say::kBackupsTake).arg(bytes);
+  return listing + app::Say(say::kBackupsTake).arg(QLocale(QLocale::Russian).toString(static_cast<qlonglong>(bytes)));
 }
 
 }  // namespace

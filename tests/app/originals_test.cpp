@@ -1,6 +1,7 @@
 // The originals of archives from the window: kept before the first change, the switch that
 // turns that off, a copy that cannot be made, restoring (with the pages read again) and
 // deleting them, on the demo game folder.
+#include <QLocale>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -113,7 +114,8 @@ class OriginalsTest : public QObject {
     QCOMPARE(w.messages.asked.back(), app::Say(say::kConfirmRestore));
     const QString detail = w.messages.details.back();
     QVERIFY2(detail.contains(QDir::toNativeSeparators(Q(std::filesystem::canonical(Data())))), qPrintable(detail));
-    QVERIFY2(detail.contains(app::Say(say::kBackupsTake).arg(original.size())), qPrintable(detail));
+    const QString bytes = QLocale(QLocale::Russian).toString(static_cast<qlonglong>(original.size()));
+    QVERIFY2(detail.contains(app::Say(say::kBackupsTake).arg(bytes)), qPrintable(detail));
     QVERIFY(ReadBytes(Data()) != original);
 
     w.messages.answers = {true};
