@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <numeric>
 #include <vector>
 
 #include "app/application.h"
@@ -358,36 +359,23 @@ void TForm1::SlfExtractAllClick(bool keepFolders) {
   }
   // Every name is checked before the first file is written, as k2tool does: a name that no
   // file inside the folder may take refuses the whole extraction.
-  struct Planned {
-    std::size_t row;
-    std::vector<fs::path> folders;
-    fs::path file;
-  };
-  std::vector<Planned> planned;
-  for (std::size_t row = 0; row < archive->EntryCount(); ++row) {
-    const std::string_view name = archive->Entry(row).name();
-    const std::optional<std::vector<std::string>> parts = slf::OutputNames(name, keepFolders);
-    if (!parts) {
-      messages.Show(app::Say(say::kCannotSave),
-                    app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(name))));
-      return;
-    }
-    Planned p{row, {}, base::PathFromUtf8(base::Cp1251ToUtf8(parts->back()))};
-    for (std::size_t k = 0; k + 1 < parts->size(); ++k) p.folders.push_back(base::PathFromUtf8(base::Cp1251ToUtf8((*parts)[k])));
-    planned.push_back(std::move(p));
+  std::vector<std::size_t> rows(archive->EntryCount());
+  std::iota(rows.begin(), rows.end(), std::size_t{0});
+  std::size_t unsafe = 0;
+  const std::optional<std::vector<slf::PlannedExtraction>> plans =
+      slf::PlanExtraction(*archive, rows, keepFolders, &unsafe);
+  if (!plans) {
+    const std::string_view name = archive->Entry(unsafe).name();
+    messages.Show(app::Say(say::kCannotSave),
+                  app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(name))));
+    return;
   }
   // The folders in list order; one that cannot be made stops there, and the members
   // before it are still written.
-  std::vector<ExtractPick> jobs;
   base::Status folderFailure;
-  for (const Planned& p : planned) {
-    fs::path folder;
-    if (base::Status st = slf::MakeFolders(root, p.folders, folder); !st.ok()) {
-      folderFailure = st;
-      break;
-    }
-    jobs.push_back({p.row, folder / p.file});
-  }
+  std::vector<ExtractPick> jobs;
+  for (const slf::ExtractJob& job : slf::PrepareFolders(*archive, *plans, root, folderFailure))
+    jobs.push_back({(*plans)[jobs.size()].index, job.target});  // the jobs follow the plans
   bool cancelled = false;
   base::Status status;
   const std::size_t placed = ExtractPicks(*archive, jobs, cancelled, status);
