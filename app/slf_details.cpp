@@ -96,7 +96,7 @@ SlfDetails::SlfDetails(QWidget* parent) : QWidget(parent) {
   size_ = new QLabel(this);
   offset_ = new QLabel(this);
   picture_ = new QLabel(this);
-  picture_->setAlignment(Qt::AlignCenter);
+  picture_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   text_ = new QPlainTextEdit(this);
   text_->setReadOnly(true);
   text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
