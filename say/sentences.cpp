@@ -87,4 +87,16 @@ const std::string_view kStiFilesFilter = "Файлы *.sti|*.sti";
 const std::string_view kBmpPicturesFilter = "Рисунки *.bmp|*.bmp";
 const std::string_view kAllFilesFilter = "Все файлы|*.*";
 
+const std::string_view kSlfDetailsTitle = "Сведения о файле";
+const std::string_view kMemberSize = "Размер: %1 байт";
+const std::string_view kMemberOffset = "Смещение: %1";
+const std::string_view kNoPreview = "Просмотр недоступен";
+const std::string_view kExtractAll = "Извлечь все файлы…";
+const std::string_view kExtractAllFolders = "Извлечь все файлы с папками…";
+const std::string_view kReplaceMember = "Заменить выбранный файл…";
+const std::string_view kExtractAllCaption = "Папка для извлечения";
+const std::string_view kUnsafeMemberName = "Имя «%1» нельзя сделать безопасным именем файла";
+const std::string_view kDropFilesOnly = "В архив добавляются только файлы, а не папки: %1";
+const std::string_view kReplaced = "Заменён: ";
+
 }  // namespace say

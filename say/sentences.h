@@ -91,4 +91,17 @@ extern const std::string_view kStiFilesFilter;
 extern const std::string_view kBmpPicturesFilter;
 extern const std::string_view kAllFilesFilter;
 
+// The SLF manager's details pane and its actions beyond the page's buttons.
+extern const std::string_view kSlfDetailsTitle;     // the details pane's dock
+extern const std::string_view kMemberSize;          // the selected member's size; %1 bytes
+extern const std::string_view kMemberOffset;        // the selected member's offset; %1
+extern const std::string_view kNoPreview;           // a member the pane cannot show
+extern const std::string_view kExtractAll;          // the action: every member, bare names
+extern const std::string_view kExtractAllFolders;   // the action: every member, folders recreated
+extern const std::string_view kReplaceMember;       // the action: the selected member from a file
+extern const std::string_view kExtractAllCaption;   // the folder dialog's title for both extract-all actions
+extern const std::string_view kUnsafeMemberName;    // the detail of kCannotSave: a member name no file may take; %1 the name
+extern const std::string_view kDropFilesOnly;       // a folder dropped on the list; %1 its name
+extern const std::string_view kReplaced;            // the status bar: a member replaced; its name follows
+
 }  // namespace say

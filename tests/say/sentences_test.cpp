@@ -95,6 +95,17 @@ const std::vector<Entry>& Entries() {
       {"kTipSaveLongName", say::kTipSaveLongName, "Сохранить полное название"},
       {"kTipSaveDescription", say::kTipSaveDescription, "Сохранить описание"},
       {"kTipReplacePicture", say::kTipReplacePicture, "Заменить рисунок (файл STI)"},
+      {"kSlfDetailsTitle", say::kSlfDetailsTitle, "Сведения о файле"},
+      {"kMemberSize", say::kMemberSize, "Размер: %1 байт"},
+      {"kMemberOffset", say::kMemberOffset, "Смещение: %1"},
+      {"kNoPreview", say::kNoPreview, "Просмотр недоступен"},
+      {"kExtractAll", say::kExtractAll, "Извлечь все файлы…"},
+      {"kExtractAllFolders", say::kExtractAllFolders, "Извлечь все файлы с папками…"},
+      {"kReplaceMember", say::kReplaceMember, "Заменить выбранный файл…"},
+      {"kExtractAllCaption", say::kExtractAllCaption, "Папка для извлечения"},
+      {"kUnsafeMemberName", say::kUnsafeMemberName, "Имя «%1» нельзя сделать безопасным именем файла"},
+      {"kDropFilesOnly", say::kDropFilesOnly, "В архив добавляются только файлы, а не папки: %1"},
+      {"kReplaced", say::kReplaced, "Заменён: "},
   };
   return entries;
 }
