@@ -64,6 +64,8 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   connect(N2, &QAction::triggered, this, app::Guarded(this, &TForm1::N2Click));
   connect(N4, &QAction::triggered, this, app::Guarded(this, &TForm1::N4Click));
   connect(N6, &QAction::triggered, this, app::Guarded(this, &TForm1::N6Click));
+  connect(N5ExportTexts, &QAction::triggered, this, app::Guarded(this, &TForm1::N5ExportTextsClick));
+  connect(N5ImportTexts, &QAction::triggered, this, app::Guarded(this, &TForm1::N5ImportTextsClick));
   connect(StatusChooseFolder, &QPushButton::clicked, this, app::Guarded(this, &TForm1::N6Click));
   ConnectMercPage();
   ConnectWeaponPage();
@@ -160,6 +162,10 @@ void TForm1::BuildFrame() {
   N5->setObjectName(QStringLiteral("N5"));
   N6 = N5->addAction(app::Say(say::kChooseGameFolder));
   N6->setObjectName(QStringLiteral("N6"));
+  N5ExportTexts = N5->addAction(app::Say(say::kExportTranslation));
+  N5ExportTexts->setObjectName(QStringLiteral("N5ExportTexts"));
+  N5ImportTexts = N5->addAction(app::Say(say::kImportTranslation));
+  N5ImportTexts->setObjectName(QStringLiteral("N5ImportTexts"));
   MainMenu->addMenu(N5);
   auto* altStyle = new AltOpensMenuStyle;
   altStyle->setParent(this);  // outlives the menu bar, which only uses it

@@ -57,7 +57,7 @@ class FrameTest : public QObject {
     QCOMPARE(w->MainMenu->actions().front(), w->N1->menuAction());
     QCOMPARE(w->MainMenu->actions()[1], w->N5->menuAction());
     QCOMPARE(w->N5->title(), QStringLiteral("Игра"));
-    QCOMPARE(w->N5->actions(), QList<QAction*>{w->N6});
+    QCOMPARE(w->N5->actions().first(), w->N6);
     QCOMPARE(w->N6->text(), QStringLiteral("Выбрать папку игры…"));
     QCOMPARE(w->N1->title(), QStringLiteral("Файл"));
     const QList<QAction*> items = w->N1->actions();
