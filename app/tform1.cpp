@@ -134,11 +134,11 @@ void TForm1::BuildFrame() {
   StiPrevButton->setIconSize(QSize(16, 16));
   StiNextButton->setIconSize(QSize(16, 16));
 
-  PersMemo1->setMaxLength(380);
-  PersMemo2->setMaxLength(140);
-  WeaponMemo1->setMaxLength(224);
-  WeaponEdit1->setTypingLimit(74);
-  WeaponEdit2->setTypingLimit(74);
+  PersMemo1->setMaxLength(tables::kBioTypingLimit);
+  PersMemo2->setMaxLength(tables::kExtraTypingLimit);
+  WeaponMemo1->setMaxLength(tables::kDescTypingLimit);
+  WeaponEdit1->setTypingLimit(tables::kNameTypingLimit);
+  WeaponEdit2->setTypingLimit(tables::kNameTypingLimit);
 
   // The tree is first in the tab order and has the focus when the window opens.
   PersList->setFocus(Qt::OtherFocusReason);

@@ -11,11 +11,10 @@
 namespace po {
 namespace {
 
-// The typing limits of the window's controls for each kind of field.
-constexpr std::size_t kBioLimit = 380;
-constexpr std::size_t kExtraLimit = 140;
-constexpr std::size_t kNameLimit = 74;
-constexpr std::size_t kDescLimit = 224;
+constexpr std::size_t kBioLimit = tables::kBioTypingLimit;
+constexpr std::size_t kExtraLimit = tables::kExtraTypingLimit;
+constexpr std::size_t kNameLimit = tables::kNameTypingLimit;
+constexpr std::size_t kDescLimit = tables::kDescTypingLimit;
 
 std::vector<TextField> MakeTextFields() {
   std::vector<TextField> fields;
