@@ -149,7 +149,9 @@ TEST_F(WriteEdtTextsTest, ARefusalOrAFailureAnywhereLeavesTheArchiveAsItWas) {
   // The second field's written range (844 + 158) passes the member's end (1000).
   auto outside = edt::WriteEdtTexts(archive(), std::vector{Change(0, "Нож"), Change(844, "x")});
   EXPECT_EQ(outside.status().kind(), base::ErrorKind::OutOfRange);
-  auto missing = edt::WriteEdtTexts(archive(), std::vector{Change(0, "Нож"), {{"none.edt", 0, 156}, "x"}});
+  edt::FieldChange absent = Change(0, "x");
+  absent.field.memberCp1251 = "none.edt";
+  auto missing = edt::WriteEdtTexts(archive(), std::vector{Change(0, "Нож"), absent});
   EXPECT_EQ(missing.status().kind(), base::ErrorKind::NotFound);
   EXPECT_EQ(testsupport::ReadFile(archive()), before_);
 
