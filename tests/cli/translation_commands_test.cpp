@@ -48,6 +48,12 @@ class TextCommands : public clitest::ToolTest, public ::testing::Test {
 };
 
 TEST_F(TextCommands, ExportHasEveryFieldWithItsCurrentTextAndPassesMsgfmt) {
+  // One text emptied, so that an empty msgid is among the entries.
+  const po::TextField* emptied = po::FindTextField("weapon/0/short");
+  ASSERT_EQ(Tool({"edt", "write", base::PathToUtf8(Data()), emptied->field.memberCp1251,
+                  std::to_string(emptied->field.offset), std::to_string(emptied->field.length), ""})
+                .code,
+            0);
   const auto o = Tool({"text", "export", "game", "texts.po"});
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out, "");
@@ -64,6 +70,7 @@ TEST_F(TextCommands, ExportHasEveryFieldWithItsCurrentTextAndPassesMsgfmt) {
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(e.id, base::Cp1251ToUtf8(read->text)) << e.context;
   }
+  EXPECT_EQ(parsed.catalogue.entries[static_cast<std::size_t>(emptied - fields.data())].id, "");
 
 #ifndef _WIN32
   if (std::system("command -v msgfmt >/dev/null 2>&1") != 0) GTEST_SKIP() << "msgfmt (gettext) is not installed";
