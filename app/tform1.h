@@ -101,6 +101,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // commands go into it as well.
   QMenu* N5 = nullptr;
   QAction* N6 = nullptr;
+  // Every text of the game out to a translation file, and a translation written back.
+  QAction* N5ExportTexts = nullptr;
+  QAction* N5ImportTexts = nullptr;
   // The status bar below the pages: what the last action did (its message), and on the
   // right the characters left in the focused text, or the frame on show on the STI page;
   // while no game folder is known, a button that chooses one.
@@ -165,6 +168,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void N2Click();
   void N4Click();
   void N6Click();
+  void N5ExportTextsClick();
+  void N5ImportTextsClick();
 
  public:
   // The can-close checks of OpenDialog: archives, and STI pictures.

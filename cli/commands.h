@@ -27,6 +27,9 @@ int EdtRead(const std::string& archive, const std::string& member, std::int32_t 
 int EdtWrite(const std::string& archive, const std::string& member, std::int32_t offset, std::int32_t length,
              const std::string& text);
 
+int TextExport(const std::string& gameDir, const std::string& file);
+int TextImport(const std::string& gameDir, const std::string& file);
+
 int MercList();
 int WeaponList();
 

@@ -27,6 +27,21 @@ const std::string_view kNoSuchFrame = "Такого кадра в изображ
 const std::string_view kNoPictures = "Импорт и экспорт картинок недоступны";
 const std::string_view kCannotPrint = "Невозможно вывести данные";
 
+const std::string_view kCannotReadTranslation = "Невозможно прочитать файл перевода";
+const std::string_view kUnknownText = "в игре нет такого текста";
+const std::string_view kRepeatedText = "этот текст уже встречался в файле выше";
+const std::string_view kTextTooLong = "длиннее %1 символов (в переводе %2)";
+const std::string_view kLetterNotCp1251 = "символ «%1» нельзя сохранить в кодировке Windows-1251";
+const std::string_view kControlInText = "управляющий символ «%1» (перевод строки, табуляция и т. п.) в тексте недопустим";
+const std::string_view kTextWouldChange = "символ «%1» (%2-й по счёту) и всё, что за ним, игра не прочитает";
+const std::string_view kLimitComment = "не длиннее %1 символов";
+const std::string_view kTranslationExported = "Тексты выгружены в файл перевода: ";
+const std::string_view kTranslationImported = "Перевод загружен. Изменено текстов: ";
+const std::string_view kTranslationRefused = "Перевод не загружен: в файле есть ошибки, ничего не записано.";
+const std::string_view kExportTranslation = "Выгрузить тексты для перевода…";
+const std::string_view kImportTranslation = "Загрузить перевод…";
+const std::string_view kPoFilesFilter = "Файлы перевода *.po|*.po";
+
 const std::string_view kGameNotFound =
     "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена.";
 const std::string_view kGamePathNotText =

@@ -33,6 +33,22 @@ extern const std::string_view kNoSuchFrame;         // the frame asked for is pa
 extern const std::string_view kNoPictures;          // a build without Qt, or a k2tool without its picture module
 extern const std::string_view kCannotPrint;         // standard output did not take the output
 
+// Translation files (PO), both front ends. The reasons name what is wrong with one entry.
+extern const std::string_view kCannotReadTranslation;  // a PO file cannot be opened or parsed; a detail follows
+extern const std::string_view kUnknownText;         // an entry's msgctxt names no text of the game
+extern const std::string_view kRepeatedText;        // a second entry for the same text
+extern const std::string_view kTextTooLong;         // %1 the limit, %2 the characters the translation has
+extern const std::string_view kLetterNotCp1251;     // %1 the character
+extern const std::string_view kControlInText;       // %1 the character (as its picture)
+extern const std::string_view kTextWouldChange;     // %1 the character, %2 its place
+extern const std::string_view kLimitComment;        // the comment of an exported entry; %1 the limit
+extern const std::string_view kTranslationExported; // texts written to a PO file; the count follows
+extern const std::string_view kTranslationImported; // texts changed by an import; the count follows
+extern const std::string_view kTranslationRefused;  // an import with bad entries: nothing written; the lines follow
+extern const std::string_view kExportTranslation;   // the menu items
+extern const std::string_view kImportTranslation;
+extern const std::string_view kPoFilesFilter;       // "caption|pattern"
+
 // The editor.
 extern const std::string_view kGameNotFound;        // the registry does not know the game
 extern const std::string_view kGamePathNotText;     // the registry's game path is not a string; a detail follows
