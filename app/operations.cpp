@@ -13,6 +13,10 @@
 #include "sti/decoder.h"
 
 void TForm1::LoadSlfDirectory(const QString& path) {
+  struct ActionsFollow {
+    TForm1* form;
+    ~ActionsFollow() { form->UpdateSlfActions(); }
+  } follow{this};  // the page's actions follow the list, however the listing ends
   SlfLabel1->setText(app::FileNamePart(path));
   const std::filesystem::path real = app::RealPath(GamePath, path);
   base::Result<slf::Archive> archive = slf::Archive::Open(real);
@@ -55,6 +59,12 @@ bool TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
   // folder of the dialog; a prefix typed without its "\" stays glued to the file's name.
   const std::filesystem::path source = base::PathFromUtf8(dialogRunner.ConfirmedFolder().toStdString()) /
                                        base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*name)));
+  return AddFileToSlf(archive, storedName, source);
+}
+
+bool TForm1::AddFileToSlf(const QString& archive, const QString& storedName, const std::filesystem::path& source) {
+  const std::optional<std::string> name = TextForCore(storedName);
+  if (!name) return false;
   const std::filesystem::path real = app::RealPath(GamePath, archive);
   if (!KeepOriginalBeforeChange(real)) return false;
   const auto add = [&](const slf::Progress& progress) { return slf::AddFileToSlf(real, *name, source, progress); };

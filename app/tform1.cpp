@@ -65,6 +65,8 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   connect(N2, &QAction::triggered, this, app::Guarded(this, &TForm1::N2Click));
   connect(N4, &QAction::triggered, this, app::Guarded(this, &TForm1::N4Click));
   connect(N6, &QAction::triggered, this, app::Guarded(this, &TForm1::N6Click));
+  connect(N5ExportTexts, &QAction::triggered, this, app::Guarded(this, &TForm1::N5ExportTextsClick));
+  connect(N5ImportTexts, &QAction::triggered, this, app::Guarded(this, &TForm1::N5ImportTextsClick));
   keepOriginals = app::KeepsOriginals();
   N7->setChecked(keepOriginals);
   connect(N7, &QAction::triggered, this, app::Guarded(this, &TForm1::N7Click));
@@ -138,11 +140,11 @@ void TForm1::BuildFrame() {
   StiPrevButton->setIconSize(QSize(16, 16));
   StiNextButton->setIconSize(QSize(16, 16));
 
-  PersMemo1->setMaxLength(380);
-  PersMemo2->setMaxLength(140);
-  WeaponMemo1->setMaxLength(224);
-  WeaponEdit1->setTypingLimit(74);
-  WeaponEdit2->setTypingLimit(74);
+  PersMemo1->setMaxLength(tables::kBioTypingLimit);
+  PersMemo2->setMaxLength(tables::kExtraTypingLimit);
+  WeaponMemo1->setMaxLength(tables::kDescTypingLimit);
+  WeaponEdit1->setTypingLimit(tables::kNameTypingLimit);
+  WeaponEdit2->setTypingLimit(tables::kNameTypingLimit);
 
   // The tree is first in the tab order and has the focus when the window opens.
   PersList->setFocus(Qt::OtherFocusReason);
@@ -166,6 +168,10 @@ void TForm1::BuildFrame() {
   N5->setObjectName(QStringLiteral("N5"));
   N6 = N5->addAction(app::Say(say::kChooseGameFolder));
   N6->setObjectName(QStringLiteral("N6"));
+  N5ExportTexts = N5->addAction(app::Say(say::kExportTranslation));
+  N5ExportTexts->setObjectName(QStringLiteral("N5ExportTexts"));
+  N5ImportTexts = N5->addAction(app::Say(say::kImportTranslation));
+  N5ImportTexts->setObjectName(QStringLiteral("N5ImportTexts"));
   N5->addSeparator();
   N7 = N5->addAction(app::Say(say::kKeepOriginals));
   N7->setObjectName(QStringLiteral("N7"));

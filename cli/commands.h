@@ -27,6 +27,8 @@ int EdtRead(const std::string& archive, const std::string& member, std::int32_t 
 int EdtWrite(const std::string& archive, const std::string& member, std::int32_t offset, std::int32_t length,
              const std::string& text);
 
+int TextExport(const std::string& gameDir, const std::string& file);
+int TextImport(const std::string& gameDir, const std::string& file);
 // Keeps the archive's original in the store before a change (--backup).
 int KeepBackup(const std::string& archive);
 int BackupList(const std::vector<std::string>& archives);

@@ -192,6 +192,19 @@ int Run(int argc, char** argv) {
   offerBackup(write);
   write->callback([&] { run = [&] { return cli::EdtWrite(archive, member, offset, length, text); }; });
 
+  // text: every text of the tables at once, through a translation file
+  CLI::App* textCommand = app.add_subcommand("text", "все тексты наёмников и оружия: файл перевода PO");
+  textCommand->require_subcommand(1);
+  auto* textExport = textCommand->add_subcommand("export", "выгрузить все тексты в файл PO для перевода");
+  textExport->add_option("GAME_DIR", dir, "папка игры")->required();
+  textExport->add_option("FILE", file, "создаваемый файл .po")->required();
+  textExport->callback([&] { run = [&] { return cli::TextExport(dir, file); }; });
+  auto* textImport = textCommand->add_subcommand(
+      "import", "записать переведённые тексты из файла PO (сначала проверяется весь файл; при ошибке не пишется ничего)");
+  textImport->add_option("GAME_DIR", dir, "папка игры")->required();
+  textImport->add_option("FILE", file, "файл .po с переводом")->required();
+  textImport->callback([&] { run = [&] { return cli::TextImport(dir, file); }; });
+
   // tables
   CLI::App* merc = app.add_subcommand("merc", "встроенная таблица наёмников");
   merc->require_subcommand(1);

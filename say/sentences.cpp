@@ -31,6 +31,21 @@ const std::string_view kNoBackup = "Резервной копии архива �
 const std::string_view kCannotRestore = "Невозможно восстановить оригинал архива";
 const std::string_view kCannotReadBackups = "Невозможно прочитать резервные копии";
 
+const std::string_view kCannotReadTranslation = "Невозможно прочитать файл перевода";
+const std::string_view kUnknownText = "в игре нет такого текста";
+const std::string_view kRepeatedText = "этот текст уже встречался в файле выше";
+const std::string_view kTextTooLong = "длиннее %1 символов (в переводе %2)";
+const std::string_view kLetterNotCp1251 = "символ «%1» нельзя сохранить в кодировке Windows-1251";
+const std::string_view kControlInText = "управляющий символ «%1» (перевод строки, табуляция и т. п.) в тексте недопустим";
+const std::string_view kTextWouldChange = "символ «%1» (%2-й по счёту) и всё, что за ним, игра не прочитает";
+const std::string_view kLimitComment = "не длиннее %1 символов";
+const std::string_view kTranslationExported = "Тексты выгружены в файл перевода: ";
+const std::string_view kTranslationImported = "Перевод загружен. Изменено текстов: ";
+const std::string_view kTranslationRefused = "Перевод не загружен: в файле есть ошибки, ничего не записано.";
+const std::string_view kExportTranslation = "Выгрузить тексты для перевода…";
+const std::string_view kImportTranslation = "Загрузить перевод…";
+const std::string_view kPoFilesFilter = "Файлы перевода *.po|*.po";
+
 const std::string_view kGameNotFound =
     "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена.";
 const std::string_view kGamePathNotText =
@@ -103,5 +118,17 @@ const std::string_view kSlfFilesFilter = "Файлы *.slf|*.slf";
 const std::string_view kStiFilesFilter = "Файлы *.sti|*.sti";
 const std::string_view kBmpPicturesFilter = "Рисунки *.bmp|*.bmp";
 const std::string_view kAllFilesFilter = "Все файлы|*.*";
+
+const std::string_view kSlfDetailsTitle = "Сведения о файле";
+const std::string_view kMemberSize = "Размер: %1 байт";
+const std::string_view kMemberOffset = "Смещение: %1";
+const std::string_view kNoPreview = "Просмотр недоступен";
+const std::string_view kExtractAll = "Извлечь все файлы…";
+const std::string_view kExtractAllFolders = "Извлечь все файлы с папками…";
+const std::string_view kReplaceMember = "Заменить выбранный файл…";
+const std::string_view kExtractAllCaption = "Папка для извлечения";
+const std::string_view kUnsafeMemberName = "Имя «%1» нельзя сделать безопасным именем файла";
+const std::string_view kDropFilesOnly = "В архив добавляются только файлы, а не папки: %1";
+const std::string_view kReplaced = "Заменён: ";
 
 }  // namespace say

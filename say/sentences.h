@@ -37,6 +37,22 @@ extern const std::string_view kNoBackup;            // an archive has no kept or
 extern const std::string_view kCannotRestore;       // an original cannot be put back
 extern const std::string_view kCannotReadBackups;   // the store of originals cannot be read
 
+// Translation files (PO), both front ends. The reasons name what is wrong with one entry.
+extern const std::string_view kCannotReadTranslation;  // a PO file cannot be opened or parsed; a detail follows
+extern const std::string_view kUnknownText;         // an entry's msgctxt names no text of the game
+extern const std::string_view kRepeatedText;        // a second entry for the same text
+extern const std::string_view kTextTooLong;         // %1 the limit, %2 the characters the translation has
+extern const std::string_view kLetterNotCp1251;     // %1 the character
+extern const std::string_view kControlInText;       // %1 the character (as its picture)
+extern const std::string_view kTextWouldChange;     // %1 the character, %2 its place
+extern const std::string_view kLimitComment;        // the comment of an exported entry; %1 the limit
+extern const std::string_view kTranslationExported; // texts written to a PO file; the count follows
+extern const std::string_view kTranslationImported; // texts changed by an import; the count follows
+extern const std::string_view kTranslationRefused;  // an import with bad entries: nothing written; the lines follow
+extern const std::string_view kExportTranslation;   // the menu items
+extern const std::string_view kImportTranslation;
+extern const std::string_view kPoFilesFilter;       // "caption|pattern"
+
 // The editor.
 extern const std::string_view kGameNotFound;        // the registry does not know the game
 extern const std::string_view kGamePathNotText;     // the registry's game path is not a string; a detail follows
@@ -107,5 +123,18 @@ extern const std::string_view kSlfFilesFilter;
 extern const std::string_view kStiFilesFilter;
 extern const std::string_view kBmpPicturesFilter;
 extern const std::string_view kAllFilesFilter;
+
+// The SLF manager's details pane and its actions beyond the page's buttons.
+extern const std::string_view kSlfDetailsTitle;     // the details pane's dock
+extern const std::string_view kMemberSize;          // the selected member's size; %1 bytes
+extern const std::string_view kMemberOffset;        // the selected member's offset; %1
+extern const std::string_view kNoPreview;           // a member the pane cannot show
+extern const std::string_view kExtractAll;          // the action: every member, bare names
+extern const std::string_view kExtractAllFolders;   // the action: every member, folders recreated
+extern const std::string_view kReplaceMember;       // the action: the selected member from a file
+extern const std::string_view kExtractAllCaption;   // the folder dialog's title for both extract-all actions
+extern const std::string_view kUnsafeMemberName;    // the detail of kCannotSave: a member name no file may take; %1 the name
+extern const std::string_view kDropFilesOnly;       // a folder dropped on the list; %1 its name
+extern const std::string_view kReplaced;            // the status bar: a member replaced; its name follows
 
 }  // namespace say
