@@ -82,6 +82,9 @@ void TForm1::N5ImportTextsClick() {
     messages.Show(app::Say(say::kTranslationRefused), lines.join(QLatin1Char('\n')));
     return;
   }
+  for (const std::filesystem::path& archive : po::ArchivesChanged(FolderPath(GamePath), checked.translations)) {
+    if (!KeepOriginalBeforeChange(archive)) return;
+  }
   auto written = po::ApplyTranslations(FolderPath(GamePath), checked.translations);
   if (!written) {
     ShowFailure(say::kCannotChangeTexts, written.status());

@@ -203,7 +203,10 @@ int Run(int argc, char** argv) {
       "import", "записать переведённые тексты из файла PO (сначала проверяется весь файл; при ошибке не пишется ничего)");
   textImport->add_option("GAME_DIR", dir, "папка игры")->required();
   textImport->add_option("FILE", file, "файл .po с переводом")->required();
-  textImport->callback([&] { run = [&] { return cli::TextImport(dir, file); }; });
+  // Its archives are known only once the file has been checked, so it keeps them itself.
+  bool backupTexts = false;
+  textImport->add_flag("--backup", backupTexts, "сначала сохранить оригинал архива с текстами в резервных копиях, если его там ещё нет");
+  textImport->callback([&] { run = [&] { return cli::TextImport(dir, file, backupTexts); }; });
 
   // tables
   CLI::App* merc = app.add_subcommand("merc", "встроенная таблица наёмников");

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "base/path.h"
 #include "base/replace.h"
 #include "cli/commands.h"
 #include "cli/support.h"
@@ -21,7 +22,7 @@ int TextExport(const std::string& gameDir, const std::string& file) {
   return kDone;
 }
 
-int TextImport(const std::string& gameDir, const std::string& file) {
+int TextImport(const std::string& gameDir, const std::string& file, bool backup) {
   auto bytes = po::ReadTranslationFile(PathArg(file));
   if (!bytes) return Fail(say::kCannotReadTranslation, bytes.status());
   const po::Parsed parsed = po::Parse(*bytes);
@@ -36,6 +37,11 @@ int TextImport(const std::string& gameDir, const std::string& file) {
   if (!checked.problems.empty()) {
     for (const po::EntryProblem& p : checked.problems) Fail(say::ProblemLine(file, p), "");
     return kFailed;
+  }
+  if (backup) {
+    for (const std::filesystem::path& archive : po::ArchivesChanged(PathArg(gameDir), checked.translations)) {
+      if (const int status = KeepBackup(base::PathToUtf8(archive)); status != kDone) return status;
+    }
   }
   auto written = po::ApplyTranslations(PathArg(gameDir), checked.translations);
   if (!written) return Fail(say::kCannotChangeTexts, written.status());

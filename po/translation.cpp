@@ -222,4 +222,13 @@ base::Result<std::size_t> ApplyTranslations(const std::filesystem::path& gameDir
   return written;
 }
 
+std::vector<std::filesystem::path> ArchivesChanged(const std::filesystem::path& gameDir,
+                                                   const std::vector<Translation>& translations) {
+  std::vector<const TextField*> fields;
+  for (const Translation& t : translations) fields.push_back(t.field);
+  std::vector<std::filesystem::path> archives;
+  for (const auto& group : ByArchive(gameDir, fields)) archives.push_back(group.first);
+  return archives;
+}
+
 }  // namespace po

@@ -11,6 +11,7 @@
 #include "app/gamefolder.h"
 #include "base/backup.h"
 #include "demo/demo.h"
+#include "po/translation.h"
 #include "window_fixture.h"
 
 using windowtest::Bytes;
@@ -124,6 +125,23 @@ class OriginalsTest : public QObject {
     QCOMPARE(w->PersMemo1->toPlainText(), shown);
     QCOMPARE(w->statusBar()->currentMessage(), app::Say(say::kRestored) + QStringLiteral("1"));
     QCOMPARE(StoreContent().size(), std::size_t{1});  // the backup stays
+  }
+
+  void aTranslationKeepsTheOriginalOfTheArchiveItWrites() {
+    Window w(Window::Given(Q(game->path())));
+    auto texts = po::ReadGameTexts(game->path());
+    QVERIFY(texts.ok());
+    std::string catalogue = po::ExportCatalogue(*texts, [](std::size_t) { return std::string("limit"); });
+    const std::size_t at = catalogue.find("msgstr \"\"", catalogue.find("msgctxt \"merc/1/bio\""));
+    QVERIFY(at != std::string::npos);
+    catalogue.replace(at, 9, "msgstr \"Перевод\"");
+    windowtest::WriteBytes(game->path() / "t.po", Bytes(catalogue.begin(), catalogue.end()));
+    w.dialogs.Then({Q(game->path() / "t.po")});
+    w->N5ImportTexts->trigger();
+    QVERIFY(ReadBytes(Data()) != original);
+    const std::vector<base::Backup> kept = StoreContent();
+    QCOMPARE(kept.size(), std::size_t{1});
+    QVERIFY(ReadBytes(kept[0].copy) == original);
   }
 
   void deletingEmptiesTheStoreAfterItsQuestion() {

@@ -113,6 +113,29 @@ TEST_F(BackupCommands, ACopyThatCannotBeMadeStopsTheChange) {
   EXPECT_EQ(o.code, 0) << "without --backup the store is not looked at: " << o.err;
 }
 
+TEST_F(BackupCommands, ATranslationKeepsTheTextArchivesOriginalOnlyWhenAsked) {
+  ASSERT_EQ(Tool({"demo", "game"}).code, 0);
+  const fs::path data = dir / "game" / "Data" / "Binarydata.slf";
+  const Bytes original = ReadFile(data);
+  ASSERT_EQ(Tool({"text", "export", "game", "t.po"}).code, 0);
+  std::string po = clitest::Text(dir / "t.po");
+  const std::string bio = "msgctxt \"merc/1/bio\"";
+  const std::size_t at = po.find("msgstr \"\"", po.find(bio));
+  ASSERT_NE(at, std::string::npos);
+  po.replace(at, 9, "msgstr \"Перевод\"");
+  WriteFile(dir / "t.po", Bytes(po.begin(), po.end()));
+
+  auto o = Tool({"text", "import", "--backup", "game", "t.po"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  ASSERT_NE(ReadFile(data), original);
+  o = Tool({"backup", "list"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out.rfind(base::PathToUtf8(fs::canonical(data)) + '\t', 0), 0u) << o.out;
+  EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1) << o.out;
+  ASSERT_EQ(Tool({"backup", "restore", P("game/Data/Binarydata.slf")}).code, 0);
+  EXPECT_EQ(ReadFile(data), original);
+}
+
 TEST_F(BackupCommands, UsageIsCheckedAsForEveryCommand) {
   EXPECT_EQ(Tool({"backup"}).code, 2);
   EXPECT_EQ(Tool({"backup", "restore"}).code, 2);
