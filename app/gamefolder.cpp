@@ -243,6 +243,14 @@ void RememberGameFolder(const QString& folder) {
   settings.sync();
 }
 
+bool KeepsOriginals() { return Settings().value(QStringLiteral("keepOriginals"), true).toBool(); }
+
+void RememberKeepsOriginals(bool keep) {
+  QSettings settings = Settings();
+  settings.setValue(QStringLiteral("keepOriginals"), keep);
+  settings.sync();
+}
+
 GameFolder LookUpGameFolder(const QStringList& arguments) {
   QCommandLineParser parser;
   const QCommandLineOption gameDir(QStringLiteral("game-dir"), QStringLiteral("The game folder."), QStringLiteral("DIR"));

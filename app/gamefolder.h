@@ -62,6 +62,10 @@ GameFolder GameFolderFromWine(const std::filesystem::path& prefix);
 // (QSettings, in the user's configuration folder). Nothing when none was chosen.
 std::optional<QString> RememberedGameFolder();
 void RememberGameFolder(const QString& folder);
+// Whether the window keeps archives' originals before their first change (yes unless the
+// user switched it off), in the same settings file.
+bool KeepsOriginals();
+void RememberKeepsOriginals(bool keep);
 
 // The whole lookup for the program's arguments (argv[0] first).
 GameFolder LookUpGameFolder(const QStringList& arguments);

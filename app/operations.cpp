@@ -13,6 +13,10 @@
 #include "sti/decoder.h"
 
 void TForm1::LoadSlfDirectory(const QString& path) {
+  struct ActionsFollow {
+    TForm1* form;
+    ~ActionsFollow() { form->UpdateSlfActions(); }
+  } follow{this};  // the page's actions follow the list, however the listing ends
   SlfLabel1->setText(app::FileNamePart(path));
   const std::filesystem::path real = app::RealPath(GamePath, path);
   base::Result<slf::Archive> archive = slf::Archive::Open(real);
@@ -55,7 +59,14 @@ bool TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
   // folder of the dialog; a prefix typed without its "\" stays glued to the file's name.
   const std::filesystem::path source = base::PathFromUtf8(dialogRunner.ConfirmedFolder().toStdString()) /
                                        base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*name)));
+  return AddFileToSlf(archive, storedName, source);
+}
+
+bool TForm1::AddFileToSlf(const QString& archive, const QString& storedName, const std::filesystem::path& source) {
+  const std::optional<std::string> name = TextForCore(storedName);
+  if (!name) return false;
   const std::filesystem::path real = app::RealPath(GamePath, archive);
+  if (!KeepOriginalBeforeChange(real)) return false;
   const auto add = [&](const slf::Progress& progress) { return slf::AddFileToSlf(real, *name, source, progress); };
   const base::Status status = WithProgress(say::kAddingProgress, add);
   if (status.kind() == base::ErrorKind::Cancelled) {
@@ -90,6 +101,7 @@ bool TForm1::DeleteFromSlf(const QString& archive, const QStringList& names, std
     list.push_back(app::ToCp1251(n).value_or(std::string()));
   }
   const std::filesystem::path real = app::RealPath(GamePath, archive);
+  if (!KeepOriginalBeforeChange(real)) return false;
   const auto remove = [&](const slf::Progress& progress) {
     return slf::DeleteFromSlf(real, list, progress, dropped);
   };
@@ -111,6 +123,7 @@ bool TForm1::ReplaceInSlf(const QString& member, const QString& file, const QStr
   if (!name) return false;
   const std::filesystem::path real = app::RealPath(GamePath, archive);
   const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
+  if (!KeepOriginalBeforeChange(real)) return false;
   const auto replace = [&](const slf::Progress& progress) { return slf::ReplaceInSlf(*name, source, real, progress); };
   const base::Status status = WithProgress(say::kReplacingProgress, replace);
   if (status.kind() == base::ErrorKind::Cancelled) {

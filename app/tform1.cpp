@@ -19,6 +19,7 @@
 #include "app/application.h"
 #include "app/glyphs.h"
 #include "app/layout.h"
+#include "app/real_path.h"
 #include "base/path.h"
 #include "base/text.h"
 #include "edt/edt.h"
@@ -64,6 +65,13 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   connect(N2, &QAction::triggered, this, app::Guarded(this, &TForm1::N2Click));
   connect(N4, &QAction::triggered, this, app::Guarded(this, &TForm1::N4Click));
   connect(N6, &QAction::triggered, this, app::Guarded(this, &TForm1::N6Click));
+  connect(N5ExportTexts, &QAction::triggered, this, app::Guarded(this, &TForm1::N5ExportTextsClick));
+  connect(N5ImportTexts, &QAction::triggered, this, app::Guarded(this, &TForm1::N5ImportTextsClick));
+  keepOriginals = app::KeepsOriginals();
+  N7->setChecked(keepOriginals);
+  connect(N7, &QAction::triggered, this, app::Guarded(this, &TForm1::N7Click));
+  connect(N8, &QAction::triggered, this, app::Guarded(this, &TForm1::N8Click));
+  connect(N9, &QAction::triggered, this, app::Guarded(this, &TForm1::N9Click));
   connect(StatusChooseFolder, &QPushButton::clicked, this, app::Guarded(this, &TForm1::N6Click));
   ConnectMercPage();
   ConnectWeaponPage();
@@ -133,11 +141,11 @@ void TForm1::BuildFrame() {
   StiPrevButton->setIconSize(QSize(16, 16));
   StiNextButton->setIconSize(QSize(16, 16));
 
-  PersMemo1->setMaxLength(380);
-  PersMemo2->setMaxLength(140);
-  WeaponMemo1->setMaxLength(224);
-  WeaponEdit1->setTypingLimit(74);
-  WeaponEdit2->setTypingLimit(74);
+  PersMemo1->setMaxLength(tables::kBioTypingLimit);
+  PersMemo2->setMaxLength(tables::kExtraTypingLimit);
+  WeaponMemo1->setMaxLength(tables::kDescTypingLimit);
+  WeaponEdit1->setTypingLimit(tables::kNameTypingLimit);
+  WeaponEdit2->setTypingLimit(tables::kNameTypingLimit);
 
   // The tree is first in the tab order and has the focus when the window opens.
   PersList->setFocus(Qt::OtherFocusReason);
@@ -161,6 +169,18 @@ void TForm1::BuildFrame() {
   N5->setObjectName(QStringLiteral("N5"));
   N6 = N5->addAction(app::Say(say::kChooseGameFolder));
   N6->setObjectName(QStringLiteral("N6"));
+  N5ExportTexts = N5->addAction(app::Say(say::kExportTranslation));
+  N5ExportTexts->setObjectName(QStringLiteral("N5ExportTexts"));
+  N5ImportTexts = N5->addAction(app::Say(say::kImportTranslation));
+  N5ImportTexts->setObjectName(QStringLiteral("N5ImportTexts"));
+  N5->addSeparator();
+  N7 = N5->addAction(app::Say(say::kKeepOriginals));
+  N7->setObjectName(QStringLiteral("N7"));
+  N7->setCheckable(true);
+  N8 = N5->addAction(app::Say(say::kRestoreOriginals));
+  N8->setObjectName(QStringLiteral("N8"));
+  N9 = N5->addAction(app::Say(say::kDeleteBackups));
+  N9->setObjectName(QStringLiteral("N9"));
   MainMenu->addMenu(N5);
   auto* altStyle = new AltOpensMenuStyle;
   altStyle->setParent(this);  // outlives the menu bar, which only uses it
@@ -375,6 +395,13 @@ bool TForm1::WriteTexts(const std::vector<TextToWrite>& texts) {
   }
   for (const TextToWrite& t : texts) {
     if (!ConfirmTextSurvives(t.text, t.length)) return false;
+  }
+  // Each archive's original is kept (or gone without, as the user says) once for all its texts.
+  std::vector<QString> archives;
+  for (const TextToWrite& t : texts) {
+    if (std::find(archives.begin(), archives.end(), *t.archive) != archives.end()) continue;
+    archives.push_back(*t.archive);
+    if (!KeepOriginalBeforeChange(app::RealPath(GamePath, *t.archive))) return false;
   }
   // Each text on its own: one that cannot be written says so and leaves the others be.
   bool all = true;

@@ -41,9 +41,16 @@
 #include "slf/rewrite.h"
 #include "ui_Unit1.h"
 
+class QDockWidget;
+class QMimeData;
+class QTemporaryDir;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAboutBox;
+
+namespace app {
+class SlfDetails;
+}
 
 namespace windowtest {
 class FormInternals;
@@ -101,17 +108,34 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // portrait, or the weapon's picture) and in each portrait's and picture's context menu.
   QAction* ReplaceWithPictureAction = nullptr;
   std::array<QAction*, 5> ReplaceWithPictureItems{};  // PersImage1 to 4, WeaponImage1
+  // Every text of the game out to a translation file, and a translation written back.
+  QAction* N5ExportTexts = nullptr;
+  QAction* N5ImportTexts = nullptr;
+  // The originals of archives: the switch that keeps them (N7, checkable), putting them
+  // back (N8), deleting them (N9); see app/originals.cpp.
+  QAction* N7 = nullptr;
+  QAction* N8 = nullptr;
+  QAction* N9 = nullptr;
   // The status bar below the pages: what the last action did (its message), and on the
   // right the characters left in the focused text, or the frame on show on the STI page;
   // while no game folder is known, a button that chooses one.
   QLabel* StatusDetail = nullptr;
   QPushButton* StatusChooseFolder = nullptr;
+  // The SLF manager's details pane, docked on the right while that page is shown, and the
+  // page's actions beyond its buttons, in N5 and in the list's context menu.
+  QDockWidget* SlfDetailsDock = nullptr;
+  app::SlfDetails* SlfDetailsPane = nullptr;
+  QAction* SlfExtractAllAction = nullptr;
+  QAction* SlfExtractAllFoldersAction = nullptr;
+  QAction* SlfReplaceAction = nullptr;
 
   // ---- Operations -----------------------------------------------------------------
   void LoadSlfDirectory(const QString& path);
   // The file is the stored name's bare name in the folder last confirmed.
   // Each of the three returns whether it was done; a failure has been told.
   bool AddFileToSlf(const QString& archive, const QString& storedName);
+  // The same with the file named outright.
+  bool AddFileToSlf(const QString& archive, const QString& storedName, const std::filesystem::path& source);
   // dropped, when given, is how many members went.
   bool DeleteFromSlf(const QString& archive, const QStringList& names, std::size_t* dropped = nullptr);
   bool ReplaceInSlf(const QString& member, const QString& file, const QString& archive);
@@ -152,14 +176,27 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void SlfExtractButtonClick();
   void SlfAddButtonClick();
   void SlfDeleteButtonClick();
+  void SlfExtractAllClick(bool keepFolders);
+  void SlfReplaceClick();
+  void SlfListBoxSelectionChange();
   void N2Click();
   void N4Click();
   void N6Click();
+  void N5ExportTextsClick();
+  void N5ImportTextsClick();
+  void N7Click();
+  void N8Click();
+  void N9Click();
 
  public:
   // The can-close checks of OpenDialog: archives, and STI pictures.
   void OpenDialogCanClose(app::DialogSetup* Sender, bool& CanClose);
   void OpenDialogCanClose1(app::DialogSetup* Sender, bool& CanClose);
+  // Files dropped on the SLF manager's list, added as its add button adds one.
+  void SlfDropFiles(const QStringList& files);
+  // What a drag of the selected members out of the list carries: the members extracted
+  // into a folder of the window's own, as local files. Nothing when none could be.
+  QMimeData* SlfDragData();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -242,6 +279,13 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // The content pages enabled only with a game folder; the status bar says when not.
   void UpdateGameFolderState();
 
+  // ---- Originals of archives (app/originals.cpp) -------------------------------------
+  // Keeps the archive's original before the window's first change to it, while the switch
+  // is on; when that fails, asks whether to go on without one. False: nothing may change.
+  bool KeepOriginalBeforeChange(const std::filesystem::path& archive);
+  // Both content pages read their shown entry again, and the manager its list.
+  void ReadPagesAgain();
+
   // ---- The status bar ---------------------------------------------------------------
   void ShowStatus(const QString& text);
   void UpdateStatusDetail();
@@ -261,6 +305,10 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   static QString FailureReason(const base::Status& status);
   // Sets SlfDirOffset and SlfDirSize from the archive as it now is on disk.
   void RecordDirectory(const std::filesystem::path& archive);
+  // The SLF manager's actions enabled for what the page shows.
+  void UpdateSlfActions();
+  // Where the members last dragged out of the list were extracted to.
+  std::shared_ptr<QTemporaryDir> slfDragFolder;
 
   app::Messages& messages;
   std::vector<std::filesystem::path> toldJournals;  // foreign recovery files already told of
@@ -278,6 +326,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // How the long operations (extraction, add, rebuilds) tell their progress and learn of
   // a cancel; empty for the progress dialog. The tests put a scripted one here.
   std::function<bool(std::int64_t done, std::int64_t total)> scriptedProgress;
+  bool keepOriginals = true;  // N7, as remembered
 };
 
 // The program's main window.

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #endif
 #ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/utsname.h>
 
 #include <cstdio>
@@ -274,6 +276,24 @@ Status File::CopyFrom(File& from, std::int64_t fromOffset, std::int64_t n, std::
     done += static_cast<std::int64_t>(chunk);
   }
   return Status::Ok();
+}
+
+Result<bool> File::CloneFrom(File& from) {
+  if (!fp_ || !from.fp_) return Error(ErrorKind::WriteFailed, "file is not open", 0);
+#ifdef __linux__
+  if (io_seam::RefusesKernelCopy()) return false;
+  if (io_seam::Fails(IoOp::Copy))
+    return Error(ErrorKind::WriteFailed, ("cannot copy from " + PathToUtf8(from.path_)).c_str(), EIO);
+  if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, "cannot write", errno);
+  if (std::fflush(from.fp_) != 0) return from.Error(ErrorKind::WriteFailed, "cannot write", errno);
+  if (::ioctl(::fileno(fp_), FICLONE, ::fileno(from.fp_)) == 0) return true;
+  // Any refusal (another file system, one without shared blocks) leaves the file as it
+  // was: empty, for the copy that follows.
+  return false;
+#else
+  (void)from;
+  return false;
+#endif
 }
 
 Status File::Written(std::int64_t offset, std::int64_t n) {

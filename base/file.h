@@ -48,6 +48,10 @@ class File {
   // short read; a copy the system started and could not finish is WriteFailed.
   Status CopyFrom(File& from, std::int64_t fromOffset, std::int64_t n, std::int64_t offset,
                   std::span<std::uint8_t> buffer);
+  // Makes this file, which is empty, share all of from's blocks, where the file system
+  // can (Linux: FICLONE, on Btrfs or XFS): a copy that takes no time and no space until
+  // either changes. False, with nothing done, where it cannot.
+  Result<bool> CloneFrom(File& from);
 
   // For a large file that is written once: from now on its data is handed to the disk as
   // the writing goes, kWriteBackStep at a time, each step waiting until the one before it

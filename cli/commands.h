@@ -38,6 +38,14 @@ int EdtRead(const std::string& archive, const std::string& member, std::int32_t 
 int EdtWrite(const std::string& archive, const std::string& member, std::int32_t offset, std::int32_t length,
              const std::string& text);
 
+int TextExport(const std::string& gameDir, const std::string& file);
+// With backup, each archive it changes has its original kept first (as --backup elsewhere).
+int TextImport(const std::string& gameDir, const std::string& file, bool backup);
+// Keeps the archive's original in the store before a change (--backup).
+int KeepBackup(const std::string& archive);
+int BackupList(const std::vector<std::string>& archives);
+int BackupRestore(const std::vector<std::string>& archives);
+
 int MercList();
 int WeaponList();
 

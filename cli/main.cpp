@@ -85,7 +85,10 @@ int Run(int argc, char** argv) {
   std::string archive, file, member, dir = ".", text, name, output;
   std::optional<std::string> asName, from;
   std::vector<std::string> members, inputs;
-  bool longForm = false, keepFolders = false;
+  bool longForm = false, keepFolders = false, backup = false;
+  const auto offerBackup = [&](CLI::App* command) {
+    command->add_flag("--backup", backup, "сначала сохранить оригинал архива в резервных копиях, если его там ещё нет");
+  };
   std::int32_t offset = 0, length = 0;
   int frame = 1;
   bool allFrames = false;
@@ -112,21 +115,25 @@ int Run(int argc, char** argv) {
   add->add_option("ARCHIVE", archive, "архив")->required();
   add->add_option("FILE", file, "добавляемый файл")->required();
   add->add_option("--as", asName, "имя в архиве (по умолчанию имя файла)");
+  offerBackup(add);
   add->callback([&] { run = [&] { return cli::SlfAdd(archive, file, asName); }; });
 
   auto* del = slf->add_subcommand("delete", "удалить файлы из архива и пересобрать его");
   del->add_option("ARCHIVE", archive, "архив")->required();
   del->add_option("MEMBER", members, "имена удаляемых файлов")->required();
+  offerBackup(del);
   del->callback([&] { run = [&] { return cli::SlfDelete(archive, members); }; });
 
   auto* repack = slf->add_subcommand("repack", "пересобрать архив со всеми его файлами");
   repack->add_option("ARCHIVE", archive, "архив")->required();
+  offerBackup(repack);
   repack->callback([&] { run = [&] { return cli::SlfRepack(archive); }; });
 
   auto* replace = slf->add_subcommand("replace", "заменить содержимое файла архива и пересобрать архив");
   replace->add_option("ARCHIVE", archive, "архив")->required();
   replace->add_option("MEMBER", member, "имя файла в архиве")->required();
   replace->add_option("FILE", file, "файл с новым содержимым")->required();
+  offerBackup(replace);
   replace->callback([&] { run = [&] { return cli::SlfReplace(archive, member, file); }; });
 
   auto* recover =
@@ -207,7 +214,24 @@ int Run(int argc, char** argv) {
   auto* write = edt->add_subcommand("write", "записать текст в поле (LENGTH + 2 байта на месте)");
   AddField(write);
   write->add_option("TEXT", text, "текст (после -- может начинаться с -)")->required();
+  offerBackup(write);
   write->callback([&] { run = [&] { return cli::EdtWrite(archive, member, offset, length, text); }; });
+
+  // text: every text of the tables at once, through a translation file
+  CLI::App* textCommand = app.add_subcommand("text", "все тексты наёмников и оружия: файл перевода PO");
+  textCommand->require_subcommand(1);
+  auto* textExport = textCommand->add_subcommand("export", "выгрузить все тексты в файл PO для перевода");
+  textExport->add_option("GAME_DIR", dir, "папка игры")->required();
+  textExport->add_option("FILE", file, "создаваемый файл .po")->required();
+  textExport->callback([&] { run = [&] { return cli::TextExport(dir, file); }; });
+  auto* textImport = textCommand->add_subcommand(
+      "import", "записать переведённые тексты из файла PO (сначала проверяется весь файл; при ошибке не пишется ничего)");
+  textImport->add_option("GAME_DIR", dir, "папка игры")->required();
+  textImport->add_option("FILE", file, "файл .po с переводом")->required();
+  // Its archives are known only once the file has been checked, so it keeps them itself.
+  bool backupTexts = false;
+  textImport->add_flag("--backup", backupTexts, "сначала сохранить оригинал архива с текстами в резервных копиях, если его там ещё нет");
+  textImport->callback([&] { run = [&] { return cli::TextImport(dir, file, backupTexts); }; });
 
   // tables
   CLI::App* merc = app.add_subcommand("merc", "встроенная таблица наёмников");
@@ -216,6 +240,15 @@ int Run(int argc, char** argv) {
   CLI::App* weapon = app.add_subcommand("weapon", "встроенная таблица оружия");
   weapon->require_subcommand(1);
   weapon->add_subcommand("list", "строки таблицы через табуляцию")->callback([&] { run = cli::WeaponList; });
+
+  CLI::App* backups = app.add_subcommand("backup", "резервные копии архивов (оригиналы до первого изменения)");
+  backups->require_subcommand(1);
+  auto* backupList = backups->add_subcommand("list", "архив, копия и её размер в байтах через табуляцию");
+  backupList->add_option("ARCHIVE", members, "архивы (по умолчанию все)");
+  backupList->callback([&] { run = [&] { return cli::BackupList(members); }; });
+  auto* backupRestore = backups->add_subcommand("restore", "вернуть архивам их оригиналы");
+  backupRestore->add_option("ARCHIVE", members, "архивы")->required();
+  backupRestore->callback([&] { run = [&] { return cli::BackupRestore(members); }; });
 
   auto* demo = app.add_subcommand("demo", "создать демонстрационную папку игры");
   demo->add_option("DIR", dir, "папка")->required();
@@ -243,7 +276,11 @@ int Run(int argc, char** argv) {
     std::cerr << "k2tool: " << e.what() << "\n\n" << app.help();
     return cli::kBadUsage;
   }
-  return run ? Printed(run()) : cli::kBadUsage;
+  if (!run) return cli::kBadUsage;
+  if (backup) {
+    if (const int status = cli::KeepBackup(archive); status != cli::kDone) return status;
+  }
+  return Printed(run());
 }
 
 }  // namespace

@@ -97,25 +97,15 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
   }
 
   // Everything is checked before the first file is written.
-  struct Job {
-    slf::EntryView entry;
-    std::vector<fs::path> folders;
-    fs::path file;
-  };
-  std::vector<Job> jobs;
   for (std::size_t index : chosen) {
-    const slf::EntryView entry = a->Entry(index);
-    const std::string_view name = entry.name();
-    if (base::Status st = a->CheckRange(entry); !st)
+    if (base::Status st = a->CheckRange(a->Entry(index)); !st)
       return Fail(say::kCannotReadArchive, ShowPath(archivePath) + ": " + st.detail());
-    auto parts = slf::OutputNames(name, keepFolders);
-    if (!parts) {
-      return Fail(say::kCannotSave,
-                  "имя «" + ToUtf8(name) + "» нельзя сделать безопасным именем файла внутри папки " + dir);
-    }
-    Job job{entry, {}, PathArg(ToUtf8(parts->back()))};
-    for (std::size_t k = 0; k + 1 < parts->size(); ++k) job.folders.push_back(PathArg(ToUtf8((*parts)[k])));
-    jobs.push_back(std::move(job));
+  }
+  std::size_t unsafe = 0;
+  const auto plans = slf::PlanExtraction(*a, chosen, keepFolders, &unsafe);
+  if (!plans) {
+    return Fail(say::kCannotSave, "имя «" + ToUtf8(a->Entry(unsafe).name()) +
+                                      "» нельзя сделать безопасным именем файла внутри папки " + dir);
   }
 
   const fs::path root = PathArg(dir);
@@ -126,16 +116,8 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
   }
   // The folders first, in list order; a folder that cannot be made stops the extraction
   // there, and the members before it are still written.
-  std::vector<slf::ExtractJob> extractions;
   base::Status folderFailure;
-  for (const Job& job : jobs) {
-    fs::path folder;
-    if (base::Status st = slf::MakeFolders(root, job.folders, folder); !st) {
-      folderFailure = st;
-      break;
-    }
-    extractions.push_back({job.entry, folder / job.file});
-  }
+  const std::vector<slf::ExtractJob> extractions = slf::PrepareFolders(*a, *plans, root, folderFailure);
   const slf::ExtractOutcome outcome = slf::ExtractMembers(*a, extractions);
   if (!outcome.status) return Fail(say::kCannotSave, outcome.status);
   if (!folderFailure) return Fail(say::kCannotSave, folderFailure);

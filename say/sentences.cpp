@@ -27,6 +27,25 @@ const std::string_view kNoSuchFrame = "Такого кадра в изображ
 const std::string_view kNoPictures = "Импорт и экспорт картинок недоступны";
 const std::string_view kCannotPrint = "Невозможно вывести данные";
 const std::string_view kNeedsPalette = "Картинке без палитры нужен --palette-from STI или --quantise";
+const std::string_view kCannotBackUp = "Невозможно сохранить резервную копию архива";
+const std::string_view kNoBackup = "Резервной копии архива нет";
+const std::string_view kCannotRestore = "Невозможно восстановить оригинал архива";
+const std::string_view kCannotReadBackups = "Невозможно прочитать резервные копии";
+
+const std::string_view kCannotReadTranslation = "Невозможно прочитать файл перевода";
+const std::string_view kUnknownText = "в игре нет такого текста";
+const std::string_view kRepeatedText = "этот текст уже встречался в файле выше";
+const std::string_view kTextTooLong = "длиннее %1 символов (в переводе %2)";
+const std::string_view kLetterNotCp1251 = "символ «%1» нельзя сохранить в кодировке Windows-1251";
+const std::string_view kControlInText = "управляющий символ «%1» (перевод строки, табуляция и т. п.) в тексте недопустим";
+const std::string_view kTextWouldChange = "символ «%1» (%2-й по счёту) и всё, что за ним, игра не прочитает";
+const std::string_view kLimitComment = "не длиннее %1 символов";
+const std::string_view kTranslationExported = "Тексты выгружены в файл перевода: ";
+const std::string_view kTranslationImported = "Перевод загружен. Изменено текстов: ";
+const std::string_view kTranslationRefused = "Перевод не загружен: в файле есть ошибки, ничего не записано.";
+const std::string_view kExportTranslation = "Выгрузить тексты для перевода…";
+const std::string_view kImportTranslation = "Загрузить перевод…";
+const std::string_view kPoFilesFilter = "Файлы перевода *.po|*.po";
 
 const std::string_view kGameNotFound =
     "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена.";
@@ -55,6 +74,12 @@ const std::string_view kConfirmDelete = "Удалить из архива фай
 const std::string_view kReadOnlyReason = "Файл доступен только для чтения";
 const std::string_view kNameTooLongReason = "Имя файла в архиве длиннее 255 байт";
 const std::string_view kDiskFullReason = "На диске нет места";
+const std::string_view kGoOnWithoutBackup = "Невозможно сохранить оригинал архива в резервных копиях. Продолжить без резервной копии?";
+const std::string_view kConfirmRestore = "Вернуть архивам их оригиналы? Все изменения, сделанные в них с тех пор, пропадут.";
+const std::string_view kConfirmDeleteBackups = "Удалить резервные копии? Вернуть оригиналы этих архивов будет уже нельзя.";
+const std::string_view kBackupsTake = "Резервные копии занимают %1 байт";
+const std::string_view kNoBackups = "Резервных копий нет.";
+const std::string_view kCannotDeleteBackups = "Невозможно удалить резервную копию";
 
 const std::string_view kSaved = "Сохранено";
 const std::string_view kNothingChanged = "Изменений нет: ничего не записано";
@@ -70,6 +95,8 @@ const std::string_view kFrameOf = "кадр %1 из %2";
 const std::string_view kNoGameFolder = "Папка игры не выбрана: наемники и оружие недоступны.";
 const std::string_view kFramesSaved = "Сохранено кадров: ";
 const std::string_view kGameFolderIs = "Папка игры: ";
+const std::string_view kRestored = "Восстановлено архивов: ";
+const std::string_view kBackupsDeleted = "Удалено резервных копий: ";
 
 const std::string_view kProgramTitle = "Korvath 2 Editor";
 const std::string_view kAddingProgress = "Добавление в архив...";
@@ -81,6 +108,11 @@ const std::string_view kChooseGameFolder = "Выбрать папку игры�
 const std::string_view kSaveFramePng = "Сохранить кадр как PNG…";
 const std::string_view kSaveAllFrames = "Сохранить все кадры…";
 const std::string_view kReplaceWithPicture = "Заменить рисунком PNG, BMP или JPEG…";
+const std::string_view kKeepOriginals = "Сохранять оригиналы архивов";
+const std::string_view kRestoreOriginals = "Восстановить оригиналы…";
+const std::string_view kDeleteBackups = "Удалить резервные копии…";
+const std::string_view kBackingUpProgress = "Резервная копия архива...";
+const std::string_view kRestoringProgress = "Восстановление оригинала...";
 const std::string_view kTipNameNotSaved = "Имя не сохраняется";
 const std::string_view kTipNickNotSaved = "Ник не сохраняется";
 const std::string_view kTipSaveMercTexts = "Сохранить биографию и доп. информацию";
@@ -99,5 +131,17 @@ const std::string_view kBmpPicturesFilter = "Рисунки *.bmp|*.bmp";
 const std::string_view kPngPicturesFilter = "Рисунки *.png|*.png";
 const std::string_view kAnyPicturesFilter = "Рисунки *.png *.bmp *.jpg *.jpeg|*.png *.bmp *.jpg *.jpeg";
 const std::string_view kAllFilesFilter = "Все файлы|*.*";
+
+const std::string_view kSlfDetailsTitle = "Сведения о файле";
+const std::string_view kMemberSize = "Размер: %1 байт";
+const std::string_view kMemberOffset = "Смещение: %1";
+const std::string_view kNoPreview = "Просмотр недоступен";
+const std::string_view kExtractAll = "Извлечь все файлы…";
+const std::string_view kExtractAllFolders = "Извлечь все файлы с папками…";
+const std::string_view kReplaceMember = "Заменить выбранный файл…";
+const std::string_view kExtractAllCaption = "Папка для извлечения";
+const std::string_view kUnsafeMemberName = "Имя «%1» нельзя сделать безопасным именем файла";
+const std::string_view kDropFilesOnly = "В архив добавляются только файлы, а не папки: %1";
+const std::string_view kReplaced = "Заменён: ";
 
 }  // namespace say

@@ -33,6 +33,26 @@ extern const std::string_view kNoSuchFrame;         // the frame asked for is pa
 extern const std::string_view kNoPictures;          // a build without Qt, or a k2tool without its picture module
 extern const std::string_view kCannotPrint;         // standard output did not take the output
 extern const std::string_view kNeedsPalette;        // a true-colour picture imported without a palette to map it to
+extern const std::string_view kCannotBackUp;        // the original of an archive cannot be kept
+extern const std::string_view kNoBackup;            // an archive has no kept original
+extern const std::string_view kCannotRestore;       // an original cannot be put back
+extern const std::string_view kCannotReadBackups;   // the store of originals cannot be read
+
+// Translation files (PO), both front ends. The reasons name what is wrong with one entry.
+extern const std::string_view kCannotReadTranslation;  // a PO file cannot be opened or parsed; a detail follows
+extern const std::string_view kUnknownText;         // an entry's msgctxt names no text of the game
+extern const std::string_view kRepeatedText;        // a second entry for the same text
+extern const std::string_view kTextTooLong;         // %1 the limit, %2 the characters the translation has
+extern const std::string_view kLetterNotCp1251;     // %1 the character
+extern const std::string_view kControlInText;       // %1 the character (as its picture)
+extern const std::string_view kTextWouldChange;     // %1 the character, %2 its place
+extern const std::string_view kLimitComment;        // the comment of an exported entry; %1 the limit
+extern const std::string_view kTranslationExported; // texts written to a PO file; the count follows
+extern const std::string_view kTranslationImported; // texts changed by an import; the count follows
+extern const std::string_view kTranslationRefused;  // an import with bad entries: nothing written; the lines follow
+extern const std::string_view kExportTranslation;   // the menu items
+extern const std::string_view kImportTranslation;
+extern const std::string_view kPoFilesFilter;       // "caption|pattern"
 
 // The editor.
 extern const std::string_view kGameNotFound;        // the registry does not know the game
@@ -56,6 +76,12 @@ extern const std::string_view kConfirmDelete;       // deleting members; %1 how 
 extern const std::string_view kReadOnlyReason;      // the detail of a refusal: the file is marked read-only
 extern const std::string_view kNameTooLongReason;   // the detail of a refusal: a member name over 255 bytes
 extern const std::string_view kDiskFullReason;      // the detail of a refusal: the disk is full
+extern const std::string_view kGoOnWithoutBackup;   // an archive's original cannot be kept before a change; the reason follows
+extern const std::string_view kConfirmRestore;      // putting every kept original back; the list follows
+extern const std::string_view kConfirmDeleteBackups;  // deleting every kept original; the list follows
+extern const std::string_view kBackupsTake;         // the list's last line; %1 the bytes the store takes, in groups of three digits
+extern const std::string_view kNoBackups;           // the store holds no originals
+extern const std::string_view kCannotDeleteBackups; // a kept original cannot be deleted
 
 // The status bar.
 extern const std::string_view kSaved;               // texts written
@@ -72,6 +98,8 @@ extern const std::string_view kFrameOf;             // the frame on show; %1 of 
 extern const std::string_view kNoGameFolder;        // the content pages wait for a game folder
 extern const std::string_view kFramesSaved;         // every frame saved; the count follows
 extern const std::string_view kGameFolderIs;        // the game folder chosen; its path follows
+extern const std::string_view kRestored;            // originals put back; the count follows
+extern const std::string_view kBackupsDeleted;      // kept originals deleted; the count follows
 
 // Captions.
 extern const std::string_view kProgramTitle;        // the window's and the message boxes' title
@@ -84,6 +112,11 @@ extern const std::string_view kChooseGameFolder;    // its item, the status bar'
 extern const std::string_view kSaveFramePng;        // its item: the frame on the converter page saved as PNG
 extern const std::string_view kSaveAllFrames;       // its item: every frame of the converter page's image, numbered
 extern const std::string_view kReplaceWithPicture;  // its item and the pictures' context menus: a PNG, BMP or JPEG in
+extern const std::string_view kKeepOriginals;       // its switch: keep archives' originals before their first change
+extern const std::string_view kRestoreOriginals;    // its item: put the originals back
+extern const std::string_view kDeleteBackups;       // its item: delete the kept originals
+extern const std::string_view kBackingUpProgress;   // progress of keeping an original
+extern const std::string_view kRestoringProgress;   // progress of putting an original back
 extern const std::string_view kTipNameNotSaved;     // tooltips of the apply buttons, one each
 extern const std::string_view kTipNickNotSaved;
 extern const std::string_view kTipSaveMercTexts;
@@ -103,5 +136,18 @@ extern const std::string_view kBmpPicturesFilter;
 extern const std::string_view kPngPicturesFilter;
 extern const std::string_view kAnyPicturesFilter;
 extern const std::string_view kAllFilesFilter;
+
+// The SLF manager's details pane and its actions beyond the page's buttons.
+extern const std::string_view kSlfDetailsTitle;     // the details pane's dock
+extern const std::string_view kMemberSize;          // the selected member's size; %1 bytes
+extern const std::string_view kMemberOffset;        // the selected member's offset; %1
+extern const std::string_view kNoPreview;           // a member the pane cannot show
+extern const std::string_view kExtractAll;          // the action: every member, bare names
+extern const std::string_view kExtractAllFolders;   // the action: every member, folders recreated
+extern const std::string_view kReplaceMember;       // the action: the selected member from a file
+extern const std::string_view kExtractAllCaption;   // the folder dialog's title for both extract-all actions
+extern const std::string_view kUnsafeMemberName;    // the detail of kCannotSave: a member name no file may take; %1 the name
+extern const std::string_view kDropFilesOnly;       // a folder dropped on the list; %1 its name
+extern const std::string_view kReplaced;            // the status bar: a member replaced; its name follows
 
 }  // namespace say

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for the purposes named, and nothing else:
 #   editor  building and starting the editor and k2tool
-#   test    the tests of the full build and of the core (the editor's packages and GoogleTest)
+#   test    the tests of the full build and of the core (the editor's packages and GoogleTest); gettext for msgfmt
 #   bench   the benchmarks
 #   cross   the Windows cross build of the core and k2tool with their tests (GoogleTest's sources)
 #   windows   the Windows build of the editor and k2tool with its static Qt (scripts/build-windows.sh):
@@ -17,7 +17,7 @@ set -euo pipefail
 core_pkgs=(cmake make g++ libcli11-dev)
 editor_pkgs=("${core_pkgs[@]}" pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   qt6-translations-l10n)
-test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev)
+test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev gettext)  # gettext: msgfmt checks the exported PO files
 bench_pkgs=("${editor_pkgs[@]}" libbenchmark-dev)  # the bench preset builds k2tool and the window as they ship
 cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix googletest)
 windows_pkgs=(cmake ninja-build libcli11-dev g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools

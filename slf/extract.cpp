@@ -198,4 +198,38 @@ ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& j
   return outcome;
 }
 
+std::optional<std::vector<PlannedExtraction>> PlanExtraction(const Archive& archive,
+                                                             const std::vector<std::size_t>& indexes,
+                                                             bool keepFolders, std::size_t* unsafe) {
+  std::vector<PlannedExtraction> plans;
+  plans.reserve(indexes.size());
+  for (std::size_t index : indexes) {
+    const std::optional<std::vector<std::string>> parts = OutputNames(archive.Entry(index).name(), keepFolders);
+    if (!parts) {
+      if (unsafe) *unsafe = index;
+      return std::nullopt;
+    }
+    PlannedExtraction plan{index, {}, base::PathFromUtf8(base::Cp1251ToUtf8(parts->back()))};
+    for (std::size_t k = 0; k + 1 < parts->size(); ++k)
+      plan.folders.push_back(base::PathFromUtf8(base::Cp1251ToUtf8((*parts)[k])));
+    plans.push_back(std::move(plan));
+  }
+  return plans;
+}
+
+std::vector<ExtractJob> PrepareFolders(const Archive& archive, const std::vector<PlannedExtraction>& plans,
+                                       const fs::path& root, base::Status& folderFailure) {
+  std::vector<ExtractJob> jobs;
+  folderFailure = base::Status::Ok();
+  for (const PlannedExtraction& plan : plans) {
+    fs::path folder;
+    if (base::Status st = MakeFolders(root, plan.folders, folder); !st.ok()) {
+      folderFailure = st;
+      break;
+    }
+    jobs.push_back({archive.Entry(plan.index), folder / plan.file});
+  }
+  return jobs;
+}
+
 }  // namespace slf

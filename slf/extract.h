@@ -48,6 +48,27 @@ struct ExtractJob {
   std::filesystem::path target;
 };
 
+// Where one member goes below the folder it is extracted into: the folders to make there,
+// outermost first (none for a bare name), and the file's name.
+struct PlannedExtraction {
+  std::size_t index;
+  std::vector<std::filesystem::path> folders;
+  std::filesystem::path file;
+};
+
+// The places of the members at indexes, by OutputNames: all of them, or nothing when one
+// has no safe name (*unsafe, when given, receives the first such index). Both front ends
+// plan through this, so that nothing is written before every name has been checked.
+std::optional<std::vector<PlannedExtraction>> PlanExtraction(const Archive& archive,
+                                                             const std::vector<std::size_t>& indexes,
+                                                             bool keepFolders, std::size_t* unsafe = nullptr);
+
+// Makes each plan's folders below root (MakeFolders), in plan order, and gives the jobs
+// for the plans up to the first whose folders cannot be made; folderFailure says why (OK
+// when every plan got its folder).
+std::vector<ExtractJob> PrepareFolders(const Archive& archive, const std::vector<PlannedExtraction>& plans,
+                                       const std::filesystem::path& root, base::Status& folderFailure);
+
 struct ExtractOutcome {
   std::size_t placed = 0;  // jobs put in place, from the first on
   bool cancelled = false;  // progress asked to stop; status is then Cancelled

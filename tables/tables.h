@@ -15,6 +15,11 @@ constexpr std::size_t kBioLength = 768;
 constexpr std::size_t kExtraLength = 288;
 constexpr std::size_t kNameLength = 156;
 constexpr std::size_t kDescLength = 476;
+// The characters the window's controls let one type into each kind of field.
+constexpr int kBioTypingLimit = 380;
+constexpr int kExtraTypingLimit = 140;
+constexpr int kNameTypingLimit = 74;
+constexpr int kDescTypingLimit = 224;
 constexpr std::int32_t kMercRecordSize = 1120;
 constexpr std::int32_t kExtraFieldOffset = 800;
 constexpr std::int32_t kItemRecordSize = 800;

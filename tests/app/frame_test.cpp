@@ -2,6 +2,7 @@
 // that selects nothing and says nothing beyond the missing game.
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -64,6 +65,12 @@ class FrameTest : public QObject {
     QVERIFY(w->N5->actions().contains(w->StiSaveAllFramesAction));
     QCOMPARE(w->StiSavePngAction->text(), QStringLiteral("Сохранить кадр как PNG…"));
     QCOMPARE(w->StiSaveAllFramesAction->text(), QStringLiteral("Сохранить все кадры…"));
+    // The originals of archives: a switch, on unless turned off, and two items.
+    for (QAction* item : {w->N7, w->N8, w->N9}) QVERIFY(w->N5->actions().contains(item));
+    QCOMPARE(w->N7->text(), QStringLiteral("Сохранять оригиналы архивов"));
+    QVERIFY(w->N7->isCheckable());
+    QCOMPARE(w->N8->text(), QStringLiteral("Восстановить оригиналы…"));
+    QCOMPARE(w->N9->text(), QStringLiteral("Удалить резервные копии…"));
     QCOMPARE(w->N1->title(), QStringLiteral("Файл"));
     const QList<QAction*> items = w->N1->actions();
     QCOMPARE(items.size(), 3);
@@ -88,6 +95,27 @@ class FrameTest : public QObject {
     QCOMPARE(w->statusBar()->y(), w->centralWidget()->geometry().bottom() + 1);
     QCOMPARE(w->height(), w->menuBar()->height() + 334 + w->statusBar()->height());
     QCOMPARE(w->StatusDetail->text(), QString());
+  }
+
+  // The SLF manager's details pane is docked on the right only while that page is shown;
+  // the pages keep their size and the window grows by the pane.
+  void SlfDetailsPaneOnlyBesideTheSlfPage() {
+    Window w(Window::Given("/games/k2"));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QVERIFY(!w->SlfDetailsDock->isVisible());
+    const int narrow = w->width();
+    w->PageControl->setCurrentWidget(w->SlfPage);
+    QTRY_VERIFY(w->SlfDetailsDock->isVisible());
+    QTRY_VERIFY(w->width() >= narrow + w->SlfDetailsDock->width());
+    QCOMPARE(w->centralWidget()->size(), QSize(542, 334));
+    QCOMPARE(w->SlfListBox->size(), QSize(350, 305));
+    QVERIFY(w->SlfDetailsDock->x() > w->centralWidget()->geometry().right());
+    QCOMPARE(w->dockWidgetArea(w->SlfDetailsDock), Qt::RightDockWidgetArea);
+    QCOMPARE(w->height(), w->menuBar()->height() + 334 + w->statusBar()->height());
+    w->PageControl->setCurrentWidget(w->StiPage);
+    QTRY_VERIFY(!w->SlfDetailsDock->isVisible());
+    QTRY_COMPARE(w->width(), narrow);
   }
 
   void EachApplyButtonSaysWhatItApplies() {

@@ -191,6 +191,18 @@ inline Bytes StiImage(const std::vector<std::pair<int, int>>& sizes) {
   return *bytes;
 }
 
+// The store of archives' originals in a fresh folder of its own while one lives, so that
+// no test keeps copies in the user's data folder.
+class BackupStoreFolder {
+ public:
+  BackupStoreFolder() { qputenv("K2_BACKUP_DIR", QDir(dir_.path()).filePath(QStringLiteral("store")).toLocal8Bit()); }
+  ~BackupStoreFolder() { qunsetenv("K2_BACKUP_DIR"); }
+  std::filesystem::path path() const { return std::filesystem::path(dir_.path().toStdU16String()) / "store"; }
+
+ private:
+  QTemporaryDir dir_;
+};
+
 // The window on a game folder, with the seams under the test's control.
 struct Window {
   explicit Window(const app::GameFolder& game = Given(QString())) : form(new TForm1(game, messages, dialogs)) {}
@@ -201,6 +213,7 @@ struct Window {
     return game;
   }
 
+  BackupStoreFolder backups;
   MessageRecorder messages;
   ScriptedDialogs dialogs;
   std::unique_ptr<TForm1> form;

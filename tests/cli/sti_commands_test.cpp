@@ -366,7 +366,9 @@ TEST_F(StiCommands, ImportOfAnyColoursMapsOntoAnImagesPalette) {
         }
       }
     }
-    if (!*dither) EXPECT_EQ(got->frame.At(5, 3), 7) << "opaque black takes the near-black, not the hole";
+    if (!*dither) {
+      EXPECT_EQ(got->frame.At(5, 3), 7) << "opaque black takes the near-black, not the hole";
+    }
   }
 }
 

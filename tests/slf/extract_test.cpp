@@ -244,6 +244,42 @@ TEST(MakeFolders, CreatesEachLevelButNeverGoesThroughALinkOrAFile) {
   EXPECT_TRUE(fs::is_empty(elsewhere.path()));
 }
 
+// A plan covers every member or none: one unsafe name anywhere refuses it, and says which.
+TEST_F(Extract, APlanNamesEveryMemberOrRefusesAtTheFirstUnsafeOne) {
+  Open(ArchiveBuilder{}.Add("A\\B\\x.txt", {1}).Add("y.txt", {2}).Add("C\\..\\z.txt", {3}).Add("lpt1", {4}).Build());
+  const auto bare = slf::PlanExtraction(*archive, {0, 1, 2}, false);
+  ASSERT_TRUE(bare);
+  EXPECT_EQ((*bare)[0].folders, std::vector<fs::path>());
+  EXPECT_EQ((*bare)[2].file, fs::path("z.txt"));
+
+  const auto kept = slf::PlanExtraction(*archive, {0, 1}, true);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ((*kept)[0].folders, (std::vector<fs::path>{"A", "B"}));
+  EXPECT_EQ((*kept)[0].file, fs::path("x.txt"));
+  EXPECT_EQ((*kept)[1].index, 1u);
+
+  std::size_t unsafe = 99;
+  EXPECT_FALSE(slf::PlanExtraction(*archive, {0, 1, 2, 3}, true, &unsafe));
+  EXPECT_EQ(unsafe, 2u);
+  EXPECT_FALSE(slf::PlanExtraction(*archive, {1, 3}, false, &unsafe));
+  EXPECT_EQ(unsafe, 3u);
+}
+
+// The folders are made in plan order; the first that cannot be made ends the jobs there.
+TEST_F(Extract, PreparedFoldersStopAtTheFirstThatCannotBeMade) {
+  Open(ArchiveBuilder{}.Add("A\\x", {1}).Add("F\\y", {2}).Add("z", {3}).Build());
+  fs::create_directory(tmp / "out");
+  testsupport::WriteFile(tmp / "out" / "F", {0});  // a file where a folder is to be
+  const auto plans = slf::PlanExtraction(*archive, {0, 1, 2}, true);
+  ASSERT_TRUE(plans);
+  base::Status failure;
+  const std::vector<slf::ExtractJob> jobs = slf::PrepareFolders(*archive, *plans, tmp / "out", failure);
+  EXPECT_FALSE(failure.ok());
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].target, tmp / "out" / "A" / "x");
+  EXPECT_TRUE(fs::is_directory(tmp / "out" / "A"));
+}
+
 
 // ---- Many members at once -------------------------------------------------------------
 

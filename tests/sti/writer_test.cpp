@@ -220,7 +220,9 @@ TEST(StiReplaceFrame, ChangesTheFrameAndKeepsEveryOtherByte) {
       const bool ownRecord = i >= record && i < record + 16 && !(i >= record + 8 && i < record + 12);
       const bool data = static_cast<std::int64_t>(i) >= std::min(oldStart, newStart) &&
                         static_cast<std::int64_t>(i) < std::max(oldEnd, newEnd);
-      if (!header && !ownRecord && !data) ASSERT_EQ(out[i], image[i]) << "byte " << i;
+      if (!header && !ownRecord && !data) {
+        ASSERT_EQ(out[i], image[i]) << "byte " << i;
+      }
     }
     EXPECT_EQ(newStart == static_cast<std::int64_t>(image.size()), c.appended);
     EXPECT_EQ(I32(out, 8), static_cast<std::int32_t>(out.size() - kArea));

@@ -1,0 +1,226 @@
+#include "base/backup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "base/path.h"
+#include "base/replace.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace base {
+
+namespace {
+
+constexpr const char* kCopyName = "original";
+constexpr const char* kArchiveName = "archive";
+// Each step of a copy through the program moves this much, so progress is told often.
+constexpr std::int64_t kCopyStep = std::int64_t{4} << 20;
+
+Status Fail(ErrorKind kind, const fs::path& path, const std::string& why) {
+  return Status::Fail(kind, PathToUtf8(path) + ": " + why);
+}
+
+std::optional<fs::path> Variable(const char* name) {
+#ifdef _WIN32
+  const std::wstring wide(name, name + std::char_traits<char>::length(name));
+  const wchar_t* value = ::_wgetenv(wide.c_str());
+  if (value == nullptr || *value == L'\0') return std::nullopt;
+  return fs::path(value);
+#else
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return PathFromUtf8(value);
+#endif
+}
+
+std::string Hex64(std::uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::uint64_t Fnv1a(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+Result<std::string> ReadSmallFile(const fs::path& path) {
+  File file;
+  if (Status st = file.Open(path, "rb"); !st) return st;
+  auto size = file.Size();
+  if (!size) return size.status();
+  if (*size > 64 * 1024) return Fail(ErrorKind::Damaged, path, "too large for a path");
+  std::string text(static_cast<std::size_t>(*size), '\0');
+  if (Status st = file.ReadAt(0, text.data(), text.size()); !st) return st;
+  return text;
+}
+
+bool IsFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// One folder of the store as it lies: the archive it belongs to and its copy's size.
+std::optional<Backup> ReadSlot(const fs::path& slot) {
+  if (!IsFile(slot / kCopyName)) return std::nullopt;
+  auto named = ReadSmallFile(slot / kArchiveName);
+  if (!named) return std::nullopt;
+  std::error_code ec;
+  const auto bytes = fs::file_size(slot / kCopyName, ec);
+  if (ec) return std::nullopt;
+  return Backup{PathFromUtf8(*named), slot / kCopyName, static_cast<std::int64_t>(bytes)};
+}
+
+struct Slot {
+  fs::path folder;
+  std::optional<Backup> backup;  // set when the slot holds this archive's copy
+};
+
+// The folder that holds, or is to hold, the backup of the archive whose key this is.
+Result<Slot> SlotFor(const fs::path& store, const std::string& key) {
+  const std::string stem = Hex64(Fnv1a(key));
+  for (int i = 0; i < 1000; ++i) {
+    const fs::path folder = store / (i == 0 ? stem : stem + "-" + std::to_string(i));
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) return Slot{folder, std::nullopt};
+    auto named = ReadSmallFile(folder / kArchiveName);
+    // A folder whose archive file is missing was left by a copy cut short before it
+    // began; it is nobody's and is taken.
+    if (!named) return Slot{folder, std::nullopt};
+    if (BackupKey(PathFromUtf8(*named)) != key) continue;
+    return Slot{folder, ReadSlot(folder)};
+  }
+  return Fail(ErrorKind::TooLarge, store, "too many backups share one name");
+}
+
+}  // namespace
+
+Result<fs::path> DefaultBackupStore() {
+  if (auto moved = Variable(kBackupDirVariable)) return *moved;
+#ifdef _WIN32
+  if (auto local = Variable("LOCALAPPDATA")) return *local / "k2editor" / "backups";
+#else
+  if (auto data = Variable("XDG_DATA_HOME"); data && data->is_absolute()) return *data / "k2editor" / "backups";
+  if (auto home = Variable("HOME")) return *home / ".local" / "share" / "k2editor" / "backups";
+#endif
+  return Status::Fail(ErrorKind::NotFound, "the user's data folder is unknown");
+}
+
+Result<fs::path> CanonicalArchivePath(const fs::path& archive) {
+  std::error_code ec;
+  fs::path canonical = fs::canonical(archive, ec);
+  if (ec) return Fail(ErrorKind::OpenFailed, archive, ec.message());
+  return canonical;
+}
+
+std::string BackupKey(const fs::path& canonical) {
+#ifdef _WIN32
+  std::wstring folded = canonical.wstring();
+  if (!folded.empty()) ::CharLowerBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+  return PathToUtf8(fs::path(folded));
+#else
+  return PathToUtf8(canonical);
+#endif
+}
+
+Result<std::vector<Backup>> BackupStore::List() const {
+  std::vector<Backup> found;
+  std::error_code ec;
+  if (!fs::exists(folder_, ec)) return found;
+  fs::directory_iterator it(folder_, ec);
+  if (ec) return Fail(ErrorKind::OpenFailed, folder_, ec.message());
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return Fail(ErrorKind::ReadFailed, folder_, ec.message());
+    if (!it->is_directory(ec)) continue;
+    if (auto backup = ReadSlot(it->path())) found.push_back(std::move(*backup));
+  }
+  if (ec) return Fail(ErrorKind::ReadFailed, folder_, ec.message());
+  std::sort(found.begin(), found.end(), [](const Backup& a, const Backup& b) { return a.archive < b.archive; });
+  return found;
+}
+
+Result<std::optional<Backup>> BackupStore::Find(const fs::path& archive) const {
+  auto canonical = CanonicalArchivePath(archive);
+  // An archive that is gone may still have its backup: its path is then taken as given.
+  const fs::path named = canonical ? *canonical : fs::absolute(archive).lexically_normal();
+  auto slot = SlotFor(folder_, BackupKey(named));
+  if (!slot) return slot.status();
+  return slot->backup;
+}
+
+Result<bool> BackupStore::Keep(const fs::path& archive, File& source, const CopyProgress& progress) const {
+  auto canonical = CanonicalArchivePath(archive);
+  if (!canonical) return canonical.status();
+  auto slot = SlotFor(folder_, BackupKey(*canonical));
+  if (!slot) return slot.status();
+  if (slot->backup) return false;
+  std::error_code ec;
+  fs::create_directories(slot->folder, ec);
+  if (ec) return Fail(ErrorKind::OpenFailed, slot->folder, ec.message());
+  const std::string named = PathToUtf8(*canonical);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(named.data());
+  if (Status st = WriteFileWhole(slot->folder / kArchiveName, std::span(bytes, named.size())); !st) return st;
+
+  const fs::path target = slot->folder / kCopyName;
+  WorkFile work;
+  if (Status st = work.Create(target, WorkFile::Access::Private); !st) return st;
+  if (Status st = CopyWholeFile(source, work.file(), progress); !st) return st;
+  if (Status st = work.file().Sync(); !st) return st;
+  if (Status st = work.Place(target); !st) return st;
+  if (Status st = SyncFolder(slot->folder); !st) return st;
+  return true;
+}
+
+Status BackupStore::Remove(const fs::path& archive) const {
+  auto found = Find(archive);
+  if (!found) return found.status();
+  if (!*found) return Fail(ErrorKind::NotFound, archive, "no backup");
+  const fs::path folder = (*found)->copy.parent_path();
+  if (Status st = RemoveFile((*found)->copy); !st) return st;
+  if (Status st = RemoveFile(folder / kArchiveName); !st) return st;
+  std::error_code ec;
+  fs::remove(folder, ec);  // a folder that something else was put in stays
+  return Status::Ok();
+}
+
+Result<std::int64_t> BackupStore::TotalBytes() const {
+  auto all = List();
+  if (!all) return all.status();
+  std::int64_t total = 0;
+  for (const Backup& b : *all) total += b.bytes;
+  return total;
+}
+
+Status CopyWholeFile(File& from, File& to, const CopyProgress& progress) {
+  auto size = from.Size();
+  if (!size) return size.status();
+  const std::int64_t total = *size;
+  auto cloned = to.CloneFrom(from);
+  if (!cloned) return cloned.status();
+  if (*cloned) {
+    if (progress) (void)progress(total, total);  // nothing is left to stop
+    return Status::Ok();
+  }
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(total, 1), 1 << 20)));
+  for (std::int64_t done = 0; done < total;) {
+    const std::int64_t n = std::min(kCopyStep, total - done);
+    if (Status st = to.CopyFrom(from, done, n, done, buffer); !st) return st;
+    done += n;
+    if (progress && !progress(done, total)) return Fail(ErrorKind::Cancelled, to.path(), "stopped on request");
+  }
+  return Status::Ok();
+}
+
+}  // namespace base

@@ -1,0 +1,42 @@
+#include "say/translation_reasons.h"
+
+#include "say/sentences.h"
+
+namespace say {
+
+std::string Fill(std::string_view sentence, std::initializer_list<std::string_view> args) {
+  std::string out;
+  for (std::size_t i = 0; i < sentence.size(); ++i) {
+    const char next = i + 1 < sentence.size() ? sentence[i + 1] : '\0';
+    const std::size_t n = static_cast<std::size_t>(next - '0');
+    if (sentence[i] == '%' && next >= '1' && next <= '9' && n <= args.size()) {
+      out += *(args.begin() + (n - 1));
+      ++i;
+    } else {
+      out += sentence[i];
+    }
+  }
+  return out;
+}
+
+std::string ReasonFor(const po::EntryProblem& problem) {
+  switch (problem.problem) {
+    case po::Problem::UnknownContext: return std::string(kUnknownText);
+    case po::Problem::RepeatedContext: return std::string(kRepeatedText);
+    case po::Problem::TooLong:
+      return Fill(kTextTooLong, {std::to_string(problem.limit), std::to_string(problem.count)});
+    case po::Problem::NotInCp1251: return Fill(kLetterNotCp1251, {problem.characterUtf8});
+    case po::Problem::ControlCharacter: return Fill(kControlInText, {problem.characterUtf8});
+    case po::Problem::WouldChange: return Fill(kTextWouldChange, {problem.characterUtf8, std::to_string(problem.limit)});
+  }
+  return {};
+}
+
+std::string ProblemLine(std::string_view file, const po::EntryProblem& problem) {
+  std::string line(file);
+  line += ':' + std::to_string(problem.line) + ": ";
+  if (!problem.context.empty()) line += problem.context + ": ";
+  return line + ReasonFor(problem);
+}
+
+}  // namespace say
