@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 
+#include "qtpicture/fit_to_frame.h"
 #include "app/application.h"
 #include "app/real_path.h"
 #include "app/tform1.h"
@@ -51,21 +52,6 @@ base::Result<QImage> ReadAnyPicture(const QString& path) {
   const QImage image = reader.read();
   if (image.isNull()) return Unreadable(reader.errorString());
   return image;
-}
-
-// Scaled smoothly to fit width x height with its aspect ratio kept, centred on
-// transparent margins.
-QImage FitToFrame(const QImage& image, int width, int height) {
-  const QImage scaled = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied)
-                            .scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_RGBA8888);
-  QImage canvas(width, height, QImage::Format_RGBA8888);
-  canvas.fill(Qt::transparent);
-  const int left = (width - scaled.width()) / 2, top = (height - scaled.height()) / 2;
-  for (int y = 0; y < scaled.height(); ++y) {
-    std::memcpy(canvas.scanLine(top + y) + 4 * left, scaled.constScanLine(y), static_cast<std::size_t>(scaled.width()) * 4);
-  }
-  return canvas;
 }
 
 }  // namespace app
@@ -131,7 +117,7 @@ void TForm1::ReplacePictureWithAny(const QString& member, const QString& archive
   if (source.size() != QSize(width, height) &&
       messages.Ask(app::Say(say::kFitToFrame).arg(source.width()).arg(source.height()).arg(width).arg(height),
                    app::Say(say::kFitToFrameDetail))) {
-    source = app::FitToFrame(source, width, height);
+    source = qtpicture::FitToFrame(source, width, height);
   }
   const sti::TrueColourPicture colours = app::FromImage(source);
   const int colourCount = std::min(frame->colourCount, 256);

@@ -1,3 +1,4 @@
+#include "qtpicture/fit_to_frame.h"
 #include "cli/picture_io.h"
 
 #include <QBuffer>
@@ -230,20 +231,15 @@ base::Result<sti::TrueColourPicture> FitPicture(const sti::TrueColourPicture& pi
   static_assert(sizeof(sti::Rgba) == 4);
   const QImage source(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
                       picture.width * 4, QImage::Format_RGBA8888);
-  // Scaled with premultiplied alpha, so that transparent pixels lend no colour to their
-  // neighbours.
-  const QImage scaled = source.convertToFormat(QImage::Format_RGBA8888_Premultiplied)
-                            .scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  if (scaled.isNull()) return base::Status::Fail(base::ErrorKind::TooLarge, "no room to scale the picture");
-  const QImage straight = scaled.convertToFormat(QImage::Format_RGBA8888);
+  const QImage fitted = qtpicture::FitToFrame(source, width, height);
+  if (fitted.isNull()) return base::Status::Fail(base::ErrorKind::TooLarge, "no room to scale the picture");
   sti::TrueColourPicture out;
   out.width = width;
   out.height = height;
-  out.pixels.assign(static_cast<std::size_t>(width) * height, sti::Rgba{0, 0, 0, 0});
-  const int left = (width - straight.width()) / 2, top = (height - straight.height()) / 2;
-  for (int y = 0; y < straight.height(); ++y) {
-    std::memcpy(out.pixels.data() + static_cast<std::size_t>(top + y) * width + left, straight.constScanLine(y),
-                static_cast<std::size_t>(straight.width()) * 4);
+  out.pixels.resize(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * width, fitted.constScanLine(y),
+                static_cast<std::size_t>(width) * 4);
   }
   return out;
 }
