@@ -10,7 +10,7 @@
 #include <array>
 #include <cstring>
 
-#include "qtpicture/fit_to_frame.h"
+#include "qtpicture/picture.h"
 #include "app/application.h"
 #include "app/real_path.h"
 #include "app/tform1.h"
@@ -28,19 +28,6 @@ namespace {
 
 base::Status Unreadable(const QString& why) {
   return base::Status::Fail(base::ErrorKind::InvalidArgument, why.toStdString());
-}
-
-sti::TrueColourPicture FromImage(const QImage& image) {
-  const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-  sti::TrueColourPicture out;
-  out.width = rgba.width();
-  out.height = rgba.height();
-  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
-  for (int y = 0; y < out.height; ++y) {
-    std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * out.width, rgba.constScanLine(y),
-                static_cast<std::size_t>(out.width) * 4);
-  }
-  return out;
 }
 
 }  // namespace
@@ -119,7 +106,7 @@ void TForm1::ReplacePictureWithAny(const QString& member, const QString& archive
                    app::Say(say::kFitToFrameDetail))) {
     source = qtpicture::FitToFrame(source, width, height);
   }
-  const sti::TrueColourPicture colours = app::FromImage(source);
+  const sti::TrueColourPicture colours = qtpicture::ToTrueColour(source);
   const int colourCount = std::min(frame->colourCount, 256);
   std::array<sti::Rgb, 256> palette = frame->frame.colours;
   int mapCount = colourCount;

@@ -1,4 +1,4 @@
-#include "qtpicture/fit_to_frame.h"
+#include "qtpicture/picture.h"
 #include "cli/picture_io.h"
 
 #include <QBuffer>
@@ -210,16 +210,8 @@ base::Result<sti::TrueColourPicture> DecodeTrueColour(std::span<const std::uint8
   QuietQt quiet;
   auto image = ReadImage(bytes, true);
   if (!image) return image.status();
-  const QImage rgba = image->convertToFormat(QImage::Format_RGBA8888);
-  if (rgba.isNull()) return base::Status::Fail(base::ErrorKind::TooLarge, "no room for the picture's colours");
-  sti::TrueColourPicture out;
-  out.width = rgba.width();
-  out.height = rgba.height();
-  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
-  for (int y = 0; y < out.height; ++y) {
-    std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * out.width, rgba.constScanLine(y),
-                static_cast<std::size_t>(out.width) * 4);
-  }
+  sti::TrueColourPicture out = qtpicture::ToTrueColour(*image);
+  if (out.pixels.empty()) return base::Status::Fail(base::ErrorKind::TooLarge, "no room for the picture's colours");
   return out;
 }
 
@@ -233,15 +225,7 @@ base::Result<sti::TrueColourPicture> FitPicture(const sti::TrueColourPicture& pi
                       picture.width * 4, QImage::Format_RGBA8888);
   const QImage fitted = qtpicture::FitToFrame(source, width, height);
   if (fitted.isNull()) return base::Status::Fail(base::ErrorKind::TooLarge, "no room to scale the picture");
-  sti::TrueColourPicture out;
-  out.width = width;
-  out.height = height;
-  out.pixels.resize(static_cast<std::size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * width, fitted.constScanLine(y),
-                static_cast<std::size_t>(width) * 4);
-  }
-  return out;
+  return qtpicture::ToTrueColour(fitted);
 }
 
 base::Result<IndexedPicture> DecodePicture(std::span<const std::uint8_t> bytes) {

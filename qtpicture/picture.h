@@ -1,12 +1,14 @@
 #pragma once
-// Fitting a picture to a frame of another size, the one rule both the window and k2tool's
-// picture import follow: scaled smoothly, keeping the aspect ratio, centred on transparent
-// margins. Header-only, for the two Qt front ends.
+// What the window and k2tool's picture import share of Qt's pictures: a QImage's colours
+// as the core's true-colour picture, and fitting a picture to a frame of another size.
+// Header-only, for the two Qt front ends.
 
 #include <QImage>
 
 #include <cstddef>
 #include <cstring>
+
+#include "sti/colour_map.h"
 
 namespace qtpicture {
 
@@ -28,6 +30,22 @@ inline QImage FitToFrame(const QImage& image, int width, int height) {
                 static_cast<std::size_t>(scaled.width()) * 4);
   }
   return canvas;
+}
+
+// The picture's pixels as straight RGBA, row by row; an empty picture when Qt has no room
+// to convert them.
+inline sti::TrueColourPicture ToTrueColour(const QImage& image) {
+  const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+  sti::TrueColourPicture out;
+  if (rgba.isNull()) return out;
+  out.width = rgba.width();
+  out.height = rgba.height();
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+  for (int y = 0; y < out.height; ++y) {
+    std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * out.width, rgba.constScanLine(y),
+                static_cast<std::size_t>(out.width) * 4);
+  }
+  return out;
 }
 
 }  // namespace qtpicture
