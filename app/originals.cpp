@@ -61,46 +61,48 @@ void TForm1::N7Click() {
 void TForm1::N8Click() {
   // Restoring replaces what the pages show: their edits are settled first.
   if (!SettleEdits(kBothPages)) return;
-  base::Result<std::filesystem::path> folder = base::DefaultBackupStore();
-  if (!folder.ok()) return ShowFailure(say::kCannotReadBackups, folder.status());
-  const base::BackupStore store(*folder);
-  base::Result<std::vector<base::Backup>> backups = store.List();
-  if (!backups.ok()) return ShowFailure(say::kCannotReadBackups, backups.status());
-  if (backups->empty()) return ShowMessage(app::Say(say::kNoBackups));
-  if (!messages.Ask(app::Say(say::kConfirmRestore), StoreListing(*backups))) return;
-
-  int restored = 0;
-  for (const base::Backup& b : *backups) {
-    const base::Status status = WithProgress(
-        say::kRestoringProgress, [&](const slf::Progress& progress) { return slf::RestoreOriginal(store, b.archive, progress); });
-    if (status.kind() == base::ErrorKind::Cancelled) break;
-    if (!status.ok()) {
-      ShowFailure(say::kCannotRestore, status);
-      break;
+  WithAgreedStore(say::kConfirmRestore, [&](const base::BackupStore& store, const std::vector<base::Backup>& backups) {
+    int restored = 0;
+    for (const base::Backup& b : backups) {
+      const base::Status status = WithProgress(
+          say::kRestoringProgress, [&](const slf::Progress& progress) { return slf::RestoreOriginal(store, b.archive, progress); });
+      if (status.kind() == base::ErrorKind::Cancelled) break;
+      if (!status.ok()) {
+        ShowFailure(say::kCannotRestore, status);
+        break;
+      }
+      ++restored;
     }
-    ++restored;
-  }
-  ReadPagesAgain();
-  ShowStatus(app::Say(say::kRestored) + QString::number(restored));
+    ReadPagesAgain();
+    ShowStatus(app::Say(say::kRestored) + QString::number(restored));
+  });
 }
 
 void TForm1::N9Click() {
+  WithAgreedStore(say::kConfirmDeleteBackups, [&](const base::BackupStore& store, const std::vector<base::Backup>& backups) {
+    int deleted = 0;
+    for (const base::Backup& b : backups) {
+      if (const base::Status status = store.Remove(b.archive); !status.ok()) {
+        ShowFailure(say::kCannotDeleteBackups, status);
+        break;
+      }
+      ++deleted;
+    }
+    ShowStatus(app::Say(say::kBackupsDeleted) + QString::number(deleted));
+  });
+}
+
+void TForm1::WithAgreedStore(
+    std::string_view question,
+    const std::function<void(const base::BackupStore&, const std::vector<base::Backup>&)>& act) {
   base::Result<std::filesystem::path> folder = base::DefaultBackupStore();
   if (!folder.ok()) return ShowFailure(say::kCannotReadBackups, folder.status());
   const base::BackupStore store(*folder);
   base::Result<std::vector<base::Backup>> backups = store.List();
   if (!backups.ok()) return ShowFailure(say::kCannotReadBackups, backups.status());
   if (backups->empty()) return ShowMessage(app::Say(say::kNoBackups));
-  if (!messages.Ask(app::Say(say::kConfirmDeleteBackups), StoreListing(*backups))) return;
-  int deleted = 0;
-  for (const base::Backup& b : *backups) {
-    if (const base::Status status = store.Remove(b.archive); !status.ok()) {
-      ShowFailure(say::kCannotDeleteBackups, status);
-      break;
-    }
-    ++deleted;
-  }
-  ShowStatus(app::Say(say::kBackupsDeleted) + QString::number(deleted));
+  if (!messages.Ask(app::Say(question), StoreListing(*backups))) return;
+  act(store, *backups);
 }
 
 void TForm1::ReadPagesAgain() {

@@ -52,6 +52,11 @@ namespace app {
 class SlfDetails;
 }
 
+namespace base {
+struct Backup;
+class BackupStore;
+}
+
 namespace windowtest {
 class FormInternals;
 }
@@ -285,6 +290,11 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   bool KeepOriginalBeforeChange(const std::filesystem::path& archive);
   // Both content pages read their shown entry again, and the manager its list.
   void ReadPagesAgain();
+  // Reads the backup store and, when it holds any, asks question (the store's listing as
+  // its detail); act runs only on a yes. A store that cannot be read, or an empty one, is
+  // said instead.
+  void WithAgreedStore(std::string_view question,
+                       const std::function<void(const base::BackupStore&, const std::vector<base::Backup>&)>& act);
 
   // ---- The status bar ---------------------------------------------------------------
   void ShowStatus(const QString& text);
