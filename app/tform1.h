@@ -38,6 +38,7 @@
 #include "app/text_fields.h"
 #include "app/widgets.h"
 #include "slf/archive.h"
+#include "slf/extract.h"
 #include "slf/rewrite.h"
 #include "ui_Unit1.h"
 
@@ -300,15 +301,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void ShowStatus(const QString& text);
   void UpdateStatusDetail();
 
-  // The members of picks' rows extracted into folder, with a progress dialog that can be
-  // cancelled. Returns how many were put in place; status tells a failure; cancelled when
-  // the user stopped it (the rest is then not written).
-  struct ExtractPick {
-    std::size_t row;
-    std::filesystem::path target;
-  };
-  std::size_t ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks, bool& cancelled,
-                           base::Status& status);
+  // The core's extraction with a progress dialog that can cancel it. A failure is shown,
+  // save a cancel and a refusal for members that go to one file, which the caller asks about.
+  slf::ExtractionResult RunExtraction(slf::Archive& archive, const slf::ExtractionPlan& plan);
   // Runs an add or a rebuild with its progress dialog (labelled label), which can cancel it.
   base::Status WithProgress(std::string_view label, const std::function<base::Status(const slf::Progress&)>& run);
   // The sentence of a refusal's reason, for the box's informative text.

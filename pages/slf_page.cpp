@@ -50,6 +50,19 @@ bool IsListed(const QListWidget* list, std::string_view stored) {
   return false;
 }
 
+// The members that would replace one another, as the question about them lists them.
+QString SameNamesList(const slf::Archive& archive, const std::vector<slf::SameFile>& pairs) {
+  constexpr std::size_t kShown = 10;
+  const auto name = [&](std::size_t index) {
+    return QString::fromStdString(base::Cp1251ToShownUtf8(archive.Entry(index).name()));
+  };
+  QStringList lines;
+  for (std::size_t i = 0; i < pairs.size() && i < kShown; ++i)
+    lines << app::Say(say::kSameNameReplaces).arg(name(pairs[i].later), name(pairs[i].earlier));
+  if (pairs.size() > kShown) lines << app::Say(say::kAndMore).arg(pairs.size() - kShown);
+  return lines.join(QLatin1Char('\n'));
+}
+
 // The local files a drag carries, or nothing when it carries anything else as well.
 QStringList LocalFiles(const QMimeData* data) {
   QStringList files;
@@ -263,52 +276,37 @@ void TForm1::SlfExtractButtonClick() {
       return;
     }
   }
-  // The members up to the first that cannot be given a name on disk: that one stops the
-  // extraction, as a failure to write it would.
-  std::vector<ExtractPick> jobs;
-  bool unnamed = false;
-  for (const Pick& pick : picks) {
-    const slf::EntryView entry = archive->Entry(static_cast<std::size_t>(pick.row));
-    const std::optional<std::vector<std::string>> names = slf::OutputNames(entry.name(), false);
-    if (!names) {
-      unnamed = true;
-      break;
-    }
-    jobs.push_back({static_cast<std::size_t>(pick.row), folder / base::PathFromUtf8(base::Cp1251ToUtf8(names->back()))});
-  }
-  bool cancelled = false;
-  base::Status status;
-  const std::size_t placed = ExtractPicks(*archive, jobs, cancelled, status);
-  if (!status.ok()) {
-    // A range outside the file is the archive's fault; anything else is the output's.
-    ShowFailure(status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave, status);
-    return;
-  }
-  if (unnamed && !cancelled) {
-    ShowMessage(app::Say(say::kCannotSave));
-    return;
-  }
-  ShowStatus(app::Say(cancelled ? say::kExtractCancelled : say::kExtracted) + QString::number(placed));
+  // The button's rule: a member whose name no file may take stops the extraction there, as
+  // a failure to write it would, and the files before it stay.
+  slf::ExtractionPlan plan{{}, folder, false, slf::UnsafeNameRule::StopThere, slf::SameFileRule::LaterWins};
+  for (const Pick& pick : picks) plan.members.push_back(static_cast<std::size_t>(pick.row));
+  const slf::ExtractionResult done = RunExtraction(*archive, plan);
+  if (!done.status.ok() && !done.cancelled) return;
+  ShowStatus(app::Say(done.cancelled ? say::kExtractCancelled : say::kExtracted) + QString::number(done.written.size()));
 }
 
-std::size_t TForm1::ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks, bool& cancelled,
-                                 base::Status& status) {
-  // All written aside first, then put in place in list order: a failure or a cancel keeps
-  // the files placed before it, each whole, and leaves nothing of the rest. Two members of
-  // one bare name go to one file: the later one is what stays.
-  std::vector<slf::ExtractJob> jobs;
-  jobs.reserve(picks.size());
-  for (const ExtractPick& pick : picks) jobs.push_back({archive.Entry(pick.row), pick.target});
-  app::ProgressShown shown(this, true);
-  const auto progress = [&](std::size_t done, std::size_t total) {
-    if (scriptedProgress) return scriptedProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
-    return shown.Step(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total),
-                      app::Say(say::kExtractingProgress).arg(done).arg(total));
-  };
-  slf::ExtractOutcome outcome = slf::ExtractMembers(archive, jobs, progress);
-  cancelled = outcome.cancelled;
-  status = cancelled ? base::Status::Ok() : outcome.status;
-  return outcome.placed;
+slf::ExtractionResult TForm1::RunExtraction(slf::Archive& archive, const slf::ExtractionPlan& plan) {
+  slf::ExtractionResult done;
+  {
+    app::ProgressShown shown(this, true);
+    const auto progress = [&](std::size_t step, std::size_t total) {
+      if (scriptedProgress) return scriptedProgress(static_cast<std::int64_t>(step), static_cast<std::int64_t>(total));
+      return shown.Step(static_cast<std::int64_t>(step), static_cast<std::int64_t>(total),
+                        app::Say(say::kExtractingProgress).arg(step).arg(total));
+    };
+    done = slf::Extract(archive, plan, progress);
+  }
+  if (done.status.ok() || done.cancelled || done.refusal == slf::ExtractionResult::Refusal::SameFile) return done;
+  if (done.refusal == slf::ExtractionResult::Refusal::UnsafeName) {
+    const std::string_view name = archive.Entry(done.unsafe).name();
+    messages.Show(app::Say(say::kCannotSave),
+                  app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(name))));
+  } else {
+    // A range outside the file is the archive's fault; anything else is the output's.
+    ShowFailure(done.status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave,
+                done.status);
+  }
+  return done;
 }
 
 void TForm1::SlfAddButtonClick() {
@@ -352,42 +350,34 @@ void TForm1::SlfExtractAllClick(bool keepFolders) {
   const std::optional<QString> chosen = dialogRunner.RunFolder(app::Say(say::kExtractAllCaption), QString());
   if (!chosen) return;
   const fs::path root = base::PathFromUtf8(chosen->toStdString());
-  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(GamePath, SlfArchivePath));
-  if (!archive.ok()) {
-    ShowFailure(say::kCannotReadArchive, archive.status());
-    return;
+  // Every member, each name checked before the first file is written, as k2tool does.
+  // Without folders, members of one bare name are told of before anything is written, and
+  // the user may take the folders instead; the archive is not held open while asked.
+  QString question, sameNames;
+  const auto extract = [&](bool folders) -> std::optional<slf::ExtractionResult> {
+    base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(GamePath, SlfArchivePath));
+    if (!archive.ok()) {
+      ShowFailure(say::kCannotReadArchive, archive.status());
+      return std::nullopt;
+    }
+    slf::ExtractionPlan plan{std::vector<std::size_t>(archive->EntryCount()), root, folders};
+    std::iota(plan.members.begin(), plan.members.end(), std::size_t{0});
+    plan.sameFile = folders ? slf::SameFileRule::LaterWins : slf::SameFileRule::RefuseRun;
+    slf::ExtractionResult done = RunExtraction(*archive, plan);
+    if (done.refusal == slf::ExtractionResult::Refusal::SameFile) {
+      question = app::Say(say::kSameNamesAsk).arg(plan.members.size()).arg(plan.members.size() - done.sameFile.size());
+      sameNames = SameNamesList(*archive, done.sameFile);
+    }
+    return done;
+  };
+  std::optional<slf::ExtractionResult> done = extract(keepFolders);
+  if (done && done->refusal == slf::ExtractionResult::Refusal::SameFile) {
+    if (!messages.Ask(question, sameNames)) return;
+    done = extract(true);
   }
-  // Every name is checked before the first file is written, as k2tool does: a name that no
-  // file inside the folder may take refuses the whole extraction.
-  std::vector<std::size_t> rows(archive->EntryCount());
-  std::iota(rows.begin(), rows.end(), std::size_t{0});
-  std::size_t unsafe = 0;
-  const std::optional<std::vector<slf::PlannedExtraction>> plans =
-      slf::PlanExtraction(*archive, rows, keepFolders, &unsafe);
-  if (!plans) {
-    const std::string_view name = archive->Entry(unsafe).name();
-    messages.Show(app::Say(say::kCannotSave),
-                  app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(name))));
-    return;
-  }
-  // The folders in list order; one that cannot be made stops there, and the members
-  // before it are still written.
-  base::Status folderFailure;
-  std::vector<ExtractPick> jobs;
-  for (const slf::ExtractJob& job : slf::PrepareFolders(*archive, *plans, root, folderFailure))
-    jobs.push_back({(*plans)[jobs.size()].index, job.target});  // the jobs follow the plans
-  bool cancelled = false;
-  base::Status status;
-  const std::size_t placed = ExtractPicks(*archive, jobs, cancelled, status);
-  if (!status.ok()) {
-    ShowFailure(status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave, status);
-    return;
-  }
-  if (!folderFailure.ok() && !cancelled) {
-    ShowFailure(say::kCannotSave, folderFailure);
-    return;
-  }
-  ShowStatus(app::Say(cancelled ? say::kExtractCancelled : say::kExtracted) + QString::number(placed));
+  if (!done || (!done->status.ok() && !done->cancelled)) return;
+  ShowStatus(app::Say(done->cancelled ? say::kExtractCancelled : say::kExtracted) +
+             QString::number(done->written.size()));
 }
 
 void TForm1::SlfReplaceClick() {
@@ -471,8 +461,6 @@ QMimeData* TForm1::SlfDragData() {
     ShowFailure(say::kCannotReadArchive, archive.status());
     return nullptr;
   }
-  std::vector<ExtractPick> jobs;
-  QList<QUrl> urls;
   for (int row : rows) {
     const std::optional<std::string> listed = app::ToCp1251(app::StoredMemberName(SlfListBox->item(row)));
     if (static_cast<std::size_t>(row) >= archive->EntryCount() || !listed ||
@@ -482,25 +470,15 @@ QMimeData* TForm1::SlfDragData() {
       ShowMessage(app::Say(say::kListStale));
       return nullptr;
     }
-    const std::optional<std::vector<std::string>> names = slf::OutputNames(*listed, false);
-    if (!names) {
-      messages.Show(app::Say(say::kCannotSave),
-                    app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(*listed))));
-      return nullptr;
-    }
-    const fs::path target = folder / base::PathFromUtf8(base::Cp1251ToUtf8(names->back()));
-    jobs.push_back({static_cast<std::size_t>(row), target});
-    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(base::PathToUtf8(target)));
-    if (!urls.contains(url)) urls << url;
   }
-  bool cancelled = false;
-  base::Status status;
-  ExtractPicks(*archive, jobs, cancelled, status);
-  if (!status.ok()) {
-    ShowFailure(status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave, status);
-    return nullptr;
-  }
-  if (cancelled) return nullptr;
+  // A name that no file may take refuses the drag whole; two members of one bare name give
+  // one file, the later one's.
+  const slf::ExtractionResult done = RunExtraction(
+      *archive, {std::vector<std::size_t>(rows.begin(), rows.end()), folder, false, slf::UnsafeNameRule::RefuseRun,
+                 slf::SameFileRule::LaterWins});
+  if (!done.status.ok()) return nullptr;
+  QList<QUrl> urls;
+  for (const fs::path& file : done.written) urls << QUrl::fromLocalFile(QString::fromStdString(base::PathToUtf8(file)));
   auto* data = new QMimeData;
   data->setUrls(urls);
   return data;

@@ -149,5 +149,8 @@ extern const std::string_view kExtractAllCaption;   // the folder dialog's title
 extern const std::string_view kUnsafeMemberName;    // the detail of kCannotSave: a member name no file may take; %1 the name
 extern const std::string_view kDropFilesOnly;       // a folder dropped on the list; %1 its name
 extern const std::string_view kReplaced;            // the status bar: a member replaced; its name follows
+extern const std::string_view kSameNamesAsk;        // extract all without folders, members of one name; %1 members, %2 files
+extern const std::string_view kSameNameReplaces;    // a line of kSameNamesAsk's detail; %1 the later member, %2 the earlier
+extern const std::string_view kAndMore;             // the last line of a list cut short; %1 how many are left out
 
 }  // namespace say
