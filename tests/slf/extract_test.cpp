@@ -287,14 +287,20 @@ TEST_F(Extract, PreparedFoldersStopAtTheFirstThatCannotBeMade) {
 
 // ---- One extraction --------------------------------------------------------------------
 
-// Every file below root with its content, by its path relative to root ("dir/name").
+// path relative to root as "dir/name", in UTF-8.
+std::string Below(const fs::path& path, const fs::path& root) {
+  const std::u8string relative = fs::relative(path, root).generic_u8string();
+  return std::string(relative.begin(), relative.end());
+}
+
+// Every file below root with its content, by Below.
 Files FilesBelow(const fs::path& root) {
   Files files;
   if (!fs::exists(root)) return files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     if (!e.is_regular_file()) continue;
     const Bytes bytes = testsupport::ReadFile(e.path());
-    files[fs::relative(e.path(), root).generic_string()] = std::string(bytes.begin(), bytes.end());
+    files[Below(e.path(), root)] = std::string(bytes.begin(), bytes.end());
   }
   return files;
 }
@@ -346,7 +352,7 @@ TEST_F(Extract, MembersThatGoToOneFileAreFoundBeforeWriting) {
       std::vector<std::pair<std::size_t, std::size_t>> pairs;
       for (const slf::SameFile& p : done.sameFile) {
         pairs.emplace_back(p.earlier, p.later);
-        EXPECT_TRUE(c.files.contains(fs::relative(p.file, out).generic_string())) << p.file;
+        EXPECT_TRUE(c.files.contains(Below(p.file, out))) << Below(p.file, out);
       }
       EXPECT_EQ(pairs, c.pairs);
       EXPECT_EQ(done.status.ok(), !refused) << done.status.detail();
@@ -354,7 +360,7 @@ TEST_F(Extract, MembersThatGoToOneFileAreFoundBeforeWriting) {
                 refused ? slf::ExtractionResult::Refusal::SameFile : slf::ExtractionResult::Refusal::None);
       EXPECT_EQ(FilesBelow(out), refused ? Files() : c.files);
       std::set<std::string> written;
-      for (const fs::path& f : done.written) written.insert(fs::relative(f, out).generic_string());
+      for (const fs::path& f : done.written) written.insert(Below(f, out));
       EXPECT_EQ(done.written.size(), refused ? 0u : c.files.size());
       for (const std::string& f : written) EXPECT_TRUE(c.files.contains(f)) << f;
     }
