@@ -337,7 +337,9 @@ TEST_F(Extract, MembersThatGoToOneFileAreFoundBeforeWriting) {
   for (const SameFileCase& c : cases) {
     ArchiveBuilder builder;
     for (std::size_t i = 0; i < c.members.size(); ++i) builder.Add(c.members[i], Text(std::to_string(i)));
+    archive.reset();  // Windows replaces no file that is open
     Open(builder.Build());
+    if (HasFatalFailure()) return;
     std::vector<std::size_t> members(c.members.size());
     std::iota(members.begin(), members.end(), std::size_t{0});
     for (slf::SameFileRule rule : {slf::SameFileRule::LaterWins, slf::SameFileRule::RefuseRun}) {
