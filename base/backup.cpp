@@ -8,10 +8,7 @@
 
 #include "base/path.h"
 #include "base/replace.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "base/system.h"
 
 namespace fs = std::filesystem;
 
@@ -26,19 +23,6 @@ constexpr std::int64_t kCopyStep = std::int64_t{4} << 20;
 
 Status Fail(ErrorKind kind, const fs::path& path, const std::string& why) {
   return Status::Fail(kind, PathToUtf8(path) + ": " + why);
-}
-
-std::optional<fs::path> Variable(const char* name) {
-#ifdef _WIN32
-  const std::wstring wide(name, name + std::char_traits<char>::length(name));
-  const wchar_t* value = ::_wgetenv(wide.c_str());
-  if (value == nullptr || *value == L'\0') return std::nullopt;
-  return fs::path(value);
-#else
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return PathFromUtf8(value);
-#endif
 }
 
 std::string Hex64(std::uint64_t value) {
@@ -108,13 +92,8 @@ Result<Slot> SlotFor(const fs::path& store, const std::string& key) {
 }  // namespace
 
 Result<fs::path> DefaultBackupStore() {
-  if (auto moved = Variable(kBackupDirVariable)) return *moved;
-#ifdef _WIN32
-  if (auto local = Variable("LOCALAPPDATA")) return *local / "k2editor" / "backups";
-#else
-  if (auto data = Variable("XDG_DATA_HOME"); data && data->is_absolute()) return *data / "k2editor" / "backups";
-  if (auto home = Variable("HOME")) return *home / ".local" / "share" / "k2editor" / "backups";
-#endif
+  if (auto moved = os::EnvironmentPath(kBackupDirVariable)) return *moved;
+  if (auto data = os::UserDataFolder()) return *data / "k2editor" / "backups";
   return Status::Fail(ErrorKind::NotFound, "the user's data folder is unknown");
 }
 
@@ -125,15 +104,7 @@ Result<fs::path> CanonicalArchivePath(const fs::path& archive) {
   return canonical;
 }
 
-std::string BackupKey(const fs::path& canonical) {
-#ifdef _WIN32
-  std::wstring folded = canonical.wstring();
-  if (!folded.empty()) ::CharLowerBuffW(folded.data(), static_cast<DWORD>(folded.size()));
-  return PathToUtf8(fs::path(folded));
-#else
-  return PathToUtf8(canonical);
-#endif
-}
+std::string BackupKey(const fs::path& canonical) { return os::PathKey(canonical); }
 
 Result<std::vector<Backup>> BackupStore::List() const {
   std::vector<Backup> found;

@@ -1,14 +1,19 @@
-#ifdef _WIN32
+// The Windows side of the checked file: handles opened by wide path and handed to the C library's streams.
 #include "base/file_win.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "base/file.h"
 #include "base/io_seam.h"
 #include "base/lock.h"
 #include "base/os_error.h"
 #include "base/path.h"
+#include "base/system.h"
 
 namespace fs = std::filesystem;
 
@@ -104,4 +109,63 @@ Status OpenStream(const fs::path& path, std::string_view mode, std::FILE** fp) {
 }
 
 }  // namespace base::win
-#endif
+
+namespace base {
+
+namespace os {
+
+int SeekStream(std::FILE* fp, std::int64_t offset, int whence) { return _fseeki64(fp, offset, whence); }
+
+int CommitStream(std::FILE* fp) { return _commit(_fileno(fp)); }
+
+int ResizeStream(std::FILE* fp, std::int64_t size) { return _chsize_s(_fileno(fp), size); }
+
+}  // namespace os
+
+Status File::OpenSystem(std::string_view mode) { return win::OpenStream(path_, mode, &fp_); }
+
+// Windows reads through the C library's stream.
+Status File::ReadAtMost(std::int64_t offset, void* buffer, std::size_t n, std::size_t* got) {
+  *got = 0;
+  if (n == 0) return Status::Ok();
+  std::memset(buffer, 0, n);
+  if (io_seam::Fails(IoOp::Read)) return Error(ErrorKind::ReadFailed, "cannot read", EIO);
+  if (Status st = Seek(offset, SEEK_SET); !st.ok()) return st;
+  errno = 0;
+  *got = std::fread(buffer, 1, n, fp_);
+  if (*got != n && std::ferror(fp_)) {
+    const int err = errno;
+    std::clearerr(fp_);
+    return Error(ErrorKind::ReadFailed, "cannot read", err);
+  }
+  std::clearerr(fp_);
+  return Status::Ok();
+}
+
+Status File::CopyBySystem(File&, std::int64_t, std::int64_t, std::int64_t, std::int64_t* done) {
+  *done = 0;
+  return Status::Ok();
+}
+
+Result<bool> File::CloneFrom(File& from) {
+  if (!fp_ || !from.fp_) return Error(ErrorKind::WriteFailed, "file is not open", 0);
+  return false;
+}
+
+Status File::WriteBack(std::int64_t, std::int64_t, bool) {
+  writeBack_ = false;
+  return Status::Ok();
+}
+
+Result<std::int64_t> File::Size() {
+  if (Status st = Seek(0, SEEK_END); !st.ok()) return st;
+  const std::int64_t size = _ftelli64(fp_);
+  if (size < 0) return Error(ErrorKind::SeekFailed, "cannot tell the file's size", errno);
+  return size;
+}
+
+bool File::SyncAllBySystem(std::span<File* const>) { return false; }
+
+std::size_t OpenFilesBudget() { return 256; }
+
+}  // namespace base

@@ -86,6 +86,8 @@ class FileLock {
   void Release();
 
  private:
+  // Moves other's system handle into this lock, which holds none.
+  void TakeHandle(FileLock& other);
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else

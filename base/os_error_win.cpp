@@ -1,15 +1,10 @@
-#include "base/os_error.h"
-
-#ifdef _WIN32
 #include <windows.h>
-#else
-#include <cstring>
-#endif
+
+#include "base/os_error.h"
 
 namespace base {
 
 std::string OsErrorText(unsigned long code) {
-#ifdef _WIN32
   wchar_t* text = nullptr;
   const DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -25,9 +20,6 @@ std::string OsErrorText(unsigned long code) {
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
   }
   return utf8;
-#else
-  return std::strerror(static_cast<int>(code));
-#endif
 }
 
 }  // namespace base
