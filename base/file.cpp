@@ -34,36 +34,31 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-Status File::Error(ErrorKind kind, const char* what, int err) const {
-  std::string detail = PathToUtf8(path_);
-  detail += ": ";
-  detail += what;
-  if (err != 0) {
-    detail += ": ";
-    detail += std::strerror(err);
-  }
-  return Status::Fail(kind, std::move(detail));
+Status File::Error(ErrorKind kind, Reason reason, int err) const {
+  Status st = Status::Fail(kind, reason).In(path_);
+  if (err != 0) st.Errno(err);
+  return st;
 }
 
 Status File::Open(const std::filesystem::path& path, const char* mode) {
   const std::string_view m(mode);
   if (m != "rb" && m != "r+b" && m != "w+b" && m != "wb") {
-    return Status::Fail(ErrorKind::InvalidArgument, std::string("unsupported file mode ") + mode);
+    return Status::Fail(ErrorKind::InvalidArgument, Reason::ProgramFault).In(path);
   }
   if (fp_) {
     std::fclose(fp_);
     fp_ = nullptr;
   }
   path_ = path;
-  if (io_seam::Fails(IoOp::Open)) return Error(ErrorKind::OpenFailed, "cannot open", EIO);
+  if (io_seam::Fails(IoOp::Open)) return Error(ErrorKind::OpenFailed, Reason::None, EIO);
   errno = 0;
   return OpenSystem(m);
 }
 
 Status File::Seek(std::int64_t offset, int whence) {
-  if (!fp_) return Error(ErrorKind::SeekFailed, "file is not open", 0);
-  if (offset < 0 && whence == SEEK_SET) return Error(ErrorKind::OutOfRange, "negative position", 0);
-  if (os::SeekStream(fp_, offset, whence) != 0) return Error(ErrorKind::SeekFailed, "cannot seek", errno);
+  if (!fp_) return Error(ErrorKind::SeekFailed, Reason::ProgramFault, 0);
+  if (offset < 0 && whence == SEEK_SET) return Error(ErrorKind::OutOfRange, Reason::None, 0);
+  if (os::SeekStream(fp_, offset, whence) != 0) return Error(ErrorKind::SeekFailed, Reason::None, errno);
   return Status::Ok();
 }
 
@@ -71,17 +66,17 @@ Status File::ReadAt(std::int64_t offset, void* buffer, std::size_t n) {
   std::size_t got = 0;
   Status st = ReadAtMost(offset, buffer, n, &got);
   if (!st.ok()) return st;
-  if (got != n) return Error(ErrorKind::ReadFailed, "unexpected end of file", 0);
+  if (got != n) return Error(ErrorKind::ReadFailed, Reason::UnexpectedEnd, 0);
   return Status::Ok();
 }
 
 Status File::WriteAt(std::int64_t offset, const void* buffer, std::size_t n) {
-  if (io_seam::Fails(IoOp::Write)) return Error(ErrorKind::WriteFailed, "cannot write", ENOSPC);
+  if (io_seam::Fails(IoOp::Write)) return Error(ErrorKind::WriteFailed, Reason::None, ENOSPC);
   return PutAt(offset, buffer, n);
 }
 
 Status File::Append(const void* buffer, std::size_t n) {
-  if (io_seam::Fails(IoOp::Write)) return Error(ErrorKind::WriteFailed, "cannot write", ENOSPC);
+  if (io_seam::Fails(IoOp::Write)) return Error(ErrorKind::WriteFailed, Reason::None, ENOSPC);
   auto end = Size();
   if (!end) return end.status();
   return PutAt(*end, buffer, n);
@@ -95,11 +90,11 @@ Status File::PutAt(std::int64_t offset, const void* buffer, std::size_t n) {
 
 Status File::CopyFrom(File& from, std::int64_t fromOffset, std::int64_t n, std::int64_t offset,
                       std::span<std::uint8_t> buffer) {
-  if (!fp_ || !from.fp_) return Error(ErrorKind::WriteFailed, "file is not open", 0);
-  if (fromOffset < 0 || offset < 0 || n < 0) return Error(ErrorKind::OutOfRange, "negative position", 0);
+  if (!fp_ || !from.fp_) return Error(ErrorKind::WriteFailed, Reason::ProgramFault, 0);
+  if (fromOffset < 0 || offset < 0 || n < 0) return Error(ErrorKind::OutOfRange, Reason::None, 0);
   std::int64_t done = 0;
   if (Status st = CopyBySystem(from, fromOffset, n, offset, &done); !st) return st;
-  if (done < n && buffer.empty()) return Error(ErrorKind::InvalidArgument, "no buffer to copy through", 0);
+  if (done < n && buffer.empty()) return Error(ErrorKind::InvalidArgument, Reason::ProgramFault, 0);
   while (done < n) {
     const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(n - done, static_cast<std::int64_t>(buffer.size())));
     if (Status st = from.ReadAt(fromOffset + done, buffer.data(), chunk); !st) return st;
@@ -123,7 +118,7 @@ Status File::Written(std::int64_t offset, std::int64_t n) {
 }
 
 Status File::StartWriteBack() {
-  if (!fp_) return Error(ErrorKind::SyncFailed, "file is not open", 0);
+  if (!fp_) return Error(ErrorKind::SyncFailed, Reason::ProgramFault, 0);
   return WriteBack(0, 0, false);  // an empty range stands for the whole file
 }
 
@@ -133,16 +128,16 @@ Status File::WriteHere(const void* buffer, std::size_t n) {
   if (n != 0 && std::fwrite(buffer, 1, n, fp_) != n) {
     const int err = errno;
     std::clearerr(fp_);
-    return Error(ErrorKind::WriteFailed, "cannot write", err);
+    return Error(ErrorKind::WriteFailed, Reason::None, err);
   }
   return Status::Ok();
 }
 
 Status File::Sync() {
-  if (!fp_) return Error(ErrorKind::SyncFailed, "file is not open", 0);
-  if (io_seam::Fails(IoOp::Sync)) return Error(ErrorKind::SyncFailed, "cannot flush to disk", EIO);
-  if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, "cannot write", errno);
-  if (os::CommitStream(fp_) != 0) return Error(ErrorKind::SyncFailed, "cannot flush to disk", errno);
+  if (!fp_) return Error(ErrorKind::SyncFailed, Reason::ProgramFault, 0);
+  if (io_seam::Fails(IoOp::Sync)) return Error(ErrorKind::SyncFailed, Reason::None, EIO);
+  if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, Reason::None, errno);
+  if (os::CommitStream(fp_) != 0) return Error(ErrorKind::SyncFailed, Reason::None, errno);
   pendingBegin_ = pendingEnd_ = startedBegin_ = startedEnd_ = 0;
   return Status::Ok();
 }
@@ -162,10 +157,10 @@ Status File::SyncAll(std::span<File* const> files, std::size_t* flushed) {
 }
 
 Status File::Resize(std::int64_t size) {
-  if (!fp_) return Error(ErrorKind::WriteFailed, "file is not open", 0);
-  if (io_seam::Fails(IoOp::Write)) return Error(ErrorKind::WriteFailed, "cannot change the file's size", EIO);
-  if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, "cannot write", errno);
-  if (os::ResizeStream(fp_, size) != 0) return Error(ErrorKind::WriteFailed, "cannot change the file's size", errno);
+  if (!fp_) return Error(ErrorKind::WriteFailed, Reason::ProgramFault, 0);
+  if (io_seam::Fails(IoOp::Write)) return Error(ErrorKind::WriteFailed, Reason::None, EIO);
+  if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, Reason::None, errno);
+  if (os::ResizeStream(fp_, size) != 0) return Error(ErrorKind::WriteFailed, Reason::None, errno);
   return Status::Ok();
 }
 
@@ -175,9 +170,9 @@ Status File::Close() {
   fp_ = nullptr;
   if (io_seam::Fails(IoOp::Close)) {
     std::fclose(fp);
-    return Error(ErrorKind::CloseFailed, "cannot close", EIO);
+    return Error(ErrorKind::CloseFailed, Reason::None, EIO);
   }
-  if (std::fclose(fp) != 0) return Error(ErrorKind::CloseFailed, "cannot close", errno);
+  if (std::fclose(fp) != 0) return Error(ErrorKind::CloseFailed, Reason::None, errno);
   return Status::Ok();
 }
 

@@ -90,7 +90,8 @@ class File {
   // Starts writing [begin, end) back; with waitForEarlier, then waits for the range the
   // step before started. A system that cannot switches write-back off.
   Status WriteBack(std::int64_t begin, std::int64_t end, bool waitForEarlier);
-  Status Error(ErrorKind kind, const char* what, int err) const;
+  // A failure of this file; err, when not 0, is the errno value that says why.
+  Status Error(ErrorKind kind, Reason reason, int err) const;
   // The system's part of Open, with path_ set and nothing open yet.
   Status OpenSystem(std::string_view mode);
   // Copies from the start of the range what the system copies between the two files itself; *done receives how

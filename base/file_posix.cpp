@@ -87,23 +87,23 @@ Status File::OpenSystem(std::string_view m) {
   // Without O_NONBLOCK a pipe with no writer would hold the open for ever; the file is
   // truncated only once it is known to be an ordinary one.
   const int fd = ::open(path_.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return Error(ErrorKind::OpenFailed, "cannot open", errno);
+  if (fd < 0) return Error(ErrorKind::OpenFailed, Reason::None, errno);
   struct stat info;
   if (::fstat(fd, &info) != 0) {
     const int err = errno;
     ::close(fd);
-    return Error(ErrorKind::OpenFailed, "cannot open", err);
+    return Error(ErrorKind::OpenFailed, Reason::None, err);
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
-    return S_ISDIR(info.st_mode) ? Error(ErrorKind::OpenFailed, "cannot open", EISDIR)
-                                 : Error(ErrorKind::OpenFailed, "cannot open: not an ordinary file", 0);
+    return S_ISDIR(info.st_mode) ? Error(ErrorKind::OpenFailed, Reason::None, EISDIR)
+                                 : Error(ErrorKind::OpenFailed, Reason::NotOrdinaryFile, 0);
   }
   const int status = ::fcntl(fd, F_GETFL);
   if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || (writes && ::ftruncate(fd, 0) != 0)) {
     const int err = errno;
     ::close(fd);
-    return Error(ErrorKind::OpenFailed, "cannot open", err);
+    return Error(ErrorKind::OpenFailed, Reason::None, err);
   }
   return Adopt(fd, std::string(m).c_str());
 }
@@ -113,7 +113,7 @@ Status File::Adopt(int fd, const char* mode) {
   if (!fp_) {
     const int err = errno;
     ::close(fd);
-    return Error(ErrorKind::OpenFailed, "cannot open", err);
+    return Error(ErrorKind::OpenFailed, Reason::None, err);
   }
   return Status::Ok();
 }
@@ -128,15 +128,15 @@ Status File::ReadAtMost(std::int64_t offset, void* buffer, std::size_t n, std::s
   if (n == 0) return Status::Ok();
   if (io_seam::Fails(IoOp::Read)) {
     std::memset(buffer, 0, n);
-    return Error(ErrorKind::ReadFailed, "cannot read", EIO);
+    return Error(ErrorKind::ReadFailed, Reason::None, EIO);
   }
-  if (!fp_) return Error(ErrorKind::SeekFailed, "file is not open", 0);
-  if (offset < 0) return Error(ErrorKind::OutOfRange, "negative position", 0);
+  if (!fp_) return Error(ErrorKind::SeekFailed, Reason::ProgramFault, 0);
+  if (offset < 0) return Error(ErrorKind::OutOfRange, Reason::None, 0);
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   if (buffered_) {
     if (std::fflush(fp_) != 0) {
       std::memset(bytes, 0, n);
-      return Error(ErrorKind::WriteFailed, "cannot write", errno);
+      return Error(ErrorKind::WriteFailed, Reason::None, errno);
     }
     buffered_ = false;
   }
@@ -147,7 +147,7 @@ Status File::ReadAtMost(std::int64_t offset, void* buffer, std::size_t n, std::s
       const int err = errno;
       std::memset(bytes, 0, n);
       *got = 0;
-      return Error(ErrorKind::ReadFailed, "cannot read", err);
+      return Error(ErrorKind::ReadFailed, Reason::None, err);
     }
     if (r == 0) break;
     *got += static_cast<std::size_t>(r);
@@ -163,11 +163,11 @@ Status File::CopyBySystem(File& from, std::int64_t fromOffset, std::int64_t n, s
   if (!kernelCopyRefused_ && io_seam::RefusesKernelCopy()) kernelCopyRefused_ = true;
   if (!kernelCopyRefused_ && n > 0) {
     if (io_seam::Fails(IoOp::Copy))
-      return Error(ErrorKind::WriteFailed, ("cannot copy from " + PathToUtf8(from.path_)).c_str(), EIO);
+      return Error(ErrorKind::WriteFailed, Reason::None, EIO);
     // The library's buffers go first, so that the system's copy lands after what they
     // held and nothing they hold lands over it later.
-    if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, "cannot write", errno);
-    if (std::fflush(from.fp_) != 0) return from.Error(ErrorKind::WriteFailed, "cannot write", errno);
+    if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, Reason::None, errno);
+    if (std::fflush(from.fp_) != 0) return from.Error(ErrorKind::WriteFailed, Reason::None, errno);
     while (*done < n) {
       loff_t in = fromOffset + *done;
       loff_t out = offset + *done;
@@ -179,8 +179,8 @@ Status File::CopyBySystem(File& from, std::int64_t fromOffset, std::int64_t n, s
         break;
       }
       if (got < 0)
-        return Error(ErrorKind::WriteFailed, ("cannot copy from " + PathToUtf8(from.path_)).c_str(), errno);
-      if (got == 0) return from.Error(ErrorKind::ReadFailed, "unexpected end of file", 0);
+        return Error(ErrorKind::WriteFailed, Reason::None, errno);
+      if (got == 0) return from.Error(ErrorKind::ReadFailed, Reason::UnexpectedEnd, 0);
       *done += got;
     }
     if (*done > 0) {
@@ -197,13 +197,13 @@ Status File::CopyBySystem(File& from, std::int64_t fromOffset, std::int64_t n, s
 }
 
 Result<bool> File::CloneFrom(File& from) {
-  if (!fp_ || !from.fp_) return Error(ErrorKind::WriteFailed, "file is not open", 0);
+  if (!fp_ || !from.fp_) return Error(ErrorKind::WriteFailed, Reason::ProgramFault, 0);
 #ifdef __linux__
   if (io_seam::RefusesKernelCopy()) return false;
   if (io_seam::Fails(IoOp::Copy))
-    return Error(ErrorKind::WriteFailed, ("cannot copy from " + PathToUtf8(from.path_)).c_str(), EIO);
-  if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, "cannot write", errno);
-  if (std::fflush(from.fp_) != 0) return from.Error(ErrorKind::WriteFailed, "cannot write", errno);
+    return Error(ErrorKind::WriteFailed, Reason::None, EIO);
+  if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, Reason::None, errno);
+  if (std::fflush(from.fp_) != 0) return from.Error(ErrorKind::WriteFailed, Reason::None, errno);
   if (::ioctl(::fileno(fp_), FICLONE, ::fileno(from.fp_)) == 0) return true;
   // Any refusal (another file system, one without shared blocks) leaves the file as it
   // was: empty, for the copy that follows.
@@ -224,8 +224,8 @@ Status File::WriteBack(std::int64_t begin, std::int64_t end, bool waitForEarlier
     return Status::Ok();
   }
   if (!writeBack_ && !whole) return Status::Ok();
-  if (io_seam::Fails(IoOp::WriteBack)) return Error(ErrorKind::SyncFailed, "cannot write to disk", EIO);
-  if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, "cannot write", errno);
+  if (io_seam::Fails(IoOp::WriteBack)) return Error(ErrorKind::SyncFailed, Reason::None, EIO);
+  if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, Reason::None, errno);
   const int fd = ::fileno(fp_);
   bool declined = false;
   auto check = [&](int rc) {
@@ -235,7 +235,7 @@ Status File::WriteBack(std::int64_t begin, std::int64_t end, bool waitForEarlier
       declined = true;
       return Status::Ok();
     }
-    return Error(ErrorKind::SyncFailed, "cannot write to disk", errno);
+    return Error(ErrorKind::SyncFailed, Reason::None, errno);
   };
   if (Status st = check(::sync_file_range(fd, begin, end - begin, SYNC_FILE_RANGE_WRITE)); !st || declined) return st;
   if (waitForEarlier && startedEnd_ > startedBegin_) {
@@ -259,11 +259,11 @@ Status File::WriteBack(std::int64_t begin, std::int64_t end, bool waitForEarlier
 }
 
 Result<std::int64_t> File::Size() {
-  if (!fp_) return Error(ErrorKind::SeekFailed, "file is not open", 0);
-  if (buffered_ && std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, "cannot write", errno);
+  if (!fp_) return Error(ErrorKind::SeekFailed, Reason::ProgramFault, 0);
+  if (buffered_ && std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, Reason::None, errno);
   buffered_ = false;
   struct stat info;
-  if (::fstat(::fileno(fp_), &info) != 0) return Error(ErrorKind::SeekFailed, "cannot tell the file's size", errno);
+  if (::fstat(::fileno(fp_), &info) != 0) return Error(ErrorKind::SeekFailed, Reason::None, errno);
   return static_cast<std::int64_t>(info.st_size);
 }
 

@@ -20,14 +20,17 @@ namespace base {
 
 namespace {
 
-Status Failure(const fs::path& path, const char* what, const std::string& why) {
-  return Status::Fail(ErrorKind::OpenFailed, PathToUtf8(path) + ": " + what + ": " + why);
+// The lock cannot be had for a reason of the system's (err) or of what stands at path.
+Status Failure(const fs::path& path, Reason reason, int err = 0) {
+  Status st = Status::Fail(ErrorKind::OpenFailed, reason).In(path);
+  if (err != 0) st.Errno(err);
+  return st;
 }
 
 // Short enough that a waiter follows a finished writer at once, long enough to cost nothing.
 constexpr auto kPoll = std::chrono::milliseconds(5);
 
-Status Busy() { return Status::Fail(ErrorKind::Busy, std::string(kBusyDetail)); }
+Status Busy(const fs::path& path) { return Status::Fail(ErrorKind::Busy).In(path); }
 
 FileIdentity FromStat(const struct stat& st) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -40,8 +43,8 @@ Status LockDescriptor(int fd, LockMode mode, FileLock::Deadline deadline, const 
     const int err = errno;
     if (err == EINTR) continue;
     // A file system that keeps no locks cannot promise what the caller relies on.
-    if (err != EWOULDBLOCK) return Failure(path, "cannot lock", std::strerror(err));
-    if (io_seam::Fails(IoOp::LockWait) || std::chrono::steady_clock::now() >= deadline) return Busy();
+    if (err != EWOULDBLOCK) return Failure(path, Reason::None, err);
+    if (io_seam::Fails(IoOp::LockWait) || std::chrono::steady_clock::now() >= deadline) return Busy(path);
     std::this_thread::sleep_for(kPoll);
   }
 }
@@ -50,24 +53,24 @@ Status LockDescriptor(int fd, LockMode mode, FileLock::Deadline deadline, const 
 
 Result<FileIdentity> IdentityOf(const fs::path& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Failure(path, "cannot examine", std::strerror(errno));
+  if (::stat(path.c_str(), &st) != 0) return Failure(path, Reason::None, errno);
   return FromStat(st);
 }
 
 Result<FileLock> FileLock::Acquire(const fs::path& path, LockMode mode, Deadline deadline) {
   for (bool first = true;; first = false) {
-    if (!first && std::chrono::steady_clock::now() >= deadline) return Busy();
+    if (!first && std::chrono::steady_clock::now() >= deadline) return Busy(path);
     // Non-blocking, so that a pipe standing at the path cannot hold the open up.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return Failure(path, "cannot open", std::strerror(errno));
+    if (fd < 0) return Failure(path, Reason::None, errno);
     FileLock lock;
     lock.fd_ = fd;
     lock.path_ = path;
     lock.mode_ = mode;
     struct stat st;
-    if (::fstat(fd, &st) != 0) return Failure(path, "cannot examine", std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return Failure(path, "cannot open", std::strerror(EISDIR));
-    if (!S_ISREG(st.st_mode)) return Failure(path, "cannot open", "not an ordinary file");
+    if (::fstat(fd, &st) != 0) return Failure(path, Reason::None, errno);
+    if (S_ISDIR(st.st_mode)) return Failure(path, Reason::None, EISDIR);
+    if (!S_ISREG(st.st_mode)) return Failure(path, Reason::NotOrdinaryFile);
     lock.identity_ = FromStat(st);
     if (Status locked = LockDescriptor(fd, mode, deadline, path); !locked) return locked;
     lock.held_ = true;
@@ -77,7 +80,7 @@ Result<FileLock> FileLock::Acquire(const fs::path& path, LockMode mode, Deadline
 }
 
 Status FileLock::Change(LockMode mode, Deadline deadline) {
-  if (!held_) return Status::Fail(ErrorKind::InvalidArgument, "no lock is held");
+  if (!held_) return Status::Fail(ErrorKind::InvalidArgument, Reason::ProgramFault).In(path_);
   if (mode == mode_) return Status::Ok();
   if (Status changed = LockDescriptor(fd_, mode, deadline, path_); !changed) {
     // A change that did not complete may have left nothing held; say so plainly.

@@ -10,7 +10,6 @@
 #include "base/file_win.h"
 #include "base/io_seam.h"
 #include "base/lock.h"
-#include "base/os_error.h"
 #include "base/path.h"
 
 namespace fs = std::filesystem;
@@ -19,14 +18,17 @@ namespace base {
 
 namespace {
 
-Status Failure(const fs::path& path, const char* what, const std::string& why) {
-  return Status::Fail(ErrorKind::OpenFailed, PathToUtf8(path) + ": " + what + ": " + why);
+// The lock cannot be had for a reason of the system's (err) or of what stands at path.
+Status Failure(const fs::path& path, Reason reason, unsigned long err = 0) {
+  Status st = Status::Fail(ErrorKind::OpenFailed, reason).In(path);
+  if (err != 0) st.Windows(err);
+  return st;
 }
 
 // Short enough that a waiter follows a finished writer at once, long enough to cost nothing.
 constexpr auto kPoll = std::chrono::milliseconds(5);
 
-Status Busy() { return Status::Fail(ErrorKind::Busy, std::string(kBusyDetail)); }
+Status Busy(const fs::path& path) { return Status::Fail(ErrorKind::Busy).In(path); }
 
 FileIdentity FromInfo(const BY_HANDLE_FILE_INFORMATION& info) {
   return FileIdentity{info.dwVolumeSerialNumber,
@@ -61,7 +63,7 @@ void Unregister(HANDLE h) {
 // open in a way the lock excludes. A shared lock lets others read only; an exclusive one
 // lets nobody in but a rename, which is how a rebuild's new archive takes its place.
 Result<HANDLE> OpenLockHandle(const fs::path& path, LockMode mode, FileLock::Deadline deadline) {
-  if (win::IsDeviceName(path)) return Failure(path, "cannot open", "not an ordinary file");
+  if (win::IsDeviceName(path)) return Failure(path, Reason::NotOrdinaryFile);
   const std::wstring name = win::SystemPath(path);
   for (;;) {
     HANDLE h = INVALID_HANDLE_VALUE;
@@ -81,8 +83,8 @@ Result<HANDLE> OpenLockHandle(const fs::path& path, LockMode mode, FileLock::Dea
       }
     }
     if (h != INVALID_HANDLE_VALUE) return h;
-    if (!win::IsSharingViolation(err)) return Failure(path, "cannot open", OsErrorText(err));
-    if (io_seam::Fails(IoOp::LockWait) || std::chrono::steady_clock::now() >= deadline) return Busy();
+    if (!win::IsSharingViolation(err)) return Failure(path, Reason::None, err);
+    if (io_seam::Fails(IoOp::LockWait) || std::chrono::steady_clock::now() >= deadline) return Busy(path);
     std::this_thread::sleep_for(kPoll);
   }
 }
@@ -94,12 +96,12 @@ Result<FileIdentity> IdentityOf(const fs::path& path) {
   HANDLE h = CreateFileW(win::SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return Failure(path, "cannot examine", OsErrorText(GetLastError()));
+  if (h == INVALID_HANDLE_VALUE) return Failure(path, Reason::None, GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
   const bool got = GetFileInformationByHandle(h, &info) != 0;
   const DWORD err = GetLastError();
   CloseHandle(h);
-  if (!got) return Failure(path, "cannot examine", OsErrorText(err));
+  if (!got) return Failure(path, Reason::None, err);
   return FromInfo(info);
 }
 
@@ -127,7 +129,7 @@ void* DuplicateLockedHandle(const fs::path& path, bool write) {
 
 Result<FileLock> FileLock::Acquire(const fs::path& path, LockMode mode, Deadline deadline) {
   for (bool first = true;; first = false) {
-    if (!first && std::chrono::steady_clock::now() >= deadline) return Busy();
+    if (!first && std::chrono::steady_clock::now() >= deadline) return Busy(path);
     auto h = OpenLockHandle(path, mode, deadline);
     if (!h) return h.status();
     FileLock lock;
@@ -135,9 +137,9 @@ Result<FileLock> FileLock::Acquire(const fs::path& path, LockMode mode, Deadline
     lock.path_ = path;
     lock.mode_ = mode;
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(*h) != FILE_TYPE_DISK) return Failure(path, "cannot open", "not an ordinary file");
-    if (!GetFileInformationByHandle(*h, &info)) return Failure(path, "cannot examine", OsErrorText(GetLastError()));
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Failure(path, "cannot open", "a folder");
+    if (GetFileType(*h) != FILE_TYPE_DISK) return Failure(path, Reason::NotOrdinaryFile);
+    if (!GetFileInformationByHandle(*h, &info)) return Failure(path, Reason::None, GetLastError());
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Failure(path, Reason::FolderInTheWay);
     lock.identity_ = FromInfo(info);
     lock.held_ = true;
     Register(*h, lock.identity_, mode);
@@ -146,7 +148,7 @@ Result<FileLock> FileLock::Acquire(const fs::path& path, LockMode mode, Deadline
 }
 
 Status FileLock::Change(LockMode mode, Deadline deadline) {
-  if (!held_) return Status::Fail(ErrorKind::InvalidArgument, "no lock is held");
+  if (!held_) return Status::Fail(ErrorKind::InvalidArgument, Reason::ProgramFault).In(path_);
   if (mode == mode_) return Status::Ok();
   // Sharing cannot be changed on an open handle: the old one goes, a new one comes.
   const FileIdentity identity = identity_;

@@ -1,9 +1,9 @@
-#include <cstring>
-
 #include "base/os_error.h"
 
 namespace base {
 
-std::string OsErrorText(unsigned long code) { return std::strerror(static_cast<int>(code)); }
+std::string SystemText(const SystemError&) { return {}; }
+
+SystemError ErrorOf(const std::error_code& ec) { return ec ? ErrnoError(ec.value()) : SystemError{}; }
 
 }  // namespace base

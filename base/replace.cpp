@@ -1,5 +1,6 @@
 #include "base/replace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -16,8 +17,8 @@ namespace base {
 
 namespace replace_parts {
 
-Status SystemFailure(ErrorKind kind, const char* what, const fs::path& path, int err) {
-  return Status::Fail(kind, std::string(what) + " " + PathToUtf8(path) + ": " + OsErrorText(static_cast<unsigned long>(err)));
+Status SystemFailure(ErrorKind kind, const fs::path& path, SystemError error) {
+  return Status::Fail(kind).In(path).System(error);
 }
 
 std::string RandomSuffix() {
@@ -44,13 +45,13 @@ Result<fs::path> ResolveTarget(const fs::path& path) {
     std::error_code ec;
     fs::file_status st = fs::symlink_status(current, ec);
     if (st.type() == fs::file_type::not_found) return current;  // the open will say so
-    if (ec) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", current, ec.value());
+    if (ec) return SystemFailure(ErrorKind::OpenFailed, current, ErrorOf(ec));
     if (!fs::is_symlink(st)) return current;
     fs::path link = fs::read_symlink(current, ec);
-    if (ec) return SystemFailure(ErrorKind::OpenFailed, "cannot follow the link", current, ec.value());
+    if (ec) return SystemFailure(ErrorKind::OpenFailed, current, ErrorOf(ec));
     current = link.is_absolute() ? link : current.parent_path() / link;
   }
-  return Status::Fail(ErrorKind::OpenFailed, "too many symbolic links: " + PathToUtf8(path));
+  return SystemFailure(ErrorKind::OpenFailed, path, ErrnoError(ELOOP));
 }
 
 void WorkFile::Discard() {
@@ -72,7 +73,7 @@ Status Replacement::Begin(const fs::path& path) {
   if (!target) return target.status();
   Result<bool> readOnly = IsReadOnly(*target);
   if (!readOnly) return readOnly.status();
-  if (*readOnly) return Status::Fail(ErrorKind::ReadOnly, PathToUtf8(*target) + " is read-only");
+  if (*readOnly) return Status::Fail(ErrorKind::ReadOnly).In(*target);
   if (Status created = work_.Create(*target, WorkFile::Access::Private); !created) return created;
   target_ = *target;
   state_.reset();
@@ -82,7 +83,7 @@ Status Replacement::Begin(const fs::path& path) {
 }
 
 Status Replacement::Commit() {
-  if (!pending_) return Status::Fail(ErrorKind::InvalidArgument, "no replacement in progress");
+  if (!pending_) return Status::Fail(ErrorKind::InvalidArgument, Reason::ProgramFault);
   Status st = work_.file().Sync();
   if (st) st = work_.CopyPermissionsFrom(target_);
   if (st) st = work_.Place(target_, WorkFile::AfterPlace::Close, state_ ? &*state_ : nullptr);
@@ -126,6 +127,18 @@ Status WriteFileWhole(const std::filesystem::path& path, std::span<const std::ui
   return WriteFileWhole(path, [&](File& file) {
     return bytes.empty() ? Status::Ok() : file.WriteAt(0, bytes.data(), bytes.size());
   });
+}
+
+Result<std::string> ReadFileWhole(const fs::path& path, std::int64_t limit) {
+  File file;
+  if (Status st = file.Open(path, "rb"); !st) return st;
+  auto size = file.Size();
+  if (!size) return size.status();
+  if (*size > limit) return Status::Fail(ErrorKind::TooLarge, Reason::FileTooLarge).In(path).With({limit});
+  std::string bytes(static_cast<std::size_t>(*size), '\0');
+  if (Status st = file.ReadAt(0, bytes.data(), bytes.size()); !st) return st;
+  (void)file.Close();  // read only: nothing to lose
+  return bytes;
 }
 
 }  // namespace base

@@ -8,7 +8,8 @@
 
 namespace base::replace_parts {
 
-Status SystemFailure(ErrorKind kind, const char* what, const std::filesystem::path& path, int err);
+// A failure at path for the system's reason.
+Status SystemFailure(ErrorKind kind, const std::filesystem::path& path, SystemError error);
 // Sixteen hexadecimal digits, for a work file's name.
 std::string RandomSuffix();
 // The folder that holds path: "." for a bare name.

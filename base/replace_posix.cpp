@@ -23,7 +23,7 @@ using replace_parts::SystemFailure;
 
 Result<bool> IsReadOnly(const fs::path& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", path, errno);
+  if (::stat(path.c_str(), &st) != 0) return SystemFailure(ErrorKind::OpenFailed, path, ErrnoError(errno));
   return (st.st_mode & S_IWUSR) == 0;
 }
 
@@ -62,8 +62,7 @@ int CreateUnnamed(const fs::path& folder, mode_t mode) {
 Status WorkFile::Create(const fs::path& target, Access access) {
   Discard();
   if (io_seam::Fails(IoOp::Open))
-    return Status::Fail(ErrorKind::OpenFailed, "cannot create a work file beside " + PathToUtf8(target) +
-                                                   ": injected fault");
+    return Status::Fail(ErrorKind::OpenFailed).In(target).Errno(EIO);
   const mode_t mode = access == Access::Private ? 0600 : 0666;
 #if defined(__linux__) && defined(O_TMPFILE)
   if (const int fd = CreateUnnamed(FolderOf(target), mode); fd >= 0) {
@@ -78,7 +77,7 @@ Status WorkFile::Create(const fs::path& target, Access access) {
     const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return SystemFailure(ErrorKind::OpenFailed, "cannot create", candidate, errno);
+      return SystemFailure(ErrorKind::OpenFailed, candidate, ErrnoError(errno));
     }
     file_.path_ = candidate;
     Status opened = file_.Adopt(fd, "r+b");
@@ -90,16 +89,16 @@ Status WorkFile::Create(const fs::path& target, Access access) {
     named_ = candidate;
     return Status::Ok();
   }
-  return Status::Fail(ErrorKind::OpenFailed, "no free work-file name beside " + PathToUtf8(target));
+  return Status::Fail(ErrorKind::OpenFailed, Reason::NoFreeName).In(target);
 }
 
 Status WorkFile::CopyPermissionsFrom(const fs::path& from) {
-  if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, "no work file is open");
+  if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, Reason::ProgramFault);
   struct stat source;
-  if (::stat(from.c_str(), &source) != 0) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", from, errno);
+  if (::stat(from.c_str(), &source) != 0) return SystemFailure(ErrorKind::OpenFailed, from, ErrnoError(errno));
   const int fd = file_.Descriptor();
   struct stat work;
-  if (::fstat(fd, &work) != 0) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", file_.path(), errno);
+  if (::fstat(fd, &work) != 0) return SystemFailure(ErrorKind::OpenFailed, file_.path(), ErrnoError(errno));
   // The owner first: changing it may clear set-id bits that the mode then puts back.
   if (work.st_uid != source.st_uid || work.st_gid != source.st_gid) {
     // Only an administrator may give a file away; anyone else keeps the file as their own.
@@ -108,12 +107,12 @@ Status WorkFile::CopyPermissionsFrom(const fs::path& from) {
     }
   }
   if (::fchmod(fd, source.st_mode & 07777) != 0)
-    return SystemFailure(ErrorKind::WriteFailed, "cannot set the permissions of", file_.path(), errno);
+    return SystemFailure(ErrorKind::WriteFailed, file_.path(), ErrnoError(errno));
   return Status::Ok();
 }
 
 Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState* expected) {
-  if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, "no work file is open");
+  if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, Reason::ProgramFault);
 #if defined(__linux__) && defined(O_TMPFILE)
   if (named_.empty()) {
     const int fd = file_.Descriptor();
@@ -121,28 +120,28 @@ Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState
     if (!fs::exists(fs::symlink_status(target, ec))) {
       // Nothing there yet: the file appears under its name in one step, whole.
       if (io_seam::Fails(IoOp::Rename))
-        return Status::Fail(ErrorKind::RenameFailed, "cannot create " + PathToUtf8(target) + ": injected fault");
+        return Status::Fail(ErrorKind::RenameFailed).In(target).Errno(EIO);
       const int err = LinkUnnamed(fd, target);
       if (err == 0) {
         // Flushed and in place: closing cannot take anything back.
         if (after == AfterPlace::Close) (void)file_.Close();
         return Status::Ok();
       }
-      if (err != EEXIST) return SystemFailure(ErrorKind::RenameFailed, "cannot create", target, err);
+      if (err != EEXIST) return SystemFailure(ErrorKind::RenameFailed, target, ErrnoError(err));
       // Someone else's file came in between; it is replaced as any existing one.
     }
     // A link cannot replace a file, so the work file takes a name of its own first and
     // the rename follows at once.
     for (int attempt = 0;; ++attempt) {
       if (attempt == 100)
-        return Status::Fail(ErrorKind::RenameFailed, "no free work-file name beside " + PathToUtf8(target));
+        return Status::Fail(ErrorKind::RenameFailed, Reason::NoFreeName).In(target);
       fs::path candidate = target;
       candidate += std::string(kWorkFileMark) + RandomSuffix();
       if (io_seam::Fails(IoOp::Rename))
-        return Status::Fail(ErrorKind::RenameFailed, "cannot name " + PathToUtf8(candidate) + ": injected fault");
+        return Status::Fail(ErrorKind::RenameFailed).In(candidate).Errno(EIO);
       const int err = LinkUnnamed(fd, candidate);
       if (err == EEXIST) continue;
-      if (err != 0) return SystemFailure(ErrorKind::RenameFailed, "cannot name", candidate, err);
+      if (err != 0) return SystemFailure(ErrorKind::RenameFailed, candidate, ErrnoError(err));
       named_ = candidate;
       break;
     }
@@ -163,7 +162,7 @@ Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState
 
 Result<FileState> StateOf(const fs::path& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return SystemFailure(ErrorKind::OpenFailed, "cannot examine", path, errno);
+  if (::stat(path.c_str(), &st) != 0) return SystemFailure(ErrorKind::OpenFailed, path, ErrnoError(errno));
   FileState state;
   state.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   state.size = static_cast<std::int64_t>(st.st_size);
@@ -173,31 +172,31 @@ Result<FileState> StateOf(const fs::path& path) {
 
 Status RenameOver(const fs::path& from, const fs::path& target, const FileState* expected) {
   if (io_seam::Fails(IoOp::Rename))
-    return Status::Fail(ErrorKind::RenameFailed, "cannot replace " + PathToUtf8(target) + ": injected fault");
+    return Status::Fail(ErrorKind::RenameFailed).In(target).Errno(EIO);
   (void)expected;  // the caller's lock keeps every other writer out until the rename
   if (::rename(from.c_str(), target.c_str()) != 0)
-    return SystemFailure(ErrorKind::RenameFailed, "cannot replace", target, errno);
+    return SystemFailure(ErrorKind::RenameFailed, target, ErrnoError(errno));
   return Status::Ok();
 }
 
 Status RemoveFile(const fs::path& path) {
   if (io_seam::Fails(IoOp::Remove))
-    return Status::Fail(ErrorKind::WriteFailed, "cannot remove " + PathToUtf8(path) + ": injected fault");
-  if (::unlink(path.c_str()) != 0) return SystemFailure(ErrorKind::WriteFailed, "cannot remove", path, errno);
+    return Status::Fail(ErrorKind::WriteFailed).In(path).Errno(EIO);
+  if (::unlink(path.c_str()) != 0) return SystemFailure(ErrorKind::WriteFailed, path, ErrnoError(errno));
   return Status::Ok();
 }
 
 Status SyncFolder(const fs::path& folder) {
   if (io_seam::Fails(IoOp::Sync))
-    return Status::Fail(ErrorKind::SyncFailed, "cannot flush " + PathToUtf8(folder) + ": injected fault");
+    return Status::Fail(ErrorKind::SyncFailed).In(folder).Errno(EIO);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return SystemFailure(ErrorKind::SyncFailed, "cannot open the folder", folder, errno);
+  if (fd < 0) return SystemFailure(ErrorKind::SyncFailed, folder, ErrnoError(errno));
   int rc = ::fsync(fd);
   int err = errno;
   ::close(fd);
   // Some file systems cannot flush a folder and say so with EINVAL; their entries are
   // as durable as they get.
-  if (rc != 0 && err != EINVAL) return SystemFailure(ErrorKind::SyncFailed, "cannot flush", folder, err);
+  if (rc != 0 && err != EINVAL) return SystemFailure(ErrorKind::SyncFailed, folder, ErrnoError(err));
   return Status::Ok();
 }
 
