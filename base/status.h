@@ -69,6 +69,7 @@ enum class Reason {
   UndoFailed,           // a change failed and what it had written could not be put back either
   NoSuchMember,         // the member is not in the archive
   UnsafeName,           // the member's name cannot be made a safe file name inside the folder
+  SameFileAsEarlier,    // the member would be written to the file an earlier member of the same run goes to
   // Text fields.
   FieldOutsideArchive,  // a field whose position counts from no archive
   FieldOutsideMember,   // {offset, length, member size}

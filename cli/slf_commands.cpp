@@ -100,8 +100,7 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
   // one file wins.
   const slf::ExtractionResult done = slf::Extract(*a, {chosen, PathArg(dir), keepFolders});
   if (done.status.ok()) return kDone;
-  if (done.status.kind() == base::ErrorKind::OutOfRange)
-    return Fail(say::kCannotReadArchive, ShowPath(archivePath) + ": " + done.status.detail());
+  if (done.status.kind() == base::ErrorKind::OutOfRange) return Fail(say::kCannotReadArchive, done.status);
   if (done.refusal == slf::ExtractionResult::Refusal::UnsafeName) {
     return Fail(say::kCannotSave, "имя «" + ToUtf8(a->Entry(done.unsafe).name()) +
                                       "» нельзя сделать безопасным именем файла внутри папки " + dir);

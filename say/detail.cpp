@@ -113,6 +113,7 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::UndoFailed: return kWhyUndoFailed;
     case Reason::NoSuchMember: return kWhyNoSuchMember;
     case Reason::UnsafeName: return kWhyUnsafeName;
+    case Reason::SameFileAsEarlier: return kWhySameFileAsEarlier;
     case Reason::FieldOutsideArchive: return kWhyFieldOutsideArchive;
     case Reason::FieldOutsideMember: return kWhyFieldOutsideMember;
     case Reason::FieldTooLong: return kWhyFieldTooLong;

@@ -171,6 +171,7 @@ const std::string_view kWhyJournalChecksum = "контрольная сумма 
 const std::string_view kWhyUndoFailed = "прежние данные вернуть тоже не удалось";
 const std::string_view kWhyNoSuchMember = "такого файла в архиве нет";
 const std::string_view kWhyUnsafeName = "это имя нельзя сделать безопасным именем файла внутри папки";
+const std::string_view kWhySameFileAsEarlier = "в тот же файл извлекается и другой файл архива с тем же именем";
 const std::string_view kWhyFieldOutsideArchive = "поле не относится ни к одному архиву";
 const std::string_view kWhyFieldOutsideMember =
     "поле выходит за пределы файла (смещение %1, длина %2, размер файла %3)";

@@ -177,6 +177,7 @@ extern const std::string_view kWhyJournalChecksum;
 extern const std::string_view kWhyUndoFailed;
 extern const std::string_view kWhyNoSuchMember;
 extern const std::string_view kWhyUnsafeName;
+extern const std::string_view kWhySameFileAsEarlier;
 extern const std::string_view kWhyFieldOutsideArchive;
 extern const std::string_view kWhyFieldOutsideMember;
 extern const std::string_view kWhyFieldTooLong;

@@ -267,8 +267,9 @@ std::vector<Collision> Collisions(const std::vector<PlannedExtraction>& plans) {
   return pairs;
 }
 
-base::Status RefusedAt(const Archive& archive, std::size_t index) {
-  return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Cp1251ToShownUtf8(archive.Entry(index).name()));
+// The plan's rule refused the member at index: reason says which rule.
+base::Status RefusedAt(const Archive& archive, std::size_t index, base::Reason reason) {
+  return base::Status::Fail(base::ErrorKind::InvalidArgument, reason).In(archive.path()).Member(archive.Entry(index).name());
 }
 
 }  // namespace
@@ -278,12 +279,11 @@ ExtractionResult Extract(Archive& archive, const ExtractionPlan& plan,
   ExtractionResult result;
   for (std::size_t index : plan.members) {
     if (index >= archive.EntryCount()) {
-      result.status = base::Status::Fail(base::ErrorKind::OutOfRange, base::PathToUtf8(archive.path()) +
-                                                                          ": no entry " + std::to_string(index));
+      result.status = base::Status::Fail(base::ErrorKind::OutOfRange, base::Reason::ProgramFault).In(archive.path());
       return result;
     }
     if (base::Status st = archive.CheckRange(archive.Entry(index)); !st) {
-      result.status = st;
+      result.status = std::move(st).In(archive.path());
       return result;
     }
   }
@@ -296,13 +296,13 @@ ExtractionResult Extract(Archive& archive, const ExtractionPlan& plan,
     result.unsafe = unsafe;
     if (plan.unsafeName == UnsafeNameRule::RefuseRun) {
       result.refusal = ExtractionResult::Refusal::UnsafeName;
-      result.status = RefusedAt(archive, unsafe);
+      result.status = RefusedAt(archive, unsafe, base::Reason::UnsafeName);
       return result;
     }
     const std::vector<std::size_t> before(plan.members.begin(),
                                           std::find(plan.members.begin(), plan.members.end(), unsafe));
     plans = PlanExtraction(archive, before, plan.keepFolders);
-    stop = RefusedAt(archive, unsafe);
+    stop = RefusedAt(archive, unsafe, base::Reason::UnsafeName);
   }
   const std::vector<Collision> collisions = Collisions(*plans);
   const auto named = [&](const Collision& c) {
@@ -310,7 +310,7 @@ ExtractionResult Extract(Archive& archive, const ExtractionPlan& plan,
   };
   if (!collisions.empty() && plan.sameFile == SameFileRule::RefuseRun) {
     result.refusal = ExtractionResult::Refusal::SameFile;
-    result.status = RefusedAt(archive, (*plans)[collisions.front().later].index);
+    result.status = RefusedAt(archive, (*plans)[collisions.front().later].index, base::Reason::SameFileAsEarlier);
     for (const Collision& c : collisions) result.sameFile.push_back(named(c));
     return result;
   }
@@ -319,7 +319,7 @@ ExtractionResult Extract(Archive& archive, const ExtractionPlan& plan,
   if (!fs::is_directory(plan.folder, ec)) {
     fs::create_directories(plan.folder, ec);
     if (ec) {
-      result.status = Refuse(plan.folder, ec.message());
+      result.status = base::Status::Fail(base::ErrorKind::OpenFailed).In(plan.folder).System(base::ErrorOf(ec));
       return result;
     }
   }

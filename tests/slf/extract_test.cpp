@@ -357,7 +357,11 @@ TEST_F(Extract, MembersThatGoToOneFileAreFoundBeforeWriting) {
         EXPECT_TRUE(c.files.contains(Below(p.file, out))) << Below(p.file, out);
       }
       EXPECT_EQ(pairs, c.pairs);
-      EXPECT_EQ(done.status.ok(), !refused) << done.status.detail();
+      EXPECT_EQ(done.status.ok(), !refused) << done.status.Describe();
+      if (refused) {
+        EXPECT_EQ(done.status.reason(), base::Reason::SameFileAsEarlier);
+        EXPECT_EQ(done.status.member(), c.members[c.pairs.front().second]);
+      }
       EXPECT_EQ(done.refusal,
                 refused ? slf::ExtractionResult::Refusal::SameFile : slf::ExtractionResult::Refusal::None);
       EXPECT_EQ(FilesBelow(out), refused ? Files() : c.files);
@@ -377,7 +381,8 @@ TEST_F(Extract, AnUnsafeNameRefusesTheRunOrStopsItThere) {
     SCOPED_TRACE(stops ? "stop there" : "refuse the run");
     const fs::path out = tmp / (stops ? "stop" : "refuse");
     const slf::ExtractionResult done = slf::Extract(*archive, {{0, 1, 2}, out, false, rule});
-    EXPECT_FALSE(done.status.ok());
+    EXPECT_EQ(done.status.reason(), base::Reason::UnsafeName);
+    EXPECT_EQ(done.status.member(), "SUB\\..");
     EXPECT_EQ(done.refusal, slf::ExtractionResult::Refusal::UnsafeName);
     EXPECT_EQ(done.unsafe, 1u);
     EXPECT_EQ(FilesBelow(out), (stops ? Files{{"first", "1"}} : Files()));
