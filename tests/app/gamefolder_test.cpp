@@ -35,8 +35,7 @@ class GameFolderTest : public QObject {
 
  private slots:
   void initTestCase() {
-    // The settings live in a folder of the tests' own, never the user's.
-    QStandardPaths::setTestModeEnabled(true);
+    // The settings live in a folder of the tests' own (own_home.cpp), never the user's.
     QSettings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/k2editor.ini",
               QSettings::IniFormat)
         .clear();

@@ -2,7 +2,6 @@
 // turns that off, a copy that cannot be made, restoring (with the pages read again) and
 // deleting them, on the demo game folder.
 #include <QLocale>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -35,10 +34,7 @@ class OriginalsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
-    app::RememberKeepsOriginals(true);
-  }
+  void initTestCase() { app::RememberKeepsOriginals(true); }
 
   void init() {
     game = std::make_unique<windowtest::TempFolder>();
