@@ -8,7 +8,7 @@
 
 #include <system_error>
 
-#include "app/gamefolder.h"
+#include "app/settings.h"
 #include "app/tform1.h"
 #include "pages/merc_page.h"
 #include "pages/slf_page.h"

@@ -22,6 +22,7 @@
 #include "app/originals.h"
 #include "app/picture_in.h"
 #include "app/real_path.h"
+#include "app/settings.h"
 #include "app/translation_actions.h"
 #include "base/path.h"
 #include "base/text.h"

@@ -18,6 +18,8 @@ std::optional<unsigned char> UnicodeToCp1251(char32_t cp);
 // The code point of the UTF-8 text at utf8[i], i moved past it; nothing when the bytes
 // there are not strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 std::optional<char32_t> NextCodePoint(std::string_view utf8, std::size_t& i);
+// Appends the UTF-8 bytes of a code point (up to U+10FFFF) to out.
+void AppendUtf8(std::string& out, char32_t cp);
 
 std::string Cp1251ToUtf8(std::string_view cp1251);
 // Nothing when the text is not valid UTF-8 or holds a character outside Windows-1251.
