@@ -47,11 +47,8 @@ base::Result<QImage> ReadAnyPicture(const QString& path) {
 namespace {
 
 bool IsPictureFile(const QString& path) {
-  const QString name = app::FileNamePart(path);
-  const qsizetype dot = name.lastIndexOf('.');
-  const QString ext = dot < 0 ? QString() : name.mid(dot).toLower();
-  return ext == QLatin1String(".png") || ext == QLatin1String(".bmp") || ext == QLatin1String(".jpg") ||
-         ext == QLatin1String(".jpeg");
+  return app::HasExtension(path, ".png") || app::HasExtension(path, ".bmp") || app::HasExtension(path, ".jpg") ||
+         app::HasExtension(path, ".jpeg");
 }
 
 }  // namespace

@@ -163,4 +163,14 @@ std::string_view BareName(std::string_view name, Separators separators) {
   return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
+std::string_view Extension(std::string_view name) {
+  const std::string_view bare = BareName(name, Separators::Path);
+  const std::size_t dot = bare.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : bare.substr(dot);
+}
+
+bool HasExtension(std::string_view name, std::string_view extension) {
+  return EqualsIgnoreCaseCp1251(Extension(name), extension);
+}
+
 }  // namespace base

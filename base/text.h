@@ -51,5 +51,11 @@ enum class Separators { Game, Path };
 bool IsSeparator(char c, Separators separators);
 // The part of a name after its last separator.
 std::string_view BareName(std::string_view name, Separators separators = Separators::Game);
+// The extension of a name or path: its bare name (as a path splits) from the last ".", with
+// the dot; empty when it has none.
+std::string_view Extension(std::string_view name);
+// Whether name has extension (with its dot), letter case aside as names compare. The
+// extension is ASCII, so name may be Windows-1251 or UTF-8 alike.
+bool HasExtension(std::string_view name, std::string_view extension);
 
 }  // namespace base
