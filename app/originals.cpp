@@ -10,11 +10,11 @@
 
 #include "app/settings.h"
 #include "app/tform1.h"
+#include "base/backup.h"
+#include "base/path.h"
 #include "pages/merc_page.h"
 #include "pages/slf_page.h"
 #include "pages/weapon_page.h"
-#include "base/backup.h"
-#include "base/path.h"
 #include "slf/backup.h"
 
 namespace {

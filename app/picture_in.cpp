@@ -104,7 +104,7 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
   const int width = frame->frame.width, height = frame->frame.height;
   if (source.size() != QSize(width, height) &&
       form.messages.Ask(app::Say(say::kFitToFrame).arg(source.width()).arg(source.height()).arg(width).arg(height),
-                   app::Say(say::kFitToFrameDetail))) {
+                        app::Say(say::kFitToFrameDetail))) {
     source = qtpicture::FitToFrame(source, width, height);
   }
   const sti::TrueColourPicture colours = qtpicture::ToTrueColour(source);
@@ -181,12 +181,12 @@ void PictureIn::Connect() {
     images[i]->setContextMenuPolicy(Qt::ActionsContextMenu);
     form.ReplaceWithPictureItems[i] = item;
     QObject::connect(item, &QAction::triggered, &form, app::Guarded([this, i, image = images[i]] {
-              if (i < 4) {
-                ReplacePictureWithAny(form.MercFaceMembers[i], form.MercFacesArchive, image);
-              } else {
-                ReplacePictureWithAny(form.WeaponImageMember, form.WeaponImagesArchive, image);
-              }
-            }));
+                       if (i < 4) {
+                         ReplacePictureWithAny(form.MercFaceMembers[i], form.MercFacesArchive, image);
+                       } else {
+                         ReplacePictureWithAny(form.WeaponImageMember, form.WeaponImagesArchive, image);
+                       }
+                     }));
   }
 }
 

@@ -161,9 +161,9 @@ void SlfPage::Connect() {
   form.addDockWidget(Qt::RightDockWidgetArea, form.SlfDetailsDock);
   form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
   QObject::connect(form.PageControl, &QTabWidget::currentChanged, &form, app::Guarded([this] {
-            form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
-            UpdateSlfActions();
-          }));
+                     form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
+                     UpdateSlfActions();
+                   }));
   QObject::connect(form.SlfListBox, &QListWidget::itemSelectionChanged, &form,
                    app::Guarded(&form, &TForm1::SlfListBoxSelectionChange));
 
@@ -365,7 +365,7 @@ void SlfPage::SlfExtractAllClick(bool keepFolders) {
   if (!plans) {
     const std::string_view name = archive->Entry(unsafe).name();
     form.messages.Show(app::Say(say::kCannotSave),
-                  app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(name))));
+                       app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(name))));
     return;
   }
   // The folders in list order; one that cannot be made stops there, and the members
@@ -471,8 +471,9 @@ QMimeData* SlfPage::SlfDragData() {
     }
     const std::optional<std::vector<std::string>> names = slf::OutputNames(*listed, false);
     if (!names) {
-      form.messages.Show(app::Say(say::kCannotSave),
-                    app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(*listed))));
+      form.messages.Show(
+          app::Say(say::kCannotSave),
+          app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(*listed))));
       return nullptr;
     }
     const fs::path target = folder / base::PathFromUtf8(base::Cp1251ToUtf8(names->back()));
