@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "app/gamefolder.h"
+#include "app/settings.h"
 #include "base/backup.h"
 #include "demo/demo.h"
 #include "po/translation.h"
