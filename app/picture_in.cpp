@@ -47,11 +47,8 @@ base::Result<QImage> ReadAnyPicture(const QString& path) {
 namespace {
 
 bool IsPictureFile(const QString& path) {
-  const QString name = app::FileNamePart(path);
-  const qsizetype dot = name.lastIndexOf('.');
-  const QString ext = dot < 0 ? QString() : name.mid(dot).toLower();
-  return ext == QLatin1String(".png") || ext == QLatin1String(".bmp") || ext == QLatin1String(".jpg") ||
-         ext == QLatin1String(".jpeg");
+  return app::HasExtension(path, ".png") || app::HasExtension(path, ".bmp") || app::HasExtension(path, ".jpg") ||
+         app::HasExtension(path, ".jpeg");
 }
 
 }  // namespace
@@ -107,7 +104,7 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
   const int width = frame->frame.width, height = frame->frame.height;
   if (source.size() != QSize(width, height) &&
       form.messages.Ask(app::Say(say::kFitToFrame).arg(source.width()).arg(source.height()).arg(width).arg(height),
-                   app::Say(say::kFitToFrameDetail))) {
+                        app::Say(say::kFitToFrameDetail))) {
     source = qtpicture::FitToFrame(source, width, height);
   }
   const sti::TrueColourPicture colours = qtpicture::ToTrueColour(source);
@@ -184,12 +181,12 @@ void PictureIn::Connect() {
     images[i]->setContextMenuPolicy(Qt::ActionsContextMenu);
     form.ReplaceWithPictureItems[i] = item;
     QObject::connect(item, &QAction::triggered, &form, app::Guarded([this, i, image = images[i]] {
-              if (i < 4) {
-                ReplacePictureWithAny(form.MercFaceMembers[i], form.MercFacesArchive, image);
-              } else {
-                ReplacePictureWithAny(form.WeaponImageMember, form.WeaponImagesArchive, image);
-              }
-            }));
+                       if (i < 4) {
+                         ReplacePictureWithAny(form.MercFaceMembers[i], form.MercFacesArchive, image);
+                       } else {
+                         ReplacePictureWithAny(form.WeaponImageMember, form.WeaponImagesArchive, image);
+                       }
+                     }));
   }
 }
 

@@ -174,9 +174,9 @@ void SlfPage::Connect() {
   form.addDockWidget(Qt::RightDockWidgetArea, form.SlfDetailsDock);
   form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
   QObject::connect(form.PageControl, &QTabWidget::currentChanged, &form, app::Guarded([this] {
-            form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
-            UpdateSlfActions();
-          }));
+                     form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
+                     UpdateSlfActions();
+                   }));
   QObject::connect(form.SlfListBox, &QListWidget::itemSelectionChanged, &form,
                    app::Guarded(&form, &TForm1::SlfListBoxSelectionChange));
 
@@ -228,9 +228,8 @@ void SlfPage::SlfListBoxSelectionChange() {
   // The pane reads the archive as it is now, and shows nothing of a member the listing no
   // longer matches.
   base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(form.GamePath, form.SlfArchivePath));
-  const std::optional<std::string> listed = app::ToCp1251(app::StoredMemberName(form.SlfListBox->item(row)));
-  if (!archive.ok() || static_cast<std::size_t>(row) >= archive->EntryCount() || !listed ||
-      archive->Entry(static_cast<std::size_t>(row)).name() != *listed) {
+  if (!archive.ok() ||
+      !app::StillListed(*archive, static_cast<std::size_t>(row), app::StoredMemberName(form.SlfListBox->item(row)))) {
     form.SlfDetailsPane->ShowNothing();
     return;
   }
@@ -276,14 +275,7 @@ void SlfPage::SlfExtractButtonClick() {
     return;
   }
   for (const Pick& pick : picks) {
-    const std::optional<std::string> listed = app::ToCp1251(pick.listed);
-    if (static_cast<std::size_t>(pick.row) >= archive->EntryCount() || !listed ||
-        archive->Entry(static_cast<std::size_t>(pick.row)).name() != *listed) {
-      (void)archive->Close();
-      form.LoadSlfDirectory(form.SlfArchivePath);
-      form.ShowMessage(app::Say(say::kListStale));
-      return;
-    }
+    if (!app::StillListed(*archive, static_cast<std::size_t>(pick.row), pick.listed)) return TellListStale(*archive);
   }
   // The button's rule: a member whose name no file may take stops the extraction there, as
   // a failure to write it would, and the files before it stay.
@@ -408,14 +400,7 @@ void SlfPage::SlfReplaceClick() {
       form.ShowFailure(say::kCannotModify, archive.status());
       return;
     }
-    const std::optional<std::string> listed = app::ToCp1251(member);
-    if (static_cast<std::size_t>(row) >= archive->EntryCount() || !listed ||
-        archive->Entry(static_cast<std::size_t>(row)).name() != *listed) {
-      (void)archive->Close();
-      form.LoadSlfDirectory(form.SlfArchivePath);
-      form.ShowMessage(app::Say(say::kListStale));
-      return;
-    }
+    if (!app::StillListed(*archive, static_cast<std::size_t>(row), member)) return TellListStale(*archive);
   }
   const bool replaced = form.ReplaceInSlf(member, *chosen, form.SlfArchivePath);
   form.LoadSlfDirectory(form.SlfArchivePath);
@@ -473,12 +458,8 @@ QMimeData* SlfPage::SlfDragData() {
     return nullptr;
   }
   for (int row : rows) {
-    const std::optional<std::string> listed = app::ToCp1251(app::StoredMemberName(form.SlfListBox->item(row)));
-    if (static_cast<std::size_t>(row) >= archive->EntryCount() || !listed ||
-        archive->Entry(static_cast<std::size_t>(row)).name() != *listed) {
-      (void)archive->Close();
-      form.LoadSlfDirectory(form.SlfArchivePath);
-      form.ShowMessage(app::Say(say::kListStale));
+    if (!app::StillListed(*archive, static_cast<std::size_t>(row), app::StoredMemberName(form.SlfListBox->item(row)))) {
+      TellListStale(*archive);
       return nullptr;
     }
   }
@@ -493,6 +474,12 @@ QMimeData* SlfPage::SlfDragData() {
   auto* data = new QMimeData;
   data->setUrls(urls);
   return data;
+}
+
+void SlfPage::TellListStale(slf::Archive& archive) {
+  (void)archive.Close();
+  form.LoadSlfDirectory(form.SlfArchivePath);
+  form.ShowMessage(app::Say(say::kListStale));
 }
 
 bool SlfPage::OfferForeignJournal(const std::filesystem::path& archive, const std::filesystem::path& journal) {

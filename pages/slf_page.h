@@ -51,6 +51,8 @@ class SlfPage {
   // The core's extraction with a progress dialog that can cancel it. A failure is shown,
   // save a cancel and a refusal for members that go to one file, which the caller asks about.
   slf::ExtractionResult RunExtraction(slf::Archive& archive, const slf::ExtractionPlan& plan);
+  // The list no longer matches the archive: it is listed again, and the user told.
+  void TellListStale(slf::Archive& archive);
 
   TForm1& form;
   bool slfListed = false;
