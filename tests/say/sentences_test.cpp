@@ -151,6 +151,11 @@ const std::vector<Entry>& Entries() {
       {"kUnsafeMemberName", say::kUnsafeMemberName, "Имя «%1» нельзя сделать безопасным именем файла"},
       {"kDropFilesOnly", say::kDropFilesOnly, "В архив добавляются только файлы, а не папки: %1"},
       {"kReplaced", say::kReplaced, "Заменён: "},
+      {"kSameNamesAsk", say::kSameNamesAsk,
+       "У некоторых файлов архива одинаковые имена: без папок они заменят друг друга, и из %1 файлов на диске "
+       "останется %2. Извлечь все файлы с папками?"},
+      {"kSameNameReplaces", say::kSameNameReplaces, "«%1» заменит «%2»"},
+      {"kAndMore", say::kAndMore, "…и ещё %1"},
   };
   return entries;
 }
