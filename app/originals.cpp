@@ -10,6 +10,7 @@
 #include "app/tform1.h"
 #include "base/backup.h"
 #include "base/path.h"
+#include "say/detail.h"
 #include "slf/backup.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool TForm1::KeepOriginalBeforeChange(const std::filesystem::path& archive) {
     ShowStatus(app::Say(say::kCancelledUnchanged));
     return false;
   }
-  return messages.Ask(app::Say(say::kGoOnWithoutBackup), FailureReason(status));
+  return messages.Ask(app::Say(say::kGoOnWithoutBackup), app::Say(say::Detail(status)));
 }
 
 void TForm1::N7Click() {

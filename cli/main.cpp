@@ -15,8 +15,8 @@
 #include "cli/console.h"
 #include "cli/support.h"
 #include "cli/usage.h"
+#include "say/detail.h"
 #include "say/sentences.h"
-#include "say/translation_reasons.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "say/detail.h"
 #include "say/sentences.h"
-#include "say/translation_reasons.h"
 
 namespace cli {
 
