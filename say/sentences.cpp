@@ -51,6 +51,11 @@ const std::string_view kOptionsExclusive = "Параметры %1 и %2 нель
 const std::string_view kOptionNeeds = "Параметр %1 действует только вместе с %2";
 const std::string_view kEitherOption = "%1 или %2";
 const std::string_view kCommandLineRefused = "Командная строка не разобрана";
+const std::string_view kWhyPictureModuleMissing = "модуля картинок нет рядом с k2tool";
+const std::string_view kWhyPictureModuleNotLoadable =
+    "модуль картинок не загружается: файл повреждён, это не модуль k2tool или ему не хватает библиотек Qt";
+const std::string_view kWhyPictureModuleOtherBuild =
+    "модуль картинок от другой сборки k2tool: нужен тот, что собран вместе с этим k2tool";
 
 const std::string_view kCannotReadTranslation = "Невозможно прочитать файл перевода";
 const std::string_view kUnknownText = "в игре нет такого текста";

@@ -58,6 +58,10 @@ extern const std::string_view kOptionsExclusive;    // %1 and %2, given together
 extern const std::string_view kOptionNeeds;         // %1 given without %2
 extern const std::string_view kEitherOption;        // %1 or %2: the %2 of kOptionNeeds
 extern const std::string_view kCommandLineRefused;  // a refusal of any other kind
+// Why k2tool's picture module cannot be used (the detail of kNoPictures, after the module's path).
+extern const std::string_view kWhyPictureModuleMissing;
+extern const std::string_view kWhyPictureModuleNotLoadable;
+extern const std::string_view kWhyPictureModuleOtherBuild;
 
 // Translation files (PO), both front ends. The reasons name what is wrong with one entry.
 extern const std::string_view kCannotReadTranslation;  // a PO file cannot be opened or parsed; a detail follows
