@@ -29,7 +29,7 @@ namespace {
 // Output that never reached its reader (a full disk behind a redirection) is a failure.
 int Printed(int status) {
   std::cout.flush();
-  if (!std::cout && status == cli::kDone) return cli::Fail(say::kCannotPrint, "стандартный вывод не принял данные");
+  if (!std::cout && status == cli::kDone) return cli::Fail(say::kCannotPrint, say::kWhyOutputRefused);
   return status;
 }
 
@@ -142,8 +142,8 @@ int Run(int argc, char** argv) {
     inputs.pop_back();
     const bool mapped = importColours.paletteFrom || importColours.quantise;
     if ((importColours.dither || !fitSize.empty()) && !mapped) {
-      throw cli::UsageError(say::Fill(say::kOptionNeeds, {importColours.dither ? "--dither" : "--fit",
-                                                          say::Fill(say::kEitherOption, {"--palette-from", "--quantise"})}));
+      const std::string either = say::Fill(say::kEitherOption, {"--palette-from", "--quantise"});
+      throw cli::UsageError(say::Fill(say::kOptionNeeds, {importColours.dither ? "--dither" : "--fit", either}));
     }
     if (!fitSize.empty()) {
       int w = 0, h = 0;

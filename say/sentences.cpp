@@ -51,6 +51,7 @@ const std::string_view kOptionsExclusive = "Параметры %1 и %2 нель
 const std::string_view kOptionNeeds = "Параметр %1 действует только вместе с %2";
 const std::string_view kEitherOption = "%1 или %2";
 const std::string_view kCommandLineRefused = "Командная строка не разобрана";
+const std::string_view kWhyOutputRefused = "стандартный вывод не принял данные";
 const std::string_view kWhyPictureModuleMissing = "модуля картинок нет рядом с k2tool";
 const std::string_view kWhyPictureModuleNotLoadable =
     "модуль картинок не загружается: файл повреждён, это не модуль k2tool или ему не хватает библиотек Qt";

@@ -58,6 +58,7 @@ extern const std::string_view kOptionsExclusive;    // %1 and %2, given together
 extern const std::string_view kOptionNeeds;         // %1 given without %2
 extern const std::string_view kEitherOption;        // %1 or %2: the %2 of kOptionNeeds
 extern const std::string_view kCommandLineRefused;  // a refusal of any other kind
+extern const std::string_view kWhyOutputRefused;    // the detail of kCannotPrint
 // Why k2tool's picture module cannot be used (the detail of kNoPictures, after the module's path).
 extern const std::string_view kWhyPictureModuleMissing;
 extern const std::string_view kWhyPictureModuleNotLoadable;

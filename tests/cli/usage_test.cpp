@@ -119,7 +119,8 @@ TEST_F(Help, EveryCommandsUsageIsRussianAndLinedUp) {
                                          "Positionals", "POSITIONALS", "REQUIRED", "INT", "UINT", "FLOAT",
                                          "NONNEGATIVE", "POSITIVE", "Excludes", "Needs", "Env", "Option", "Group"};
   const auto characters = [](std::string_view text) {
-    return std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    return std::count_if(text.begin(), text.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
   };
   std::vector<std::vector<std::string>> pending{{}};
   std::set<std::string> seen;

@@ -64,6 +64,7 @@ const std::vector<Entry>& Entries() {
       {"kOptionNeeds", say::kOptionNeeds, "Параметр %1 действует только вместе с %2"},
       {"kEitherOption", say::kEitherOption, "%1 или %2"},
       {"kCommandLineRefused", say::kCommandLineRefused, "Командная строка не разобрана"},
+      {"kWhyOutputRefused", say::kWhyOutputRefused, "стандартный вывод не принял данные"},
       {"kWhyPictureModuleMissing", say::kWhyPictureModuleMissing, "модуля картинок нет рядом с k2tool"},
       {"kWhyPictureModuleNotLoadable", say::kWhyPictureModuleNotLoadable,
        "модуль картинок не загружается: файл повреждён, это не модуль k2tool или ему не хватает библиотек Qt"},
