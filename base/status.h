@@ -97,6 +97,10 @@ enum class Reason {
   NoBackup,            // the archive has no kept original
   TooManyBackups,      // too many kept originals share one name
   UserDataUnknown,     // the user's data folder is unknown
+  // k2tool's picture module (the file).
+  PictureModuleMissing,      // it is not beside k2tool
+  PictureModuleNotLoadable,  // it cannot be loaded: no library, damaged, not k2tool's, or short of a library it needs
+  PictureModuleOtherBuild,   // it comes from another build of k2tool
 };
 
 // The system's own code for a failure, and whose codes they are: errno values (POSIX, and

@@ -14,12 +14,7 @@ namespace fs = std::filesystem;
 
 namespace cli {
 
-int Fail(std::string_view sentence, std::string_view detail) {
-  std::string line(sentence);
-  if (!detail.empty()) {
-    line += ": ";
-    line += detail;
-  }
+std::string WithControlPictures(std::string_view line) {
   // No byte of a control code is part of any other character's UTF-8, so each one is
   // shown as it would be in a Windows-1251 name.
   std::string shown;
@@ -32,8 +27,17 @@ int Fail(std::string_view sentence, std::string_view detail) {
       shown += c;
     }
   }
+  return shown;
+}
+
+int Fail(std::string_view sentence, std::string_view detail) {
+  std::string line(sentence);
+  if (!detail.empty()) {
+    line += ": ";
+    line += detail;
+  }
   std::cout.flush();
-  std::cerr << shown << '\n';
+  std::cerr << WithControlPictures(line) << '\n';
   std::cerr.flush();
   return kFailed;
 }

@@ -138,6 +138,9 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::NoBackup: return kWhyNoBackup;
     case Reason::TooManyBackups: return kWhyTooManyBackups;
     case Reason::UserDataUnknown: return kWhyUserDataUnknown;
+    case Reason::PictureModuleMissing: return kWhyPictureModuleMissing;
+    case Reason::PictureModuleNotLoadable: return kWhyPictureModuleNotLoadable;
+    case Reason::PictureModuleOtherBuild: return kWhyPictureModuleOtherBuild;
   }
   return {};
 }

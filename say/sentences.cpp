@@ -32,6 +32,32 @@ const std::string_view kNoBackup = "Резервной копии архива �
 const std::string_view kCannotRestore = "Невозможно восстановить оригинал архива";
 const std::string_view kCannotReadBackups = "Невозможно прочитать резервные копии";
 
+const std::string_view kCommandMissing = "Не указана команда; возможные: %1";
+const std::string_view kUnknownCommand = "Неизвестная команда «%1»; возможные: %2";
+const std::string_view kUnknownOption = "Неизвестный параметр %1";
+const std::string_view kArgumentMissing = "Не указан аргумент %1";
+const std::string_view kExtraArgument = "Лишний аргумент «%1»";
+const std::string_view kValueMissing = "Не указано значение параметра %1";
+const std::string_view kTooFewValues = "Аргументу %1 нужно не меньше %2 значений, указано %3";
+const std::string_view kOptionRepeated = "Параметр %1 можно указать только один раз";
+const std::string_view kBadValue = "Недопустимое значение %1 «%2»: %3";
+const std::string_view kNotDecimal = "это не десятичное целое число";
+const std::string_view kNegative = "число не может быть отрицательным";
+const std::string_view kOutOfRange = "число должно быть от %1 до %2";
+const std::string_view kOddLength = "длина поля должна быть чётной";
+const std::string_view kNotTrueOrFalse = "флаг принимает только значения true и false";
+const std::string_view kNotASize = "размер пишется как ШxВ, например 106x98, от 1 до 32767";
+const std::string_view kOptionsExclusive = "Параметры %1 и %2 нельзя указывать вместе";
+const std::string_view kOptionNeeds = "Параметр %1 действует только вместе с %2";
+const std::string_view kEitherOption = "%1 или %2";
+const std::string_view kCommandLineRefused = "Командная строка не разобрана";
+const std::string_view kWhyOutputRefused = "стандартный вывод не принял данные";
+const std::string_view kWhyPictureModuleMissing = "модуля картинок нет рядом с k2tool";
+const std::string_view kWhyPictureModuleNotLoadable =
+    "модуль картинок не загружается: файл повреждён, это не модуль k2tool или ему не хватает библиотек Qt";
+const std::string_view kWhyPictureModuleOtherBuild =
+    "модуль картинок от другой сборки k2tool: нужен тот, что собран вместе с этим k2tool";
+
 const std::string_view kCannotReadTranslation = "Невозможно прочитать файл перевода";
 const std::string_view kUnknownText = "в игре нет такого текста";
 const std::string_view kRepeatedText = "этот текст уже встречался в файле выше";

@@ -38,6 +38,32 @@ extern const std::string_view kNoBackup;            // an archive has no kept or
 extern const std::string_view kCannotRestore;       // an original cannot be put back
 extern const std::string_view kCannotReadBackups;   // the store of originals cannot be read
 
+// k2tool's command line: what is wrong with it, as k2tool says it before its usage.
+extern const std::string_view kCommandMissing;      // no command given; %1 the commands there are
+extern const std::string_view kUnknownCommand;      // %1 the word given in place of a command, %2 the commands there are
+extern const std::string_view kUnknownOption;       // %1 the option as given
+extern const std::string_view kArgumentMissing;     // %1 the argument's name
+extern const std::string_view kExtraArgument;       // %1 the first argument too many
+extern const std::string_view kValueMissing;        // an option given last, without its value; %1 the option
+extern const std::string_view kTooFewValues;        // %1 the argument, %2 how many it takes at least, %3 how many it got
+extern const std::string_view kOptionRepeated;      // %1 an option that takes one value, given again
+extern const std::string_view kBadValue;            // %1 the argument or option, %2 the value, %3 why (one of the next)
+extern const std::string_view kNotDecimal;
+extern const std::string_view kNegative;
+extern const std::string_view kOutOfRange;          // %1 the least, %2 the greatest
+extern const std::string_view kOddLength;
+extern const std::string_view kNotTrueOrFalse;      // a flag given a value
+extern const std::string_view kNotASize;            // the value of --fit
+extern const std::string_view kOptionsExclusive;    // %1 and %2, given together
+extern const std::string_view kOptionNeeds;         // %1 given without %2
+extern const std::string_view kEitherOption;        // %1 or %2: the %2 of kOptionNeeds
+extern const std::string_view kCommandLineRefused;  // a refusal of any other kind
+extern const std::string_view kWhyOutputRefused;    // the detail of kCannotPrint
+// Why k2tool's picture module cannot be used (the detail of kNoPictures, after the module's path).
+extern const std::string_view kWhyPictureModuleMissing;
+extern const std::string_view kWhyPictureModuleNotLoadable;
+extern const std::string_view kWhyPictureModuleOtherBuild;
+
 // Translation files (PO), both front ends. The reasons name what is wrong with one entry.
 extern const std::string_view kCannotReadTranslation;  // a PO file cannot be opened or parsed; a detail follows
 extern const std::string_view kUnknownText;         // an entry's msgctxt names no text of the game
