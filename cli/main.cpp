@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/support.h"
+#include "k2_version.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -75,6 +76,7 @@ int Run(int argc, char** argv) {
   RussianLabels(app);
   app.option_defaults()->group("Параметры");
   app.set_help_flag("-h,--help", "вывести эту справку и выйти");
+  app.set_version_flag("--version", "k2tool " K2_VERSION_TEXT, "вывести версию программы и выйти");
   app.require_subcommand(1);
   app.fallthrough(false);
   std::function<int()> run;
@@ -268,6 +270,9 @@ int Run(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
+    return Printed(cli::kDone);
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << '\n';
     return Printed(cli::kDone);
   } catch (const CLI::CallForAllHelp&) {
     std::cout << app.help("", CLI::AppFormatMode::All);

@@ -99,6 +99,9 @@ const std::string_view kRestored = "Восстановлено архивов: "
 const std::string_view kBackupsDeleted = "Удалено резервных копий: ";
 
 const std::string_view kProgramTitle = "Korvath 2 Editor";
+const std::string_view kAboutVersion = "Версия %1";
+const std::string_view kAboutLicence =
+    "Свободная программа: распространяется на условиях GNU GPL версии 3 или более поздней.";
 const std::string_view kAddingProgress = "Добавление в архив...";
 const std::string_view kDeletingProgress = "Удаление из архива...";
 const std::string_view kReplacingProgress = "Замена в архиве...";
