@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/path.h"
+#include "say/sentences.h"
 #endif
 
 namespace cli {
@@ -49,7 +50,16 @@ base::Result<const PictureCodec*> Load() {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return Unloadable("/proc/self/exe: " + ec.message());
-  const std::filesystem::path module = self.parent_path() / K2TOOL_PICTURE_MODULE;
+  // Beside k2tool first (the build tree, a copied folder), then where an install puts it.
+  const std::filesystem::path besideSelf = self.parent_path() / K2TOOL_PICTURE_MODULE;
+  const std::filesystem::path installed =
+      (self.parent_path() / K2TOOL_PICTURE_MODULE_DIR / K2TOOL_PICTURE_MODULE).lexically_normal();
+  std::filesystem::path module = besideSelf;
+  if (!std::filesystem::exists(besideSelf, ec) && std::filesystem::exists(installed, ec)) module = installed;
+  if (!std::filesystem::exists(module, ec)) {
+    return Unloadable(std::string(say::kPictureModuleMissing) + base::PathToUtf8(besideSelf) + ", " +
+                      base::PathToUtf8(installed));
+  }
   const std::string shown = base::PathToUtf8(module);
   // Loaded once and kept until the process ends.
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -25,6 +25,7 @@ const std::string_view kBadPicture = "Невозможно прочитать к
 const std::string_view kCannotDecode = "Невозможно раскодировать изображение";
 const std::string_view kNoSuchFrame = "Такого кадра в изображении нет";
 const std::string_view kNoPictures = "Импорт и экспорт картинок недоступны";
+const std::string_view kPictureModuleMissing = "модуль картинок не найден, искали: ";
 const std::string_view kCannotPrint = "Невозможно вывести данные";
 const std::string_view kNeedsPalette = "Картинке без палитры нужен --palette-from STI или --quantise";
 const std::string_view kCannotBackUp = "Невозможно сохранить резервную копию архива";

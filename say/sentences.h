@@ -31,6 +31,7 @@ extern const std::string_view kBadPicture;          // a BMP or PNG to import ca
 extern const std::string_view kCannotDecode;        // an STI image cannot be decoded
 extern const std::string_view kNoSuchFrame;         // the frame asked for is past the image's frames
 extern const std::string_view kNoPictures;          // a build without Qt, or a k2tool without its picture module
+extern const std::string_view kPictureModuleMissing;  // the detail of kNoPictures: no module where k2tool looked; the paths follow
 extern const std::string_view kCannotPrint;         // standard output did not take the output
 extern const std::string_view kNeedsPalette;        // a true-colour picture imported without a palette to map it to
 extern const std::string_view kCannotBackUp;        // the original of an archive cannot be kept

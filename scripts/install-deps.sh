@@ -17,7 +17,7 @@ set -euo pipefail
 core_pkgs=(cmake make g++ libcli11-dev)
 editor_pkgs=("${core_pkgs[@]}" pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   qt6-translations-l10n)
-test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev gettext)  # gettext: msgfmt checks the exported PO files
+test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev gettext bash-completion)  # gettext: msgfmt checks the exported PO files; bash-completion runs k2tool's completion in its test
 bench_pkgs=("${editor_pkgs[@]}" libbenchmark-dev)  # the bench preset builds k2tool and the window as they ship
 cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix googletest)
 windows_pkgs=(cmake ninja-build libcli11-dev g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools

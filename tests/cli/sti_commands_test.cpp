@@ -502,6 +502,12 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
       EXPECT_EQ(o.code, 1) << o.err;
       EXPECT_EQ(o.err.rfind("Импорт и экспорт картинок недоступны: ", 0), 0u) << o.err;
       EXPECT_NE(o.err.find(K2TOOL_PICTURE_MODULE), std::string::npos) << o.err;
+      // A missing module: both places looked in are named.
+      if (!junkModule) {
+        const fs::path installed = (alone / K2TOOL_PICTURE_MODULE_DIR / K2TOOL_PICTURE_MODULE).lexically_normal();
+        EXPECT_NE(o.err.find((alone / K2TOOL_PICTURE_MODULE).string() + ", " + installed.string()), std::string::npos)
+            << o.err;
+      }
       EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
       EXPECT_TRUE(o.out.empty()) << o.out;
     }
@@ -512,6 +518,22 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
     EXPECT_EQ(listed.out, "two.sti\n");
     EXPECT_EQ(clitest::Run({"sti", "info", "two.sti"}, dir.path(), tool).out, Tool({"sti", "info", "two.sti"}).out);
   }
+}
+
+// Installed, k2tool finds its module in the library folder, by the same way from its own folder
+// as the install takes (bin/ to LIBDIR/k2tool/).
+TEST_F(StiCommands, InstalledItFindsItsModuleInTheLibraryFolder) {
+  WriteFile(dir / "two.sti", Sti(FewColours(), Frames()));
+  const fs::path bin = dir.path() / "root" / "bin";
+  const fs::path modules = (bin / K2TOOL_PICTURE_MODULE_DIR).lexically_normal();
+  fs::create_directories(bin);
+  fs::create_directories(modules);
+  fs::copy_file(K2TOOL_PATH, bin / "k2tool");
+  fs::copy_file(K2TOOL_PICTURE_MODULE_PATH, modules / K2TOOL_PICTURE_MODULE);
+  const auto o = clitest::Run({"sti", "export", "two.sti", "out.png"}, dir.path(), bin / "k2tool");
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(fs::exists(dir / "out.png"));
 }
 
 #endif

@@ -39,6 +39,7 @@ const std::vector<Entry>& Entries() {
       {"kCannotDecode", say::kCannotDecode, "Невозможно раскодировать изображение"},
       {"kNoSuchFrame", say::kNoSuchFrame, "Такого кадра в изображении нет"},
       {"kNoPictures", say::kNoPictures, "Импорт и экспорт картинок недоступны"},
+      {"kPictureModuleMissing", say::kPictureModuleMissing, "модуль картинок не найден, искали: "},
       {"kNeedsPalette", say::kNeedsPalette, "Картинке без палитры нужен --palette-from STI или --quantise"},
       {"kCannotPrint", say::kCannotPrint, "Невозможно вывести данные"},
       {"kCannotBackUp", say::kCannotBackUp, "Невозможно сохранить резервную копию архива"},
