@@ -8,6 +8,9 @@
 #             the cross compiler, the host's Qt tools, apt's source tools for Qt's source package,
 #             GoogleTest's sources for the Windows tests
 #   wine    running the Windows tests and programs under Wine
+#   deb     the Debian package (scripts/build-deb.sh): debhelper
+#   packages  the checks of the packages (scripts/test-packages.sh): lintian, the desktop entry's and
+#             AppStream's validators, bash-completion, NSIS for the Windows installer, Xvfb for Wine
 #   sanitize  the sanitizer build with its tests and the fuzz targets (clang and its runtimes)
 # With no purpose named, all of them.
 # (Liberation Serif stands in for the window's Times New Roman where that is absent; qt6-translations-l10n
@@ -23,10 +26,12 @@ cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix googletest)
 windows_pkgs=(cmake ninja-build libcli11-dev g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools
   qt6-translations-l10n dpkg-dev xz-utils googletest)
 wine_pkgs=(wine wine64 fonts-liberation)
+deb_pkgs=(debhelper dpkg-dev fakeroot)
+packages_pkgs=("${deb_pkgs[@]}" lintian desktop-file-utils appstream bash-completion nsis xvfb xauth)
 sanitize_pkgs=("${test_pkgs[@]}" clang libclang-rt-14-dev)
 
 purposes=("$@")
-[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross windows wine sanitize)
+[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross windows wine deb packages sanitize)
 pkgs=()
 for purpose in "${purposes[@]}"; do
   case "$purpose" in
@@ -36,9 +41,11 @@ for purpose in "${purposes[@]}"; do
     cross) pkgs+=("${cross_pkgs[@]}") ;;
     windows) pkgs+=("${windows_pkgs[@]}") ;;
     wine) pkgs+=("${wine_pkgs[@]}") ;;
+    deb) pkgs+=("${deb_pkgs[@]}") ;;
+    packages) pkgs+=("${packages_pkgs[@]}") ;;
     sanitize) pkgs+=("${sanitize_pkgs[@]}") ;;
     *)
-      echo "usage: $0 [editor|test|bench|cross|windows|wine|sanitize]..." >&2
+      echo "usage: $0 [editor|test|bench|cross|windows|wine|deb|packages|sanitize]..." >&2
       exit 2
       ;;
   esac
