@@ -6,11 +6,11 @@
 #   cross   the Windows cross build of the core and k2tool with their tests (GoogleTest's sources)
 #   windows   the Windows build of the editor and k2tool with its static Qt (scripts/build-windows.sh):
 #             the cross compiler, the host's Qt tools, apt's source tools for Qt's source package,
-#             GoogleTest's sources for the Windows tests
+#             GoogleTest's sources for the Windows tests, NSIS for the installer, git for the source archive
 #   wine    running the Windows tests and programs under Wine
 #   deb     the Debian package (scripts/build-deb.sh): debhelper
 #   packages  the checks of the packages (scripts/test-packages.sh): lintian, the desktop entry's and
-#             AppStream's validators, bash-completion, NSIS for the Windows installer, Xvfb for Wine
+#             AppStream's validators, bash-completion, Xvfb for the editor under Wine
 #   sanitize  the sanitizer build with its tests and the fuzz targets (clang and its runtimes)
 # With no purpose named, all of them.
 # (Liberation Serif stands in for the window's Times New Roman where that is absent; qt6-translations-l10n
@@ -23,11 +23,11 @@ editor_pkgs=("${core_pkgs[@]}" pkg-config qt6-base-dev qt6-base-dev-tools libgl-
 test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev gettext bash-completion)  # gettext: msgfmt checks the exported PO files; bash-completion runs k2tool's completion in its test
 bench_pkgs=("${editor_pkgs[@]}" libbenchmark-dev)  # the bench preset builds k2tool and the window as they ship
 cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix googletest)
-windows_pkgs=(cmake ninja-build libcli11-dev g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools
+windows_pkgs=(cmake ninja-build libcli11-dev g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools nsis git
   qt6-translations-l10n dpkg-dev xz-utils googletest)
 wine_pkgs=(wine wine64 fonts-liberation)
 deb_pkgs=(debhelper dpkg-dev fakeroot)
-packages_pkgs=("${deb_pkgs[@]}" lintian desktop-file-utils appstream bash-completion nsis xvfb xauth)
+packages_pkgs=("${deb_pkgs[@]}" lintian desktop-file-utils appstream bash-completion xvfb)
 sanitize_pkgs=("${test_pkgs[@]}" clang libclang-rt-14-dev)
 
 purposes=("$@")
