@@ -10,7 +10,7 @@
 #   wine    running the Windows tests and programs under Wine
 #   deb     the Debian package (scripts/build-deb.sh): debhelper
 #   packages  the checks of the packages (scripts/test-packages.sh): lintian, the desktop entry's and
-#             AppStream's validators, bash-completion, Xvfb for the editor under Wine
+#             AppStream's validators, bash-completion, shared-mime-info, Xvfb and xdotool for the editor under Wine
 #   sanitize  the sanitizer build with its tests and the fuzz targets (clang and its runtimes)
 # With no purpose named, all of them.
 # (Liberation Serif stands in for the window's Times New Roman where that is absent; qt6-translations-l10n
@@ -27,7 +27,7 @@ windows_pkgs=(cmake ninja-build libcli11-dev g++-mingw-w64-x86-64-posix qt6-base
   qt6-translations-l10n dpkg-dev xz-utils googletest)
 wine_pkgs=(wine wine64 fonts-liberation)
 deb_pkgs=(debhelper dpkg-dev fakeroot)
-packages_pkgs=("${deb_pkgs[@]}" lintian desktop-file-utils appstream bash-completion xvfb)
+packages_pkgs=("${deb_pkgs[@]}" lintian desktop-file-utils appstream bash-completion shared-mime-info xvfb xdotool)
 sanitize_pkgs=("${test_pkgs[@]}" clang libclang-rt-14-dev)
 
 purposes=("$@")

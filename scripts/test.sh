@@ -20,6 +20,7 @@ ctest --preset core -j "$jobs"
 cmake --preset bench
 cmake --build --preset bench -j "$jobs"
 JOBS=$jobs scripts/build-windows.sh
+JOBS=$jobs scripts/test-packages.sh
 K2_QT_WINDOWS=$(scripts/build-qt-windows.sh | tail -n 1)
 export K2_QT_WINDOWS
 cmake --preset windows-tests

@@ -48,8 +48,9 @@ k2_wine_start() {
   trap k2_wine_stop EXIT
   export WINEPREFIX="$K2_WINE_PREFIX_OWNED"
   export WINEARCH=win64
-  # No Mono or Gecko installer dialogs, no debug noise on stderr.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Mono or Gecko installer dialogs, no debug noise on stderr, and nothing written into the
+  # host's menus and file types (winemenubuilder) by what a program installs.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export WINEDEBUG=-all
   # Keeps one server for the whole run; else each program start pays for a new one.
   wineserver -p
