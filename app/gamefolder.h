@@ -70,4 +70,7 @@ void RememberKeepsOriginals(bool keep);
 // The whole lookup for the program's arguments (argv[0] first).
 GameFolder LookUpGameFolder(const QStringList& arguments);
 
+// The file named on the command line after the options (k2editor FILE), empty when none is.
+QString GivenFile(const QStringList& arguments);
+
 }  // namespace app

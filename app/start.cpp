@@ -75,6 +75,7 @@ int RunEditor(K2Application& application, const std::function<void()>& beforeLoo
     messages.SetParent(&window);
     dialogs.SetParent(&window);
     window.show();
+    if (const QString file = GivenFile(QApplication::arguments()); !file.isEmpty()) window.OpenGivenFile(file);
     if (beforeLoop) beforeLoop();
     application.exec();
     application.SetMessages(nullptr);

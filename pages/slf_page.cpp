@@ -215,6 +215,22 @@ void TForm1::SlfListBoxSelectionChange() {
   SlfDetailsPane->ShowMember(*archive, static_cast<std::size_t>(row));
 }
 
+bool TForm1::OpenGivenFile(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix();
+  if (suffix.compare(QStringLiteral("slf"), Qt::CaseInsensitive) == 0) {
+    PageControl->setCurrentWidget(SlfPage);
+    SlfArchivePath = path;
+    LoadSlfDirectory(SlfArchivePath);
+    return true;
+  }
+  if (suffix.compare(QStringLiteral("sti"), Qt::CaseInsensitive) == 0) {
+    PageControl->setCurrentWidget(StiPage);
+    ShowStiFile(path);
+    return true;
+  }
+  return false;
+}
+
 void TForm1::SlfOpenButtonClick() {
   OpenDialog.DefaultExt.clear();
   OpenDialog.Filter = app::Say(say::kAllFilesFilter);

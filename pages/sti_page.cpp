@@ -24,8 +24,11 @@ void TForm1::ConnectStiPage() {
 
 void TForm1::StiOpenButtonClick() {
   const std::optional<QString> chosen = ChooseStiFile();
-  if (!chosen) return;
-  StiFilePath = *chosen;
+  if (chosen) ShowStiFile(*chosen);
+}
+
+void TForm1::ShowStiFile(const QString& path) {
+  StiFilePath = path;
   StiFrameIndex = 1;
   StiFrameCount = LoadStiImage(StiFilePath, QStringLiteral("0"), StiImage, 1);
   StiPrevButton->setEnabled(StiFrameCount > 1);
