@@ -104,6 +104,14 @@ if [ "$k2_wine_ready" = 1 ]; then
   win_env() { "$K2_WINE" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
   registered() { "$K2_WINE" reg query "$1" >/dev/null 2>&1; }
   uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvath2Editor'
+  # The uninstaller copies itself aside and returns at once: wait for the copy to finish.
+  uninstall() {
+    "$K2_WINE" "$installed/uninstall.exe" /S || fail "the silent uninstall failed"
+    for _ in $(seq 120); do
+      [ ! -e "$installed" ] && ! registered "$uninstall_key" && ! pgrep -f 'Un_[A-Z]\.exe' >/dev/null && return
+      sleep 0.5
+    done
+  }
   say "  silent install of $setup"
   "$K2_WINE" "$(realpath "$setup")" /S || fail "the silent install failed"
   installed=$(wine_path "$(win_env LOCALAPPDATA)\\Programs\\Korvath2Editor")
@@ -138,18 +146,30 @@ if [ "$k2_wine_ready" = 1 ]; then
   [ "$shown" = 1 ] || fail "the installed k2editor.exe showed no window"
   say "  its window is shown; silent uninstall"
 
-  # The uninstaller copies itself aside and returns at once: wait for the copy to finish.
-  "$K2_WINE" "$installed/uninstall.exe" /S || fail "the silent uninstall failed"
-  for _ in $(seq 120); do
-    [ ! -e "$installed" ] && ! registered "$uninstall_key" && ! pgrep -f 'Un_[A-Z]\.exe' >/dev/null && break
-    sleep 0.5
-  done
+  uninstall
   [ ! -e "$installed" ] || { find "$installed" >&2; fail "the uninstall left files behind"; }
   [ ! -e "$shortcut" ] || fail "the uninstall left the Start-menu entry"
   ! registered "$uninstall_key" || fail "the uninstall left its registry entry"
   ! registered 'HKCU\Software\Korvath2Editor' || fail "the uninstall left HKCU\\Software\\Korvath2Editor"
   [ -z "$(find "$HOME" -name '*.desktop' 2>/dev/null)" ] || fail "Wine wrote menu entries for the host"
   say "  uninstalled: no file, entry or key left"
+
+  # The file types, when asked for, open in the installed editor, and go with the uninstall.
+  say "  silent install with the file types"
+  "$K2_WINE" "$(realpath "$setup")" /S /FILETYPES || fail "the silent install with /FILETYPES failed"
+  for ext in slf sti; do
+    "$K2_WINE" reg query "HKCU\Software\Classes\.$ext" /ve 2>/dev/null | tr -d '\r' | grep -q "Korvath2Editor\.$ext" ||
+      fail ".$ext is not the editor's after /FILETYPES"
+    "$K2_WINE" reg query "HKCU\Software\Classes\Korvath2Editor.$ext\shell\open\command" /ve 2>/dev/null | tr -d '\r' |
+      grep -qi 'Programs\\Korvath2Editor\\k2editor\.exe" "%1"' || fail ".$ext does not open in the installed k2editor.exe"
+  done
+  uninstall
+  [ ! -e "$installed" ] || fail "the second uninstall left files behind"
+  for key in 'HKCU\Software\Classes\.slf' 'HKCU\Software\Classes\.sti' 'HKCU\Software\Classes\Korvath2Editor.slf' \
+    'HKCU\Software\Classes\Korvath2Editor.sti' 'HKCU\Software\Korvath2Editor' "$uninstall_key"; do
+    ! registered "$key" || fail "the uninstall left $key"
+  done
+  say "  the file types were the editor's and went with it"
   done_step "Windows installer under Wine"
 else
   done_step "Windows installer skipped (no Wine)"

@@ -4,6 +4,7 @@
 ; folder:  makensis -DVERSION=1.1.0 -DSOURCE=FOLDER -DFILES=files.nsh -DICON=k2.ico -DOUTFILE=SETUP.exe installer.nsi
 ; FILES lists the folder's files as the install's File and the uninstall's Delete lines, so that the
 ; uninstaller removes exactly what was installed and nothing a user put beside it.
+; /FILETYPES ticks the file types' box, for a silent install that wants them.
 
 Unicode true
 Target amd64-unicode
@@ -13,6 +14,8 @@ ManifestDPIAware true
 
 !include MUI2.nsh
 !include LogicLib.nsh
+!include FileFunc.nsh
+!include Sections.nsh
 
 !define PRODUCT "Korvath 2 Editor"
 !define KEY "Korvath2Editor"
@@ -76,6 +79,15 @@ Section /o "Открывать файлы .slf и .sti в редакторе" Se
   WriteRegStr HKCU "Software\${KEY}" "FileTypes" "1"
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
+
+Function .onInit
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/FILETYPES" $R1
+  ${IfNot} ${Errors}
+    !insertmacro SelectSection ${SecTypes}
+  ${EndIf}
+FunctionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "Редактор, k2tool, лицензии и исходный код."
