@@ -485,6 +485,21 @@ void TForm1::WeaponApplyButton2Click() { weaponPage->WeaponApplyButton2Click(); 
 void TForm1::WeaponApplyButton3Click() { weaponPage->WeaponApplyButton3Click(); }
 void TForm1::WeaponApplyButton4Click() { weaponPage->WeaponApplyButton4Click(); }
 
+bool TForm1::OpenGivenFile(const QString& path) {
+  if (app::HasExtension(path, ".slf")) {
+    PageControl->setCurrentWidget(SlfPage);
+    SlfArchivePath = path;
+    LoadSlfDirectory(SlfArchivePath);
+    return true;
+  }
+  if (app::HasExtension(path, ".sti")) {
+    PageControl->setCurrentWidget(StiPage);
+    stiPage->ShowStiFile(path);
+    return true;
+  }
+  return false;
+}
+
 void TForm1::StiOpenButtonClick() { stiPage->StiOpenButtonClick(); }
 void TForm1::StiNextButtonClick() { stiPage->StiNextButtonClick(); }
 void TForm1::StiPrevButtonClick() { stiPage->StiPrevButtonClick(); }

@@ -152,6 +152,10 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
 
   // ---- Operations -----------------------------------------------------------------
   void LoadSlfDirectory(const QString& path);
+  // A file given on the command line (a file manager's "open with"): an archive (.slf) is listed
+  // on the SLF manager page, a picture (.sti) shown on the converter page, as their open buttons
+  // do; any other file is left alone. Returns whether it was one of the two.
+  bool OpenGivenFile(const QString& path);
   // The file is the stored name's bare name in the folder last confirmed.
   // Each of the three returns whether it was done; a failure has been told.
   bool AddFileToSlf(const QString& archive, const QString& storedName);

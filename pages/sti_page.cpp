@@ -29,8 +29,11 @@ void StiPage::Connect() {
 
 void StiPage::StiOpenButtonClick() {
   const std::optional<QString> chosen = form.ChooseStiFile();
-  if (!chosen) return;
-  form.StiFilePath = *chosen;
+  if (chosen) ShowStiFile(*chosen);
+}
+
+void StiPage::ShowStiFile(const QString& path) {
+  form.StiFilePath = path;
   form.StiFrameIndex = 1;
   form.StiFrameCount = form.LoadStiImage(form.StiFilePath, QStringLiteral("0"), form.StiImage, 1);
   form.StiPrevButton->setEnabled(form.StiFrameCount > 1);

@@ -16,6 +16,8 @@ class StiPage {
   void Connect();
 
   void StiOpenButtonClick();
+  // What StiOpenButtonClick does with the file chosen; also for a file given from outside.
+  void ShowStiFile(const QString& path);
   void StiNextButtonClick();
   void StiPrevButtonClick();
   void StiSaveButtonClick();

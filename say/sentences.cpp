@@ -52,7 +52,7 @@ const std::string_view kOptionNeeds = "Параметр %1 действует т
 const std::string_view kEitherOption = "%1 или %2";
 const std::string_view kCommandLineRefused = "Командная строка не разобрана";
 const std::string_view kWhyOutputRefused = "стандартный вывод не принял данные";
-const std::string_view kWhyPictureModuleMissing = "модуля картинок нет рядом с k2tool";
+const std::string_view kWhyPictureModuleMissing = "модуля картинок нет ни рядом с k2tool, ни там, куда его кладёт установка";
 const std::string_view kWhyPictureModuleNotLoadable =
     "модуль картинок не загружается: файл повреждён, это не модуль k2tool или ему не хватает библиотек Qt";
 const std::string_view kWhyPictureModuleOtherBuild =
@@ -125,6 +125,9 @@ const std::string_view kRestored = "Восстановлено архивов: "
 const std::string_view kBackupsDeleted = "Удалено резервных копий: ";
 
 const std::string_view kProgramTitle = "Korvath 2 Editor";
+const std::string_view kAboutVersion = "Версия %1";
+const std::string_view kAboutLicence =
+    "Свободная программа: распространяется на условиях GNU GPL версии 3 или более поздней.";
 const std::string_view kAddingProgress = "Добавление в архив...";
 const std::string_view kDeletingProgress = "Удаление из архива...";
 const std::string_view kReplacingProgress = "Замена в архиве...";

@@ -129,6 +129,8 @@ extern const std::string_view kBackupsDeleted;      // kept originals deleted; t
 
 // Captions.
 extern const std::string_view kProgramTitle;        // the window's and the message boxes' title
+extern const std::string_view kAboutVersion;        // the About box's version line; %1 the version
+extern const std::string_view kAboutLicence;        // the About box's licence line
 extern const std::string_view kAddingProgress;      // progress of adding to an archive
 extern const std::string_view kDeletingProgress;    // progress of deleting from an archive
 extern const std::string_view kReplacingProgress;   // progress of replacing a member
