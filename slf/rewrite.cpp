@@ -85,6 +85,19 @@ base::Status CopyRange(base::File& from, std::int64_t offset, std::int64_t lengt
   return base::Status::Ok();
 }
 
+// Writes bytes from position, a chunk at a time, as CopyRange copies them.
+base::Status WriteRange(std::span<const std::uint8_t> bytes, base::File& to, std::int64_t position,
+                        std::size_t chunk, Counter& counter) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const std::size_t n = std::min(bytes.size() - done, chunk);
+    if (base::Status st = to.WriteAt(position + static_cast<std::int64_t>(done), bytes.data() + done, n); !st)
+      return st;
+    done += n;
+    if (base::Status st = counter.Add(static_cast<std::int64_t>(n)); !st) return st;
+  }
+  return base::Status::Ok();
+}
+
 // Writes the entries back to back from position, a chunk at a time.
 base::Status WriteEntries(std::span<const SlfEntry> entries, base::File& to, std::int64_t position,
                           std::vector<std::uint8_t>& buffer, Counter& counter) {
@@ -116,18 +129,22 @@ base::Status CopyKept(base::File& from, std::int64_t offset, std::int64_t length
 enum class Action { Keep, Drop, Replace };
 
 // The one rebuild: header, then the members that stay (kept ones copied, replaced ones
-// taken from the replacement file) back to back from the header's end in directory
-// order, then their entries. Written beside the archive and renamed over it.
+// taken from the replacement) back to back from the header's end in directory order,
+// then their entries. Written beside the archive and renamed over it.
 base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions, Archive& source,
-                     std::string_view replacementName, const fs::path& replacementPath, const Progress& progress) {
+                     std::string_view replacementName, const MemberContent* content, const Progress& progress) {
   base::File replacement;
   std::int64_t replacementSize = 0;
   if (std::find(actions.begin(), actions.end(), Action::Replace) != actions.end()) {
-    if (base::Status st = RequireOrdinaryFile(replacementPath); !st) return st;
-    if (base::Status st = replacement.Open(replacementPath, "rb"); !st) return st;
-    auto size = replacement.Size();
-    if (!size) return size.status();
-    replacementSize = *size;
+    if (content->file()) {
+      if (base::Status st = RequireOrdinaryFile(*content->file()); !st) return st;
+      if (base::Status st = replacement.Open(*content->file(), "rb"); !st) return st;
+      auto size = replacement.Size();
+      if (!size) return size.status();
+      replacementSize = *size;
+    } else {
+      replacementSize = static_cast<std::int64_t>(content->bytes().size());
+    }
     if (replacementSize > kMaxArchiveSize) return TooLarge(archive, kHeaderSize + replacementSize);
   }
 
@@ -170,16 +187,20 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
   for (std::size_t i = 0; i < source.EntryCount(); ++i) {
     if (actions[i] == Action::Drop) continue;
     const SlfEntry& entry = entries[next++];
-    base::Status st =
-        actions[i] == Action::Replace
-            ? CopyRange(replacement, 0, entry.DataLength, out.file(), entry.DataOffset, buffer, counter)
-            : CopyKept(source.file(), source.Entry(i).dataOffset(), entry.DataLength, out.file(), entry.DataOffset,
-                       buffer, counter);
+    base::Status st;
+    if (actions[i] != Action::Replace) {
+      st = CopyKept(source.file(), source.Entry(i).dataOffset(), entry.DataLength, out.file(), entry.DataOffset, buffer,
+                    counter);
+    } else if (content->file()) {
+      st = CopyRange(replacement, 0, entry.DataLength, out.file(), entry.DataOffset, buffer, counter);
+    } else {
+      st = WriteRange(content->bytes(), out.file(), entry.DataOffset, buffer.size(), counter);
+    }
     if (!st) return st;
   }
   if (base::Status st = WriteEntries(entries, out.file(), position, buffer, counter); !st) return st;
 
-  // The replacement file is only read, so closing it cannot lose anything. The old archive
+  // A replacement file is only read, so closing it cannot lose anything. The old archive
   // stays open and locked until its successor is in place, so that no other writer starts
   // from it meanwhile; only where an open file cannot be renamed over is it let go first.
   (void)replacement.Close();
@@ -188,8 +209,8 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
 }
 
 base::Status RebuildWith(const fs::path& archive, const std::function<Action(const EntryView&)>& decide,
-                         std::string_view replacementName, const fs::path& replacementPath,
-                         const Progress& progress, std::size_t* matched) {
+                         std::string_view replacementName, const MemberContent* content, const Progress& progress,
+                         std::size_t* matched) {
   if (matched) *matched = 0;
   auto source = OpenForWriting(archive, Access::Rebuild);
   if (!source) return source.status();
@@ -200,7 +221,7 @@ base::Status RebuildWith(const fs::path& archive, const std::function<Action(con
     actions.push_back(decide(source->Entry(i)));
     if (actions.back() != Action::Keep) ++hits;
   }
-  base::Status st = Rebuild(archive, actions, *source, replacementName, replacementPath, progress);
+  base::Status st = Rebuild(archive, actions, *source, replacementName, content, progress);
   if (st && matched) *matched = hits;
   return st;
 }
@@ -215,17 +236,17 @@ base::Status DeleteFromSlf(const fs::path& archive, const std::vector<std::strin
     }
     return Action::Keep;
   };
-  return RebuildWith(archive, decide, {}, {}, progress, dropped);
+  return RebuildWith(archive, decide, {}, nullptr, progress, dropped);
 }
 
-base::Status ReplaceInSlf(std::string_view memberCp1251, const fs::path& replacement, const fs::path& archive,
+base::Status ReplaceInSlf(std::string_view memberCp1251, const MemberContent& replacement, const fs::path& archive,
                           const Progress& progress, std::size_t* replaced) {
   // A name longer than a Name field can hold matches no entry, so it never reaches one:
   // like any other name that is not in the archive, it leaves a plain repack.
   auto decide = [&](const EntryView& entry) {
     return base::EqualsIgnoreCaseCp1251(entry.name(), memberCp1251) ? Action::Replace : Action::Keep;
   };
-  return RebuildWith(archive, decide, memberCp1251, replacement, progress, replaced);
+  return RebuildWith(archive, decide, memberCp1251, &replacement, progress, replaced);
 }
 
 base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp1251, const fs::path& source,
