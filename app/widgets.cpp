@@ -129,9 +129,9 @@ void EntryTree::focusInEvent(QFocusEvent* event) {
 
 QImage FrameToImage(const sti::DecodedFrame& frame) { return qtpicture::ToImage(sti::PictureOf(frame)); }
 
-bool SavePicture(const QImage& picture, const QString& path, sti::PictureFormat format) {
+bool SavePicture(const QImage& picture, const std::filesystem::path& path, sti::PictureFormat format) {
   const auto bytes = qtpicture::EncodeImage(picture, format);
-  return bytes.ok() && base::WriteFileWhole(base::PathFromUtf8(path.toStdString()), *bytes).ok();
+  return bytes.ok() && base::WriteFileWhole(path, *bytes).ok();
 }
 
 ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {}
@@ -147,9 +147,13 @@ void ImageControl::Clear() {
   update();
 }
 
-bool ImageControl::SaveBmp(const QString& path) const { return SavePicture(picture_, path, sti::PictureFormat::Bmp); }
+bool ImageControl::SaveBmp(const QString& path) const {
+  return SavePicture(picture_, base::PathFromUtf8(path.toStdString()), sti::PictureFormat::Bmp);
+}
 
-bool ImageControl::SavePng(const QString& path) const { return SavePicture(picture_, path, sti::PictureFormat::Png); }
+bool ImageControl::SavePng(const QString& path) const {
+  return SavePicture(picture_, base::PathFromUtf8(path.toStdString()), sti::PictureFormat::Png);
+}
 
 void ImageControl::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) return;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "sti/decoder.h"
 #include "sti/picture.h"
@@ -94,7 +95,7 @@ QImage FrameToImage(const sti::DecodedFrame& frame);
 
 // An 8-bit indexed picture (as FrameToImage makes it) written to path as the one encoder of
 // both programs writes it; false when it cannot be encoded or written.
-bool SavePicture(const QImage& picture, const QString& path, sti::PictureFormat format);
+bool SavePicture(const QImage& picture, const std::filesystem::path& path, sti::PictureFormat format);
 
 // Shows one picture at its own size; taking a frame resizes the control to the frame and
 // keeps its position.
