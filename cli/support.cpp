@@ -7,6 +7,7 @@
 #include "base/path.h"
 #include "base/replace.h"
 #include "base/text.h"
+#include "say/detail.h"
 #include "slf/archive.h"
 
 namespace fs = std::filesystem;
@@ -37,9 +38,7 @@ int Fail(std::string_view sentence, std::string_view detail) {
   return kFailed;
 }
 
-int Fail(std::string_view sentence, const base::Status& status) {
-  return Fail(sentence, status.kind() == base::ErrorKind::Busy ? say::kFileBusy : std::string_view(status.detail()));
-}
+int Fail(std::string_view sentence, const base::Status& status) { return Fail(sentence, say::Detail(status)); }
 
 void TellForeignJournal(const std::optional<fs::path>& journal) {
   static bool told = false;

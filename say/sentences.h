@@ -150,4 +150,84 @@ extern const std::string_view kUnsafeMemberName;    // the detail of kCannotSave
 extern const std::string_view kDropFilesOnly;       // a folder dropped on the list; %1 its name
 extern const std::string_view kReplaced;            // the status bar: a member replaced; its name follows
 
+// The details of failures, which say::Detail puts after a sentence: what was wrong (kWhy...),
+// and the system's reason for its error codes (kSys...). Lower case: each follows a colon.
+extern const std::string_view kWhyProgramFault;      // a call the program made wrongly
+extern const std::string_view kWhyNotOrdinaryFile;   // a device, a pipe or a socket
+extern const std::string_view kWhyFolderInTheWay;
+extern const std::string_view kWhyLinkInTheWay;
+extern const std::string_view kWhyFileInTheWay;
+extern const std::string_view kWhyUnexpectedEnd;
+extern const std::string_view kWhyNoFreeName;
+extern const std::string_view kWhyFileTooLarge;      // %1 the most the program reads
+extern const std::string_view kWhyAddToItself;
+extern const std::string_view kWhyShorterThanHeader;
+extern const std::string_view kWhyNegativeEntryCount;
+extern const std::string_view kWhyEntriesDoNotFit;
+extern const std::string_view kWhyMemberOutside;
+extern const std::string_view kWhyArchiveTooLarge;
+extern const std::string_view kWhyForeignJournal;
+extern const std::string_view kWhyJournalCutShort;
+extern const std::string_view kWhyNotAJournal;
+extern const std::string_view kWhyJournalContradicts;
+extern const std::string_view kWhyJournalChecksum;
+extern const std::string_view kWhyUndoFailed;
+extern const std::string_view kWhyNoSuchMember;
+extern const std::string_view kWhyUnsafeName;
+extern const std::string_view kWhyFieldOutsideArchive;
+extern const std::string_view kWhyFieldOutsideMember;
+extern const std::string_view kWhyFieldTooLong;
+extern const std::string_view kWhyTextDoesNotReadBack;
+extern const std::string_view kWhyImageHeaderCut;
+extern const std::string_view kWhyFrameRecordCut;
+extern const std::string_view kWhyPaletteCut;
+extern const std::string_view kWhyNoSuchFrame;
+extern const std::string_view kWhyFrameSizeNotPicture;
+extern const std::string_view kWhyNegativeFrameLength;
+extern const std::string_view kWhyFrameDataOutside;
+extern const std::string_view kWhyFrameCannotBeCoded;
+extern const std::string_view kWhyFlagsNotCoded;
+extern const std::string_view kWhyImageTooLarge;
+extern const std::string_view kWhyNoFrames;
+extern const std::string_view kWhyTooManyFrames;
+extern const std::string_view kWhyTooManyPixels;
+extern const std::string_view kWhyTooManyColours;
+extern const std::string_view kWhyPixelsDoNotMatch;
+extern const std::string_view kWhyNoRoomForPicture;
+extern const std::string_view kWhyPictureUnreadable;
+extern const std::string_view kWhyNoBackup;
+extern const std::string_view kWhyTooManyBackups;
+extern const std::string_view kWhyUserDataUnknown;
+extern const std::string_view kWhyStopped;           // a cancelled operation
+extern const std::string_view kWhyCannotOpen;
+extern const std::string_view kWhyCannotRead;
+extern const std::string_view kWhyCannotWrite;
+extern const std::string_view kWhyCannotSeek;
+extern const std::string_view kWhyCannotSync;
+extern const std::string_view kWhyCannotClose;
+extern const std::string_view kWhyCannotReplace;
+extern const std::string_view kWhyDamaged;
+extern const std::string_view kWhyOutOfRange;
+extern const std::string_view kWhyNotFound;
+extern const std::string_view kWhyTooLarge;
+extern const std::string_view kWhyUnrepresentable;
+extern const std::string_view kWhyInvalidArgument;
+extern const std::string_view kWhySourceUnreadable;
+extern const std::string_view kSysNotFound;
+extern const std::string_view kSysPathNotFound;
+extern const std::string_view kSysNoPermission;
+extern const std::string_view kSysIsFolder;
+extern const std::string_view kSysNotFolder;
+extern const std::string_view kSysReadOnlyFileSystem;
+extern const std::string_view kSysNameTooLong;
+extern const std::string_view kSysTooManyLinks;
+extern const std::string_view kSysFileTooLarge;
+extern const std::string_view kSysInUse;
+extern const std::string_view kSysIoError;
+extern const std::string_view kSysExists;
+extern const std::string_view kSysTooManyOpen;
+extern const std::string_view kSysNoMemory;
+extern const std::string_view kSysInvalid;
+extern const std::string_view kSysUnknown;           // %1 the code
+
 }  // namespace say

@@ -142,7 +142,7 @@ TEST_P(PictureRoundTrip, GivesBackThePixelsAndThePalette) {
   for (int frame = 1; frame <= 2; ++frame) {
     const auto want = sti::DecodeFrameFromMemory(source.data(), source.size(), frame);
     const auto got = sti::DecodeFrameFromMemory(back.data(), back.size(), frame);
-    ASSERT_TRUE(got.ok()) << got.status().detail();
+    ASSERT_TRUE(got.ok()) << got.status().Describe();
     EXPECT_EQ(got->frameCount, 2);
     EXPECT_EQ(got->frame.width, want->frame.width);
     EXPECT_EQ(got->frame.height, want->frame.height);
@@ -349,7 +349,7 @@ TEST_F(StiCommands, ImportOfAnyColoursMapsOntoAnImagesPalette) {
     ASSERT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.err, "");
     const auto got = stitest::Decode(ReadFile(dir / "out.sti"));
-    ASSERT_TRUE(got.ok()) << got.status().detail();
+    ASSERT_TRUE(got.ok()) << got.status().Describe();
     ASSERT_EQ(got->frame.width, 16);
     ASSERT_EQ(got->frame.height, 8);
     const auto palette = stitest::Decode(PaletteImage());

@@ -104,7 +104,7 @@ class Extract : public ::testing::Test {
   void Open(const Bytes& bytes) {
     testsupport::WriteFile(tmp / "a.slf", bytes);
     auto opened = slf::Archive::Open(tmp / "a.slf");
-    ASSERT_TRUE(opened.ok()) << opened.status().detail();
+    ASSERT_TRUE(opened.ok()) << opened.status().Describe();
     archive.emplace(std::move(*opened));
   }
 
@@ -317,7 +317,7 @@ TEST_F(ExtractMany, PlacesEveryJobAndTheLaterOfTwoForOneFileStays) {
     reports.push_back(d);
     return true;
   });
-  ASSERT_TRUE(done.status.ok()) << done.status.detail();
+  ASSERT_TRUE(done.status.ok()) << done.status.Describe();
   EXPECT_EQ(done.placed, 5u);
   EXPECT_FALSE(done.cancelled);
   EXPECT_EQ(reports, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
@@ -348,7 +348,7 @@ TEST_F(ExtractMany, AFailureOrAStopAtJobKKeepsTheJobsBeforeItAndNothingElse) {
        [&](std::vector<slf::ExtractJob>& j, std::size_t k) { j[k].entry = slf::EntryView(outside); }},
       {"a folder at the target", 3, base::ErrorKind::InvalidArgument,
        [](std::vector<slf::ExtractJob>& j, std::size_t k) { fs::create_directory(j[k].target); }},
-      {"a failed write", 1, base::ErrorKind::WriteFailed,
+      {"a failed write", 1, base::ErrorKind::DiskFull,
        [](std::vector<slf::ExtractJob>&, std::size_t) { faults::FailAt(Op::Write, 3); }},  // m0 takes two
       // Flushed one by one, the failing file is known.
       {"a failed flush", 2, base::ErrorKind::SyncFailed,
@@ -373,7 +373,7 @@ TEST_F(ExtractMany, AFailureOrAStopAtJobKKeepsTheJobsBeforeItAndNothingElse) {
       return static_cast<long>(d) != c.stopAfter;
     });
     faults::Reset();
-    EXPECT_EQ(done.status.kind(), c.kind) << done.status.detail();
+    EXPECT_EQ(done.status.kind(), c.kind) << done.status.Describe();
     EXPECT_EQ(done.cancelled, c.kind == base::ErrorKind::Cancelled);
     EXPECT_EQ(done.placed, c.k);
     std::set<std::string> others;
