@@ -69,7 +69,8 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
   }
 
   const auto bytes = sti::ReadPictureFile(base::PathFromUtf8(chosen->toStdString()));
-  auto picture = bytes.ok() ? qtpicture::DecodeTrueColour(*bytes) : base::Result<sti::TrueColourPicture>(bytes.status());
+  auto picture =
+      bytes.ok() ? qtpicture::DecodeTrueColour(sti::AsBytes(*bytes)) : base::Result<sti::TrueColourPicture>(bytes.status());
   if (!picture.ok()) {
     form.ShowFailure(say::kBadPicture, picture.status());
     return;

@@ -22,12 +22,6 @@ Status& Status::In(const std::filesystem::path& file) & {
   return *this;
 }
 
-Status& Status::With(std::initializer_list<std::int64_t> numbers) & {
-  numberCount_ = std::min(numbers.size(), kMaxNumbers);
-  std::copy_n(numbers.begin(), numberCount_, numbers_.begin());
-  return *this;
-}
-
 Status& Status::System(SystemError error) & {
   system_ = error;
   if (kind_ != ErrorKind::None && IsDiskFull(error)) kind_ = ErrorKind::DiskFull;

@@ -3,6 +3,7 @@
 // kind, a finer reason, the file, the member, a few numbers, the system's error code). The
 // words for a person are the front ends' business (say::Detail); nothing here is prose.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +93,8 @@ enum class Reason {
   PixelsDoNotMatch,    // the picture's pixels do not match its size
   NoRoomForPicture,    // {width, height}: too large to hold in memory
   PictureUnreadable,   // the picture file cannot be decoded
+  NotAPicture,         // not a BMP, PNG or JPEG picture
+  NoColourTable,       // {bits per pixel}: a picture without a colour table where one was needed
   // The store of originals.
   NoBackup,            // the archive has no kept original
   TooManyBackups,      // too many kept originals share one name
@@ -145,7 +148,12 @@ class [[nodiscard]] Status {
     return *this;
   }
   Status&& With(std::initializer_list<std::int64_t> numbers) && { return std::move(With(numbers)); }
-  Status& With(std::initializer_list<std::int64_t> numbers) &;
+  // Defined here: k2tool's picture module states numbers too and links none of the core.
+  Status& With(std::initializer_list<std::int64_t> numbers) & {
+    numberCount_ = std::min(numbers.size(), kMaxNumbers);
+    std::copy_n(numbers.begin(), numberCount_, numbers_.begin());
+    return *this;
+  }
   // The system's code. One that means a full disk makes the failure DiskFull.
   Status&& System(SystemError error) && { return std::move(System(error)); }
   Status& System(SystemError error) &;

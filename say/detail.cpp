@@ -134,6 +134,8 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::PixelsDoNotMatch: return kWhyPixelsDoNotMatch;
     case Reason::NoRoomForPicture: return kWhyNoRoomForPicture;
     case Reason::PictureUnreadable: return kWhyPictureUnreadable;
+    case Reason::NotAPicture: return kWhyNotAPicture;
+    case Reason::NoColourTable: return kWhyNoColourTable;
     case Reason::NoBackup: return kWhyNoBackup;
     case Reason::TooManyBackups: return kWhyTooManyBackups;
     case Reason::UserDataUnknown: return kWhyUserDataUnknown;

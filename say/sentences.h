@@ -195,6 +195,8 @@ extern const std::string_view kWhyTooManyColours;
 extern const std::string_view kWhyPixelsDoNotMatch;
 extern const std::string_view kWhyNoRoomForPicture;
 extern const std::string_view kWhyPictureUnreadable;
+extern const std::string_view kWhyNotAPicture;
+extern const std::string_view kWhyNoColourTable;     // %1 bits per pixel
 extern const std::string_view kWhyNoBackup;
 extern const std::string_view kWhyTooManyBackups;
 extern const std::string_view kWhyUserDataUnknown;

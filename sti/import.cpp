@@ -1,33 +1,8 @@
 #include "sti/import.h"
 
 #include <algorithm>
-#include <string>
-
-#include "base/path.h"
 
 namespace sti {
-
-namespace {
-
-base::Status Refuse(const std::string& why) { return base::Status::Fail(base::ErrorKind::InvalidArgument, why); }
-
-}  // namespace
-
-base::Result<std::vector<std::uint8_t>> ReadPictureFile(const std::filesystem::path& path) {
-  base::File file;
-  if (base::Status st = file.Open(path, "rb"); !st) return st;
-  auto size = file.Size();
-  if (!size) return size.status();
-  if (*size > kMaxPictureFile) {
-    return base::Status::Fail(base::ErrorKind::TooLarge, base::PathToUtf8(path) + ": " + std::to_string(*size) +
-                                                             " bytes is too large for a picture");
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
-  if (!bytes.empty()) {
-    if (base::Status st = file.ReadAt(0, bytes.data(), bytes.size()); !st) return st;
-  }
-  return bytes;
-}
 
 base::Result<ImagePalette> ReadImagePalette(base::File& file, std::int64_t base) {
   auto info = ReadImageInfo(file, base);
@@ -48,7 +23,7 @@ base::Result<ImportTarget> ReadImportTarget(std::span<const std::uint8_t> image)
   auto loaded = DecodeFrameFromMemory(image.data(), image.size(), 1);
   if (!loaded) return loaded.status();
   if (loaded->outcome != Outcome::Decoded)
-    return Refuse("flags " + std::to_string(loaded->flags) + ", only images with flags 40 or 41 hold coded frames");
+    return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::FlagsNotCoded).With({loaded->flags});
   ImportTarget out;
   out.width = loaded->frame.width;
   out.height = loaded->frame.height;
@@ -63,11 +38,8 @@ base::Result<ImportedFrames> MapPictures(const std::vector<TrueColourPicture>& p
   ImportedFrames out;
   out.palette = colours.palette;
   out.madePalette = colours.makePalette;
-  if (colours.makePalette) {
-    if (colours.palette.count < 2) {
-      return Refuse("an image of " + std::to_string(colours.palette.count) +
-                    " colours has no colour besides the transparent one for a picture");
-    }
+  // Without a colour besides the transparent one nothing is made; the mapping refuses.
+  if (colours.makePalette && colours.palette.count >= 2) {
     std::vector<const TrueColourPicture*> all;
     for (const TrueColourPicture& picture : pictures) all.push_back(&picture);
     const MadePalette made = QuantisePalette(all, colours.palette.count - 1);
@@ -85,8 +57,7 @@ base::Result<ImportedFrames> MapPictures(const std::vector<TrueColourPicture>& p
 
 base::Result<std::vector<std::uint8_t>> ReplaceFirstFrame(std::span<const std::uint8_t> image,
                                                           const ImportedFrames& imported) {
-  if (imported.frames.size() != 1) return Refuse("one picture replaces a frame, not " +
-                                                 std::to_string(imported.frames.size()));
+  if (imported.frames.size() != 1) return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::ProgramFault);
   auto replaced = ReplaceFrame(image, 1, imported.frames.front());
   if (!replaced || !imported.madePalette) return replaced;
   std::vector<std::uint8_t>& bytes = *replaced;

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/file.h"
+#include "base/replace.h"
 #include "base/status.h"
 #include "sti/colour_map.h"
 #include "sti/decoder.h"
@@ -21,8 +23,14 @@ namespace sti {
 // Picture files are read whole; anything larger is no picture of this game's.
 constexpr std::int64_t kMaxPictureFile = std::int64_t{512} << 20;
 
-// A picture file's bytes. TooLarge beyond kMaxPictureFile.
-base::Result<std::vector<std::uint8_t>> ReadPictureFile(const std::filesystem::path& path);
+// A picture file's bytes (TooLarge beyond kMaxPictureFile), and the same as the decoders
+// take them.
+inline base::Result<std::string> ReadPictureFile(const std::filesystem::path& path) {
+  return base::ReadFileWhole(path, kMaxPictureFile);
+}
+inline std::span<const std::uint8_t> AsBytes(const std::string& bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
 
 // An image's 256 colours, of which the first count are its own (those beyond are black).
 struct ImagePalette {
@@ -61,13 +69,13 @@ struct ImportedFrames {
   std::vector<FrameToWrite> frames;
 };
 
-// InvalidArgument when the palette leaves no colour for an opaque pixel (fewer than two).
+// Fails as MapToPalette does when the palette leaves no colour for an opaque pixel.
 base::Result<ImportedFrames> MapPictures(const std::vector<TrueColourPicture>& pictures,
                                          const ImportColours& colours);
 
 // The image with its first frame replaced by the one imported frame (as ReplaceFrame) and,
 // when the import made its palette, colours 1 to count - 1 set to the made ones (colour 0,
-// the transparent one, stays). InvalidArgument for anything but one frame.
+// the transparent one, stays). Fails as ReplaceFrame does; one frame is a must.
 base::Result<std::vector<std::uint8_t>> ReplaceFirstFrame(std::span<const std::uint8_t> image,
                                                           const ImportedFrames& imported);
 

@@ -68,7 +68,7 @@ TEST(ImportColours, ThePicturesTakeTheColoursChosen) {
     colours.palette = {Marked(), c.count};
     colours.makePalette = c.make;
     const auto imported = sti::MapPictures(c.pictures, colours);
-    ASSERT_EQ(imported.status().kind(), c.kind) << imported.status().detail();
+    ASSERT_EQ(imported.status().kind(), c.kind) << imported.status().Describe();
     if (!imported.ok()) continue;
     EXPECT_EQ(imported->madePalette, c.make);
     EXPECT_EQ(imported->palette.count, c.madeCount);
@@ -139,7 +139,7 @@ TEST(ImportTarget, TheFirstFrameAndWhetherItsPaletteIsItsOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto target = sti::ReadImportTarget(c.image);
-    ASSERT_EQ(target.status().kind(), c.kind) << target.status().detail();
+    ASSERT_EQ(target.status().kind(), c.kind) << target.status().Describe();
     if (!target.ok()) continue;
     EXPECT_EQ(target->width, 5);
     EXPECT_EQ(target->height, 3);
@@ -165,7 +165,7 @@ TEST(ImportTarget, ReplacingTheFirstFrameWritesOnlyTheColoursMade) {
     const auto imported = sti::MapPictures({ThreeColours()}, colours);
     ASSERT_TRUE(imported.ok());
     const auto replaced = sti::ReplaceFirstFrame(old, *imported);
-    ASSERT_TRUE(replaced.ok()) << replaced.status().detail();
+    ASSERT_TRUE(replaced.ok()) << replaced.status().Describe();
     const auto back = sti::DecodeFrameFromMemory(replaced->data(), replaced->size(), 1);
     ASSERT_TRUE(back.ok());
     ASSERT_EQ(back->frame.width, 9);
