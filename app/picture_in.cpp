@@ -24,20 +24,15 @@
 
 namespace app {
 
-namespace {
-
-base::Status Unreadable(const QString& why) {
-  return base::Status::Fail(base::ErrorKind::InvalidArgument, why.toStdString());
-}
-
-}  // namespace
-
 // The picture in the file, turned as a photograph's orientation says.
 base::Result<QImage> ReadAnyPicture(const QString& path) {
   QImageReader reader(path);
   reader.setAutoTransform(true);
   const QImage image = reader.read();
-  if (image.isNull()) return Unreadable(reader.errorString());
+  if (image.isNull()) {
+    return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::PictureUnreadable)
+        .In(base::PathFromUtf8(path.toStdString()));
+  }
   return image;
 }
 
@@ -76,7 +71,9 @@ void TForm1::ReplacePictureWithAny(const QString& member, const QString& archive
     }
     const auto index = opened->Find(*name);
     if (!index) {
-      ShowFailure(say::kCannotOpenPicture, base::Status::Fail(base::ErrorKind::NotFound, member.toStdString()));
+      ShowFailure(say::kCannotOpenPicture, base::Status::Fail(base::ErrorKind::NotFound, base::Reason::NoSuchMember)
+                                               .In(app::RealPath(GamePath, archive))
+                                               .Member(*name));
       return;
     }
     const base::Status read = opened->ReadMember(opened->Entry(*index), [&](std::int64_t, std::span<const std::uint8_t> chunk) {
@@ -145,7 +142,7 @@ void TForm1::ReplacePictureWithAny(const QString& member, const QString& archive
   QTemporaryDir work;
   const std::filesystem::path file = base::PathFromUtf8(work.path().toStdString()) / "picture.sti";
   if (base::Status st = work.isValid() ? base::WriteFileWhole(file, *replaced)
-                                       : base::Status::Fail(base::ErrorKind::OpenFailed, "no temporary folder");
+                                       : base::Status::Fail(base::ErrorKind::OpenFailed, base::Reason::NoTemporaryFolder);
       !st.ok()) {
     ShowFailure(say::kCannotModify, st);
     return;

@@ -25,7 +25,7 @@ namespace cli {
 
 namespace {
 
-base::Status Refuse(const std::string& why) { return base::Status::Fail(base::ErrorKind::InvalidArgument, why); }
+base::Status Refuse(base::Reason why) { return base::Status::Fail(base::ErrorKind::InvalidArgument, why); }
 
 // Qt's image plugins tell of damaged files on stderr; k2tool says what failed itself, in
 // one line, so their chatter is kept quiet while a picture is read or written.
@@ -119,17 +119,17 @@ void PutBe32(std::uint8_t* p, std::uint32_t v) {
 base::Status MakeIndexedPng(std::vector<std::uint8_t>& png, const std::array<sti::Rgb, 256>& colours) {
   constexpr std::size_t kIhdr = 8;  // after the signature
   if (png.size() < kIhdr + 25 || GetBe32(png, kIhdr) != 13 || std::memcmp(&png[kIhdr + 4], "IHDR", 4) != 0)
-    return Refuse("the PNG writer gave no header");
+    return Refuse(base::Reason::ProgramFault);
   std::uint8_t* header = &png[kIhdr + 4];  // type, then 13 bytes of data
-  if (header[4 + 8] != 8) return Refuse("the PNG writer did not write 8 bits per pixel");
+  if (header[4 + 8] != 8) return Refuse(base::Reason::ProgramFault);
   if (header[4 + 9] == 3) return base::Status::Ok();
-  if (header[4 + 9] != 0) return Refuse("the PNG writer wrote neither a palette nor grey picture");
+  if (header[4 + 9] != 0) return Refuse(base::Reason::ProgramFault);
   header[4 + 9] = 3;
   PutBe32(header + 4 + 13, Crc32(header, 4 + 13));
 
   std::size_t at = kIhdr + 25;
   while (at + 8 <= png.size() && std::memcmp(&png[at + 4], "IDAT", 4) != 0) at += 12 + GetBe32(png, at);
-  if (at + 8 > png.size()) return Refuse("the PNG writer gave no image data");
+  if (at + 8 > png.size()) return Refuse(base::Reason::ProgramFault);
   std::vector<std::uint8_t> plte(12 + 3 * colours.size());
   PutBe32(plte.data(), static_cast<std::uint32_t>(3 * colours.size()));
   std::memcpy(&plte[4], "PLTE", 4);
@@ -149,8 +149,8 @@ base::Result<std::vector<std::uint8_t>> EncodePicture(const IndexedPicture& pict
   QuietQt quiet;
   QImage image(picture.width, picture.height, QImage::Format_Indexed8);
   if (image.isNull()) {
-    return base::Status::Fail(base::ErrorKind::TooLarge, "no room for a picture of " + std::to_string(picture.width) +
-                                                             " x " + std::to_string(picture.height) + " pixels");
+    return base::Status::Fail(base::ErrorKind::TooLarge, base::Reason::NoRoomForPicture)
+        .With({picture.width, picture.height});
   }
   // All 256 entries: with 16 colours or fewer Qt would write a 4-bit BMP.
   QList<QRgb> table(256);
@@ -164,7 +164,7 @@ base::Result<std::vector<std::uint8_t>> EncodePicture(const IndexedPicture& pict
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format == PictureFormat::Bmp ? "bmp" : "png");
-  if (!writer.write(image)) return Refuse("the picture could not be encoded: " + writer.errorString().toStdString());
+  if (!writer.write(image)) return Refuse(base::Reason::PictureNotEncoded);
   std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
   if (format == PictureFormat::Png) {
     if (base::Status st = MakeIndexedPng(out, picture.colours); !st) return st;
@@ -183,16 +183,16 @@ base::Result<QImage> ReadImage(std::span<const std::uint8_t> bytes, bool jpeg) {
   QImageReader reader(&buffer);
   const QByteArray format = reader.format();
   if (format != "bmp" && format != "png" && !(jpeg && format == "jpeg"))
-    return Refuse(jpeg ? "not a BMP, PNG or JPEG picture" : "not a BMP or PNG picture");
+    return Refuse(jpeg ? base::Reason::NotBmpPngJpeg : base::Reason::NotBmpPng);
   // A PNG ends with its IEND chunk; without it the file is cut short.
   static constexpr std::uint8_t kPngEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   if (format == "png" && (bytes.size() < sizeof kPngEnd ||
                           !std::equal(std::begin(kPngEnd), std::end(kPngEnd), bytes.end() - sizeof kPngEnd)))
-    return Refuse("the PNG file is cut short");
-  if (format == "bmp" && BmpCutShort(bytes)) return Refuse("the BMP file is cut short");
+    return Refuse(base::Reason::PictureCutShort);
+  if (format == "bmp" && BmpCutShort(bytes)) return Refuse(base::Reason::PictureCutShort);
   // A JPEG ends with its end-of-image marker.
   if (format == "jpeg" && (bytes.size() < 4 || bytes[bytes.size() - 2] != 0xFF || bytes[bytes.size() - 1] != 0xD9))
-    return Refuse("the JPEG file is cut short");
+    return Refuse(base::Reason::PictureCutShort);
   // A photograph stands as its camera says; a palette picture is taken exactly as stored.
   reader.setAutoTransform(jpeg);
   QImage image;
@@ -200,7 +200,7 @@ base::Result<QImage> ReadImage(std::span<const std::uint8_t> bytes, bool jpeg) {
     QuietStderr quietStderr;
     image = reader.read();
   }
-  if (image.isNull()) return Refuse("the picture cannot be read: " + reader.errorString().toStdString());
+  if (image.isNull()) return Refuse(base::Reason::PictureUnreadable);
   return image;
 }
 
@@ -211,20 +211,24 @@ base::Result<sti::TrueColourPicture> DecodeTrueColour(std::span<const std::uint8
   auto image = ReadImage(bytes, true);
   if (!image) return image.status();
   sti::TrueColourPicture out = qtpicture::ToTrueColour(*image);
-  if (out.pixels.empty()) return base::Status::Fail(base::ErrorKind::TooLarge, "no room for the picture's colours");
+  if (out.pixels.empty()) {
+    return base::Status::Fail(base::ErrorKind::TooLarge, base::Reason::NoRoomForPicture)
+        .With({image->width(), image->height()});
+  }
   return out;
 }
 
 base::Result<sti::TrueColourPicture> FitPicture(const sti::TrueColourPicture& picture, int width, int height) {
   QuietQt quiet;
   if (width < 1 || height < 1 || width > sti::kMaxDimension || height > sti::kMaxDimension)
-    return Refuse("a size of " + std::to_string(width) + " x " + std::to_string(height) + " is outside 1..32767");
+    return Refuse(base::Reason::FrameSizeOutOfBounds).With({width, height});
   if (picture.width == width && picture.height == height) return picture;
   static_assert(sizeof(sti::Rgba) == 4);
   const QImage source(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
                       picture.width * 4, QImage::Format_RGBA8888);
   const QImage fitted = qtpicture::FitToFrame(source, width, height);
-  if (fitted.isNull()) return base::Status::Fail(base::ErrorKind::TooLarge, "no room to scale the picture");
+  if (fitted.isNull())
+    return base::Status::Fail(base::ErrorKind::TooLarge, base::Reason::NoRoomForPicture).With({width, height});
   return qtpicture::ToTrueColour(fitted);
 }
 
@@ -251,8 +255,7 @@ base::Result<IndexedPicture> DecodePicture(std::span<const std::uint8_t> bytes) 
                                 static_cast<std::uint8_t>(qBlue(table[i]))};
     }
   } else {
-    return Refuse("not a picture with a colour table of at most 256 colours (it has " + std::to_string(image.depth()) +
-                  " bits per pixel)");
+    return Refuse(base::Reason::NotIndexedPicture).With({image.depth()});
   }
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
   for (int y = 0; y < out.height; ++y) {

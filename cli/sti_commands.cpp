@@ -66,19 +66,9 @@ std::optional<PictureFormat> FormatOf(const fs::path& path) {
 }
 
 base::Result<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path) {
-  base::File file;
-  if (base::Status st = file.Open(path, "rb"); !st) return st;
-  auto size = file.Size();
-  if (!size) return size.status();
-  if (*size > kMaxPictureFile) {
-    return base::Status::Fail(base::ErrorKind::TooLarge,
-                              ShowPath(path) + ": " + std::to_string(*size) + " bytes is too large for a picture");
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
-  if (!bytes.empty()) {
-    if (base::Status st = file.ReadAt(0, bytes.data(), bytes.size()); !st) return st;
-  }
-  return bytes;
+  auto text = base::ReadFileWhole(path, kMaxPictureFile);
+  if (!text) return text.status();
+  return std::vector<std::uint8_t>(text->begin(), text->end());
 }
 // A decoded frame (bottom-up, padded rows) as a picture file's rows, top-down.
 IndexedPicture PictureOf(const sti::DecodedFrame& decoded) {
@@ -173,7 +163,7 @@ int StiExport(const std::string& name, const std::string& output, const std::opt
     if (!loaded) return Fail(say::kCannotDecode, loaded.status());
     auto bytes = (*pictures)->encode(PictureOf(loaded->frame), *format);
     const fs::path path = all ? sti::NumberedFramePath(outPath, k, info->frameCount) : outPath;
-    if (!bytes) return Fail(say::kCannotSave, ShowPath(path) + ": " + bytes.status().detail());
+    if (!bytes) return Fail(say::kCannotSave, base::Status(bytes.status()).In(path));
     if (base::Status st = base::WriteFileWhole(path, *bytes); !st) return Fail(say::kCannotSave, st);
   }
   return kDone;
@@ -201,7 +191,7 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
       if (!picture) {
         // A picture of any colours needs to be told which colours to take.
         if ((*pictures)->decodeTrueColour(files[i])) return Fail(say::kNeedsPalette, inputs[i]);
-        return Fail(say::kBadPicture, inputs[i] + ": " + picture.status().detail());
+        return Fail(say::kBadPicture, base::Status(picture.status()).In(PathArg(inputs[i])));
       }
       // Every frame's indices refer to the first picture's colours, as in the image itself.
       if (i == 0) palette = picture->colours;
@@ -211,10 +201,10 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
     std::vector<sti::TrueColourPicture> read;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       auto picture = (*pictures)->decodeTrueColour(files[i]);
-      if (!picture) return Fail(say::kBadPicture, inputs[i] + ": " + picture.status().detail());
+      if (!picture) return Fail(say::kBadPicture, base::Status(picture.status()).In(PathArg(inputs[i])));
       if (colours.fit) {
         picture = (*pictures)->fit(*picture, colours.fit->first, colours.fit->second);
-        if (!picture) return Fail(say::kBadPicture, inputs[i] + ": " + picture.status().detail());
+        if (!picture) return Fail(say::kBadPicture, base::Status(picture.status()).In(PathArg(inputs[i])));
       }
       read.push_back(std::move(*picture));
     }
@@ -235,12 +225,12 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
     for (std::size_t i = 0; i < read.size(); ++i) {
       auto indices =
           sti::MapToPalette(read[i], palette, count, colours.dither ? sti::Dither::Diffuse : sti::Dither::None);
-      if (!indices) return Fail(say::kCannotSave, output + ": " + indices.status().detail());
+      if (!indices) return Fail(say::kCannotSave, base::Status(indices.status()).In(PathArg(output)));
       frames.push_back(sti::FrameToWrite{read[i].width, read[i].height, std::move(*indices)});
     }
   }
   auto encoded = sti::EncodeSti(palette, frames);
-  if (!encoded) return Fail(say::kCannotSave, output + ": " + encoded.status().detail());
+  if (!encoded) return Fail(say::kCannotSave, base::Status(encoded.status()).In(PathArg(output)));
   if (base::Status st = base::WriteFileWhole(PathArg(output), *encoded); !st) return Fail(say::kCannotSave, st);
   return kDone;
 #endif
