@@ -49,7 +49,10 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
     }
     const auto index = opened->Find(*name);
     if (!index) {
-      form.ShowFailure(say::kCannotOpenPicture, base::Status::Fail(base::ErrorKind::NotFound, member.toStdString()));
+      form.ShowFailure(say::kCannotOpenPicture,
+                       base::Status::Fail(base::ErrorKind::NotFound, base::Reason::NoSuchMember)
+                           .In(app::RealPath(form.GamePath, archive))
+                           .Member(*name));
       return;
     }
     const base::Status read =

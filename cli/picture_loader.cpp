@@ -43,28 +43,30 @@ base::Result<const PictureCodec*> Pictures() {
 
 namespace {
 
-base::Status Unloadable(const std::string& detail) { return base::Status::Fail(base::ErrorKind::OpenFailed, detail); }
+base::Status Unloadable(const std::filesystem::path& file, base::Reason why) {
+  return base::Status::Fail(base::ErrorKind::OpenFailed, why).In(file);
+}
 
 base::Result<const PictureCodec*> Load() {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return Unloadable("/proc/self/exe: " + ec.message());
+  if (ec) return Unloadable("/proc/self/exe", base::Reason::None).System(base::ErrorOf(ec));
   const std::filesystem::path module = self.parent_path() / K2TOOL_PICTURE_MODULE;
-  const std::string shown = base::PathToUtf8(module);
   // Loaded once and kept until the process ends.
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    const char* why = dlerror();
-    return Unloadable(why ? why : shown + ": cannot be loaded");
+    // dlerror's words are the loader's English; whether the file is there says enough.
+    return Unloadable(module, std::filesystem::exists(module, ec) ? base::Reason::ModuleNotLoadable
+                                                                  : base::Reason::ModuleMissing);
   }
   using Entry = const PictureCodec* (*)();
   const auto entry = reinterpret_cast<Entry>(dlsym(handle, kPictureCodecSymbol));
   const PictureCodec* codec = entry ? entry() : nullptr;
-  if (!codec) return Unloadable(shown + ": not a picture module of k2tool");
+  if (!codec) return Unloadable(module, base::Reason::NotOurModule);
   if (codec->interfaceVersion != kPictureCodecInterface || codec->pictureSize != sizeof(IndexedPicture) ||
       std::string(codec->programVersion) != K2_PROGRAM_VERSION || !codec->encode || !codec->decode ||
       !codec->decodeTrueColour || !codec->fit) {
-    return Unloadable(shown + ": the picture module of another k2tool (version " + codec->programVersion + ")");
+    return Unloadable(module, base::Reason::OtherBuildModule);
   }
   return codec;
 }

@@ -1,5 +1,6 @@
 // k2tool slf ...: listing, extracting and rewriting archives.
 
+#include <cerrno>
 #include <iostream>
 #include <system_error>
 #include <vector>
@@ -37,17 +38,18 @@ int CheckAllPresent(const slf::Archive& opened, const std::vector<std::string>& 
   return kDone;
 }
 
-base::Status Refuse(const fs::path& path, const std::string& why) {
-  return base::Status::Fail(base::ErrorKind::InvalidArgument, ShowPath(path) + ": " + why);
-}
-
 // The content of a member comes from an ordinary file: a folder or a device has no size
 // that could be trusted.
 base::Status CheckSourceFile(const fs::path& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
-  if (!fs::exists(st)) return Refuse(path, ec ? ec.message() : "no such file");
-  if (!fs::is_regular_file(st)) return Refuse(path, "not an ordinary file");
+  if (!fs::exists(st)) {
+    return base::Status::Fail(base::ErrorKind::InvalidArgument)
+        .In(path)
+        .System(ec ? base::ErrorOf(ec) : base::ErrnoError(ENOENT));
+  }
+  if (!fs::is_regular_file(st))
+    return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::NotOrdinaryFile).In(path);
   return base::Status::Ok();
 }
 
@@ -99,20 +101,23 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
   // Everything is checked before the first file is written.
   for (std::size_t index : chosen) {
     if (base::Status st = a->CheckRange(a->Entry(index)); !st)
-      return Fail(say::kCannotReadArchive, ShowPath(archivePath) + ": " + st.detail());
+      return Fail(say::kCannotReadArchive, st);
   }
   std::size_t unsafe = 0;
   const auto plans = slf::PlanExtraction(*a, chosen, keepFolders, &unsafe);
   if (!plans) {
-    return Fail(say::kCannotSave, "имя «" + ToUtf8(a->Entry(unsafe).name()) +
-                                      "» нельзя сделать безопасным именем файла внутри папки " + dir);
+    return Fail(say::kCannotSave,
+                base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::UnsafeName)
+                    .In(PathArg(dir))
+                    .Member(a->Entry(unsafe).name()));
   }
 
   const fs::path root = PathArg(dir);
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
     fs::create_directories(root, ec);
-    if (ec) return Fail(say::kCannotSave, ShowPath(root) + ": " + ec.message());
+    if (ec) return Fail(say::kCannotSave,
+                        base::Status::Fail(base::ErrorKind::OpenFailed).In(root).System(base::ErrorOf(ec)));
   }
   // The folders first, in list order; a folder that cannot be made stops the extraction
   // there, and the members before it are still written.
@@ -184,16 +189,7 @@ int SlfReplace(const std::string& archive, const std::string& member, const std:
 
 int SlfRecover(const std::string& archive, const std::string& journal) {
   const base::Status st = slf::ApplyJournal(PathArg(archive), PathArg(journal));
-  switch (st.kind()) {
-    case base::ErrorKind::None:
-      return kDone;
-    case base::ErrorKind::JournalInvalid:
-      return Fail(say::kCannotModify, say::kJournalNotThisArchive);
-    case base::ErrorKind::Damaged:
-      return Fail(say::kCannotModify, "журнал повреждён: " + ShowPath(PathArg(journal)));
-    default:
-      return Fail(say::kCannotModify, st);
-  }
+  return st ? kDone : Fail(say::kCannotModify, st);
 }
 
 }  // namespace cli

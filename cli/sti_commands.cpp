@@ -64,12 +64,6 @@ std::optional<PictureFormat> FormatOf(const fs::path& path) {
   return std::nullopt;
 }
 
-// A failure of the picture calls, which know no file, told of the file they worked on.
-base::Status InFile(base::Status status, const fs::path& path) {
-  status.In(path);
-  return status;
-}
-
 // The colours of a loose STI image.
 std::optional<int> ReadPalette(const std::string& name, sti::ImagePalette& out) {
   base::File file;
@@ -136,7 +130,7 @@ int StiExport(const std::string& name, const std::string& output, const std::opt
     if (!loaded) return Fail(say::kCannotDecode, loaded.status());
     auto bytes = (*pictures)->encode(sti::PictureOf(loaded->frame), *format);
     const fs::path path = all ? sti::NumberedFramePath(outPath, k, info->frameCount) : outPath;
-    if (!bytes) return Fail(say::kCannotSave, InFile(bytes.status(), path));
+    if (!bytes) return Fail(say::kCannotSave, base::Status(bytes.status()).In(path));
     if (base::Status st = base::WriteFileWhole(path, *bytes); !st) return Fail(say::kCannotSave, st);
   }
   return kDone;
@@ -164,7 +158,7 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
       if (!picture) {
         // A picture of any colours needs to be told which colours to take.
         if ((*pictures)->decodeTrueColour(sti::AsBytes(files[i]))) return Fail(say::kNeedsPalette, inputs[i]);
-        return Fail(say::kBadPicture, InFile(picture.status(), PathArg(inputs[i])));
+        return Fail(say::kBadPicture, base::Status(picture.status()).In(PathArg(inputs[i])));
       }
       // Every frame's indices refer to the first picture's colours, as in the image itself.
       if (i == 0) palette = picture->colours;
@@ -174,10 +168,10 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
     std::vector<sti::TrueColourPicture> read;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       auto picture = (*pictures)->decodeTrueColour(sti::AsBytes(files[i]));
-      if (!picture) return Fail(say::kBadPicture, InFile(picture.status(), PathArg(inputs[i])));
+      if (!picture) return Fail(say::kBadPicture, base::Status(picture.status()).In(PathArg(inputs[i])));
       if (colours.fit) {
         picture = (*pictures)->fit(*picture, colours.fit->first, colours.fit->second);
-        if (!picture) return Fail(say::kBadPicture, InFile(picture.status(), PathArg(inputs[i])));
+        if (!picture) return Fail(say::kBadPicture, base::Status(picture.status()).In(PathArg(inputs[i])));
       }
       read.push_back(std::move(*picture));
     }
@@ -190,12 +184,12 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
     }
     choice.dither = colours.dither ? sti::Dither::Diffuse : sti::Dither::None;
     auto imported = sti::MapPictures(read, choice);
-    if (!imported) return Fail(say::kCannotSave, InFile(imported.status(), PathArg(output)));
+    if (!imported) return Fail(say::kCannotSave, base::Status(imported.status()).In(PathArg(output)));
     palette = imported->palette.colours;
     frames = std::move(imported->frames);
   }
   auto encoded = sti::EncodeSti(palette, frames);
-  if (!encoded) return Fail(say::kCannotSave, InFile(encoded.status(), PathArg(output)));
+  if (!encoded) return Fail(say::kCannotSave, base::Status(encoded.status()).In(PathArg(output)));
   if (base::Status st = base::WriteFileWhole(PathArg(output), *encoded); !st) return Fail(say::kCannotSave, st);
   return kDone;
 #endif

@@ -156,16 +156,16 @@ base::Result<QImage> ReadPicture(std::span<const std::uint8_t> bytes, bool jpeg)
   QImageReader reader(&buffer);
   const QByteArray format = reader.format();
   if (format != "bmp" && format != "png" && !(jpeg && format == "jpeg"))
-    return Refuse(base::Reason::NotAPicture);
+    return Refuse(jpeg ? base::Reason::NotBmpPngJpeg : base::Reason::NotBmpPng);
   // A PNG ends with its IEND chunk; without it the file is cut short.
   static constexpr std::uint8_t kPngEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   if (format == "png" && (bytes.size() < sizeof kPngEnd ||
                           !std::equal(std::begin(kPngEnd), std::end(kPngEnd), bytes.end() - sizeof kPngEnd)))
-    return Refuse(base::Reason::UnexpectedEnd);
-  if (format == "bmp" && BmpCutShort(bytes)) return Refuse(base::Reason::UnexpectedEnd);
+    return Refuse(base::Reason::PictureCutShort);
+  if (format == "bmp" && BmpCutShort(bytes)) return Refuse(base::Reason::PictureCutShort);
   // A JPEG ends with its end-of-image marker.
   if (format == "jpeg" && (bytes.size() < 4 || bytes[bytes.size() - 2] != 0xFF || bytes[bytes.size() - 1] != 0xD9))
-    return Refuse(base::Reason::UnexpectedEnd);
+    return Refuse(base::Reason::PictureCutShort);
   // A photograph stands as its camera says; a palette picture is taken exactly as stored.
   reader.setAutoTransform(jpeg);
   QImage image;
@@ -209,7 +209,7 @@ base::Result<sti::IndexedPicture> DecodeIndexed(std::span<const std::uint8_t> by
                                 static_cast<std::uint8_t>(qBlue(table[i]))};
     }
   } else {
-    return Refuse(base::Reason::NoColourTable).With({image.depth()});
+    return Refuse(base::Reason::NotIndexedPicture).With({image.depth()});
   }
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
   for (int y = 0; y < out.height; ++y) {
@@ -240,7 +240,7 @@ QImage FitToFrame(const QImage& image, int width, int height) {
 base::Result<sti::TrueColourPicture> FitPicture(const sti::TrueColourPicture& picture, int width, int height) {
   QuietQt quiet;
   if (width < 1 || height < 1 || width > sti::kMaxDimension || height > sti::kMaxDimension)
-    return Refuse(base::Reason::FrameSizeNotPicture).With({width, height});
+    return Refuse(base::Reason::FrameSizeOutOfBounds).With({width, height});
   if (picture.width == width && picture.height == height) return picture;
   static_assert(sizeof(sti::Rgba) == 4);
   const QImage source(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
@@ -289,7 +289,7 @@ base::Result<std::vector<std::uint8_t>> EncodeImage(const QImage& image, sti::Pi
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format == sti::PictureFormat::Bmp ? "bmp" : "png");
-  if (!writer.write(image)) return Refuse(base::Reason::ProgramFault);
+  if (!writer.write(image)) return Refuse(base::Reason::PictureNotEncoded);
   std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
   if (format == sti::PictureFormat::Png) {
     std::array<sti::Rgb, 256> colours;

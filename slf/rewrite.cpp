@@ -22,20 +22,19 @@ namespace slf {
 
 namespace {
 
-base::Status Fail(base::ErrorKind kind, const fs::path& path, const std::string& why) {
-  return base::Status::Fail(kind, base::PathToUtf8(path) + ": " + why);
+base::Status Fail(base::ErrorKind kind, const fs::path& path, base::Reason reason) {
+  return base::Status::Fail(kind, reason).In(path);
 }
 
 base::Status TooLarge(const fs::path& archive, std::int64_t size) {
-  return Fail(base::ErrorKind::TooLarge, archive,
-              "the archive would grow to " + std::to_string(size) + " bytes; it must stay below 2 GiB");
+  return Fail(base::ErrorKind::TooLarge, archive, base::Reason::ArchiveTooLarge).With({size});
 }
 
 // Opens the archive for a writer, which refuses a file too short to be one.
 base::Result<Archive> OpenForWriting(const fs::path& path, Access access) {
   auto archive = Archive::Open(path, access);
   if (archive && archive->shortFile())
-    return Fail(base::ErrorKind::Damaged, path, "shorter than an archive's header");
+    return Fail(base::ErrorKind::Damaged, path, base::Reason::ShorterThanHeader);
   return archive;
 }
 
@@ -44,7 +43,7 @@ base::Result<Archive> OpenForWriting(const fs::path& path, Access access) {
 base::Status RequireOrdinaryFile(const fs::path& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
-  if (fs::exists(st) && !fs::is_regular_file(st)) return Fail(base::ErrorKind::OpenFailed, path, "not a file");
+  if (fs::exists(st) && !fs::is_regular_file(st)) return Fail(base::ErrorKind::OpenFailed, path, base::Reason::NotOrdinaryFile);
   return base::Status::Ok();
 }
 
@@ -57,7 +56,7 @@ class Counter {
   base::Status Add(std::int64_t n) {
     done_ += n;
     if (!progress_ || progress_(done_, total_)) return base::Status::Ok();
-    return Fail(base::ErrorKind::Cancelled, archive_, "stopped on request");
+    return Fail(base::ErrorKind::Cancelled, archive_, base::Reason::None);
   }
 
  private:
@@ -157,7 +156,7 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
     if (actions[i] == Action::Replace) {
       entry = SlfEntry::Make(replacementName, 0, static_cast<std::int32_t>(replacementSize));
     } else if (base::Status st = source.CheckRange(source.Entry(i)); !st) {
-      return Fail(base::ErrorKind::OutOfRange, archive, st.detail());
+      return st;
     } else {
       entry = source.Entry(i).Copy();
     }
@@ -253,16 +252,16 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
                           const Progress& progress) {
   // The source's own failures say so, whatever the system called them.
   auto unreadable = [](const base::Status& st) {
-    return base::Status::Fail(base::ErrorKind::SourceUnreadable, st.detail());
+    return base::Status(st).As(base::ErrorKind::SourceUnreadable);
   };
   if (storedNameCp1251.size() > kNameBytes)
-    return Fail(base::ErrorKind::NameTooLong, archive, "a member name holds at most 255 bytes");
+    return Fail(base::ErrorKind::NameTooLong, archive, base::Reason::None);
 
   auto target = base::ResolveTarget(archive);
   if (!target) return target.status();
   auto readOnly = base::IsReadOnly(*target);
   if (!readOnly) return readOnly.status();
-  if (*readOnly) return Fail(base::ErrorKind::ReadOnly, *target, "the archive is read-only");
+  if (*readOnly) return Fail(base::ErrorKind::ReadOnly, *target, base::Reason::None);
 
   auto opened = OpenForWriting(archive, Access::Update);
   if (!opened) return opened.status();
@@ -271,7 +270,7 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
   std::error_code ec;
   // Read while it is being overwritten, the archive would add a garbled copy of itself.
   if (fs::equivalent(source, *target, ec))
-    return Fail(base::ErrorKind::InvalidArgument, archive, "an archive cannot be added to itself");
+    return Fail(base::ErrorKind::InvalidArgument, archive, base::Reason::AddToItself);
   if (base::Status st = RequireOrdinaryFile(source); !st) return unreadable(st);
   base::File input;
   if (base::Status st = input.Open(source, "rb"); !st) return unreadable(st);
@@ -295,13 +294,11 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
   // under the lock, which the Archive keeps until it is gone.
   auto undo = [&](base::Status st, bool sourceSide = false) {
     (void)file.file().Close();  // what it still buffers must not land after the rollback
-    std::string detail = st.detail();
-    if (RollBack(*target, journal) && RemoveJournal(*target)) {
-      detail += " (the archive was left as it was)";
-    } else {
-      detail += " (the archive will be restored when it is next opened)";
-    }
-    return base::Status::Fail(sourceSide ? base::ErrorKind::SourceUnreadable : st.kind(), detail);
+    // Put back at once, the archive is as it was, as every failure promises; only when that
+    // fails too is it said, for then it waits for its next open.
+    if (!(RollBack(*target, journal) && RemoveJournal(*target))) st.Because(base::Reason::UndoDeferred);
+    if (sourceSide) st.As(base::ErrorKind::SourceUnreadable);
+    return st;
   };
 
   file.file().WriteBackAsItGoes();
