@@ -5,10 +5,17 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 class QListWidget;
 class QListWidgetItem;
+
+namespace slf {
+class Archive;
+}
 
 namespace app {
 
@@ -18,5 +25,10 @@ void AddMemberEntry(QListWidget* list, std::string_view nameCp1251);
 // The member's name as the archive stores it (converted losslessly; app::ToCp1251 gives
 // the stored bytes back).
 QString StoredMemberName(const QListWidgetItem* entry);
+
+// The stored name (Windows-1251) of the member listed at row, when archive as it is now
+// still holds that member there; nothing when it does not. A change since the listing (a
+// rebuild on another page) may have moved every member.
+std::optional<std::string> StillListed(const slf::Archive& archive, std::size_t row, const QString& stored);
 
 }  // namespace app

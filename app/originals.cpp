@@ -8,13 +8,13 @@
 
 #include <system_error>
 
-#include "app/gamefolder.h"
+#include "app/settings.h"
 #include "app/tform1.h"
+#include "base/backup.h"
+#include "base/path.h"
 #include "pages/merc_page.h"
 #include "pages/slf_page.h"
 #include "pages/weapon_page.h"
-#include "base/backup.h"
-#include "base/path.h"
 #include "say/detail.h"
 #include "slf/backup.h"
 

@@ -17,11 +17,8 @@
 namespace {
 
 bool IsPictureFile(const QString& path) {
-  const QString name = app::FileNamePart(path);
-  const qsizetype dot = name.lastIndexOf('.');
-  const QString ext = dot < 0 ? QString() : name.mid(dot).toLower();
-  return ext == QLatin1String(".png") || ext == QLatin1String(".bmp") || ext == QLatin1String(".jpg") ||
-         ext == QLatin1String(".jpeg");
+  return app::HasExtension(path, ".png") || app::HasExtension(path, ".bmp") || app::HasExtension(path, ".jpg") ||
+         app::HasExtension(path, ".jpeg");
 }
 
 }  // namespace
@@ -132,12 +129,12 @@ void PictureIn::Connect() {
     images[i]->setContextMenuPolicy(Qt::ActionsContextMenu);
     form.ReplaceWithPictureItems[i] = item;
     QObject::connect(item, &QAction::triggered, &form, app::Guarded([this, i, image = images[i]] {
-              if (i < 4) {
-                ReplacePictureWithAny(form.MercFaceMembers[i], form.MercFacesArchive, image);
-              } else {
-                ReplacePictureWithAny(form.WeaponImageMember, form.WeaponImagesArchive, image);
-              }
-            }));
+                       if (i < 4) {
+                         ReplacePictureWithAny(form.MercFaceMembers[i], form.MercFacesArchive, image);
+                       } else {
+                         ReplacePictureWithAny(form.WeaponImageMember, form.WeaponImagesArchive, image);
+                       }
+                     }));
   }
 }
 

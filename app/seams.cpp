@@ -27,6 +27,11 @@ QString FileNamePart(const QString& path) {
       base::BareName(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), base::Separators::Path));
 }
 
+bool HasExtension(const QString& path, std::string_view extension) {
+  const QByteArray utf8 = path.toUtf8();
+  return base::HasExtension(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), extension);
+}
+
 std::optional<std::string> ToCp1251(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   return base::Utf8ToCp1251(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));

@@ -87,6 +87,8 @@ class BoxMessages : public Messages {
 
 // The file-name part of a path or member name: the text after its last "\", "/" or ":".
 QString FileNamePart(const QString& path);
+// Whether the path's file name has extension (with its dot), letter case aside.
+bool HasExtension(const QString& path, std::string_view extension);
 
 // Text that leaves the window for the core and comes back: Windows-1251 <-> QString.
 // Nothing when the text holds a character that the code page cannot hold.

@@ -19,14 +19,6 @@ namespace app {
 
 namespace {
 
-// The member name's extension, lower case, with its dot; empty when it has none.
-std::string Extension(std::string_view name) {
-  const std::string_view bare = base::BareName(name, base::Separators::Path);
-  const std::size_t dot = bare.rfind('.');
-  if (dot == std::string_view::npos) return {};
-  return base::FoldCp1251(bare.substr(dot));
-}
-
 // The first bytes of the member, at most limit of them.
 std::optional<std::vector<std::uint8_t>> MemberStart(slf::Archive& archive, const slf::EntryView& entry,
                                                      std::size_t limit) {
@@ -64,7 +56,7 @@ QString ShownText(std::string_view cp1251) {
 MemberPreview PreviewMember(slf::Archive& archive, const slf::EntryView& entry) {
   MemberPreview preview;
   if (!archive.CheckRange(entry).ok()) return preview;
-  const std::string ext = Extension(entry.name());
+  const std::string ext = base::FoldCp1251(base::Extension(entry.name()));
   if (ext == ".sti") {
     base::Result<sti::LoadedImage> loaded = sti::DecodeFrame(archive.file(), entry.dataOffset(), 1);
     if (loaded.ok() && loaded->outcome != sti::Outcome::NotShown) {

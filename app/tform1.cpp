@@ -22,6 +22,7 @@
 #include "app/originals.h"
 #include "app/picture_in.h"
 #include "app/real_path.h"
+#include "app/settings.h"
 #include "app/translation_actions.h"
 #include "base/path.h"
 #include "base/text.h"
@@ -37,15 +38,6 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-
-// Whether the name part of path ends in extension (with its dot) from its last ".",
-// letter case aside, as member names compare.
-bool HasExtension(const QString& path, std::string_view extension) {
-  const QString name = app::FileNamePart(path);
-  const qsizetype dot = name.lastIndexOf('.');
-  const std::optional<std::string> ext = app::ToCp1251(dot < 0 ? QString() : name.mid(dot));
-  return ext && base::EqualsIgnoreCaseCp1251(*ext, extension);
-}
 
 // The menu bar opens on Alt alone, as it does on Windows, whatever the style at hand.
 class AltOpensMenuStyle : public QProxyStyle {
@@ -250,11 +242,11 @@ app::CanCloseCheck TForm1::Check(void (TForm1::*check)(app::DialogSetup*, bool&)
 }
 
 void TForm1::OpenDialogCanClose(app::DialogSetup* Sender, bool& CanClose) {
-  if (!HasExtension(Sender->FileName, ".slf")) CanClose = false;
+  if (!app::HasExtension(Sender->FileName, ".slf")) CanClose = false;
 }
 
 void TForm1::OpenDialogCanClose1(app::DialogSetup* Sender, bool& CanClose) {
-  if (!HasExtension(Sender->FileName, ".sti")) CanClose = false;
+  if (!app::HasExtension(Sender->FileName, ".sti")) CanClose = false;
 }
 
 void TForm1::ShowMessage(const QString& text) { messages.Show(text); }

@@ -23,7 +23,8 @@
 // confirmed in), app/progress.h (a rebuild with its progress dialog), app/text_fields.h
 // (where a text field was read), app/real_path.h (a page's path text to a file),
 // app/layout.h (the layouts' font and positions), app/widgets.h (memos, edits, the tree,
-// the image control), app/seams.h (dialogs, messages, text conversions).
+// the image control), app/seams.h (dialogs, messages, text conversions), app/settings.h
+// (what the window remembers between runs), app/member_list.h (the manager's list).
 //
 // How a page plugs in: its class holds a TForm1& and whatever state only it uses; the
 // constructor makes it and calls its Connect() once the layout is built and the trees are

@@ -7,10 +7,10 @@
 
 #include "app/originals.h"
 #include "app/tform1.h"
-#include "pages/merc_page.h"
-#include "pages/weapon_page.h"
 #include "base/path.h"
 #include "base/replace.h"
+#include "pages/merc_page.h"
+#include "pages/weapon_page.h"
 #include "po/po_file.h"
 #include "po/translation.h"
 #include "say/sentences.h"
@@ -73,7 +73,7 @@ void TranslationActions::N5ImportTextsClick() {
   if (!parsed.ok()) {
     const po::ParseError& e = parsed.errors.front();
     form.messages.Show(app::Say(say::kCannotReadTranslation),
-                  QString::fromStdString(name + ':' + std::to_string(e.line) + ": " + e.reason));
+                       QString::fromStdString(name + ':' + std::to_string(e.line) + ": " + e.reason));
     return;
   }
   auto current = po::ReadGameTexts(FolderPath(form.GamePath));

@@ -31,19 +31,6 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
 }
 constexpr auto kFold = MakeFoldTable();
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 constexpr char32_t kControlPictures = 0x2400;  // U+2400 + code for 0x00..0x1F
 constexpr char32_t kDeletePicture = 0x2421;
 
@@ -62,6 +49,24 @@ std::optional<std::string> ConvertUtf8(std::string_view utf8, ToCp1251 toCp1251)
 }
 
 }  // namespace
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
 
 std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& i) {
   char32_t cp = 0;
@@ -156,6 +161,16 @@ bool IsSeparator(char c, Separators separators) {
 std::string_view BareName(std::string_view name, Separators separators) {
   const auto cut = name.find_last_of(separators == Separators::Path ? std::string_view("\\/:") : "\\:");
   return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+std::string_view Extension(std::string_view name) {
+  const std::string_view bare = BareName(name, Separators::Path);
+  const std::size_t dot = bare.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : bare.substr(dot);
+}
+
+bool HasExtension(std::string_view name, std::string_view extension) {
+  return EqualsIgnoreCaseCp1251(Extension(name), extension);
 }
 
 }  // namespace base

@@ -18,6 +18,8 @@ std::optional<unsigned char> UnicodeToCp1251(char32_t cp);
 // The code point of the UTF-8 text at utf8[i], i moved past it; nothing when the bytes
 // there are not strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 std::optional<char32_t> NextCodePoint(std::string_view utf8, std::size_t& i);
+// Appends the UTF-8 bytes of a code point (up to U+10FFFF) to out.
+void AppendUtf8(std::string& out, char32_t cp);
 
 std::string Cp1251ToUtf8(std::string_view cp1251);
 // Nothing when the text is not valid UTF-8 or holds a character outside Windows-1251.
@@ -49,5 +51,11 @@ enum class Separators { Game, Path };
 bool IsSeparator(char c, Separators separators);
 // The part of a name after its last separator.
 std::string_view BareName(std::string_view name, Separators separators = Separators::Game);
+// The extension of a name or path: its bare name (as a path splits) from the last ".", with
+// the dot; empty when it has none.
+std::string_view Extension(std::string_view name);
+// Whether name has extension (with its dot), letter case aside as names compare. The
+// extension is ASCII, so name may be Windows-1251 or UTF-8 alike.
+bool HasExtension(std::string_view name, std::string_view extension);
 
 }  // namespace base

@@ -58,9 +58,10 @@ std::optional<int> OpenImage(const std::string& name, const std::optional<std::s
 
 #ifdef K2TOOL_WITH_PICTURES
 std::optional<PictureFormat> FormatOf(const fs::path& path) {
-  const std::string ext = base::FoldCp1251(ShowPath(path.extension()));
-  if (ext == ".bmp") return PictureFormat::Bmp;
-  if (ext == ".png") return PictureFormat::Png;
+  // The path's own extension: a name such as ".png" has none, and is refused.
+  const std::string ext = base::PathToUtf8(path.extension());
+  if (base::HasExtension(ext, ".bmp")) return PictureFormat::Bmp;
+  if (base::HasExtension(ext, ".png")) return PictureFormat::Png;
   return std::nullopt;
 }
 

@@ -1,18 +1,17 @@
 // A Wine system.reg of arbitrary bytes: looking the game's key and value up, as the editor
-// does at its start (the file read from a prefix whose drive C: exists), and looking up a key
-// and value named by the input itself. Input: the key's name and the value's name on the
-// first two lines, the registry file's text after them.
-
-#include <QString>
+// does at its start, and the value mapped through a prefix whose drive C: exists; and looking
+// up a key and value named by the input itself. Input: the key's name and the value's name on
+// the first two lines, the registry file's text after them.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <system_error>
 
-#include "app/gamefolder.h"
+#include "base/wine_registry.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -64,32 +63,38 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  const qsizetype first = input.indexOf('\n');
-  const qsizetype second = first < 0 ? -1 : input.indexOf('\n', first + 1);
-  if (second >= 0) {
-    const QString key = input.left(first);
-    const QString valueName = input.mid(first + 1, second - first - 1);
-    const QString reg = input.mid(second + 1);
-    const app::RegKeyLookup found = app::FindRegValue(reg, key, valueName);
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t first = input.find('\n');
+  const std::size_t second = first == std::string_view::npos ? first : input.find('\n', first + 1);
+  if (second != std::string_view::npos) {
+    const std::string_view key = input.substr(0, first);
+    const std::string_view valueName = input.substr(first + 1, second - first - 1);
+    const std::string_view reg = input.substr(second + 1);
+    const base::WineRegLookup found = base::FindWineRegValueUtf8(reg, key, valueName);
     // A value is only ever found inside a key that is there; the names' case does not matter.
     if (found.value && !found.keyFound) std::abort();
-    // (Names in ASCII, as the game's are: beyond it, upper case and case folding part ways.)
-    const auto ascii = [](const QString& s) { return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; }); };
+    const auto ascii = [](std::string_view s) {
+      return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    const auto upper = [](std::string_view s) {
+      std::string u(s);
+      for (char& c : u) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      return u;
+    };
     if (ascii(key) && ascii(valueName)) {
-      const app::RegKeyLookup upper = app::FindRegValue(reg, key.toUpper(), valueName.toUpper());
-      if (upper.keyFound != found.keyFound || upper.value.has_value() != found.value.has_value()) std::abort();
-      if (found.value && (upper.value->isString != found.value->isString || upper.value->text != found.value->text))
+      const base::WineRegLookup shouted = base::FindWineRegValueUtf8(reg, upper(key), upper(valueName));
+      if (shouted.keyFound != found.keyFound || shouted.value.has_value() != found.value.has_value()) std::abort();
+      if (found.value &&
+          (shouted.value->isString != found.value->isString || shouted.value->textUtf8 != found.value->textUtf8))
         std::abort();
     }
   }
-  (void)app::DecodeRegString(input);
+  (void)base::DecodeWineRegStringUtf8(input);
 
-  // The whole input as the prefix's system.reg.
-  fuzz::WriteBytes(Prefix() / "system.reg", {data, size});
-  const app::GameFolder game = app::GameFolderFromWine(Prefix());
-  const app::RegKeyLookup direct = app::FindGameInReg(input);
-  if ((game.state == app::GameFolder::State::KeyMissing) != !direct.keyFound) std::abort();
-  if (game.state == app::GameFolder::State::ValueNotString && (!direct.value || direct.value->isString)) std::abort();
+  // The whole input as the prefix's system.reg, as the window reads it at its start.
+  const base::WineRegLookup game =
+      base::FindWineMachineValueUtf8(input, "Software\\Halvstad Ltd.\\Korvath 2 Brevannic", "Path");
+  if (game.value && !game.keyFound) std::abort();
+  if (game.value && game.value->isString) (void)base::MapWindowsPathUtf8(game.value->textUtf8, Prefix());
   return 0;
 }

@@ -161,9 +161,9 @@ void SlfPage::Connect() {
   form.addDockWidget(Qt::RightDockWidgetArea, form.SlfDetailsDock);
   form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
   QObject::connect(form.PageControl, &QTabWidget::currentChanged, &form, app::Guarded([this] {
-            form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
-            UpdateSlfActions();
-          }));
+                     form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
+                     UpdateSlfActions();
+                   }));
   QObject::connect(form.SlfListBox, &QListWidget::itemSelectionChanged, &form,
                    app::Guarded(&form, &TForm1::SlfListBoxSelectionChange));
 
@@ -215,9 +215,8 @@ void SlfPage::SlfListBoxSelectionChange() {
   // The pane reads the archive as it is now, and shows nothing of a member the listing no
   // longer matches.
   base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(form.GamePath, form.SlfArchivePath));
-  const std::optional<std::string> listed = app::ToCp1251(app::StoredMemberName(form.SlfListBox->item(row)));
-  if (!archive.ok() || static_cast<std::size_t>(row) >= archive->EntryCount() || !listed ||
-      archive->Entry(static_cast<std::size_t>(row)).name() != *listed) {
+  if (!archive.ok() ||
+      !app::StillListed(*archive, static_cast<std::size_t>(row), app::StoredMemberName(form.SlfListBox->item(row)))) {
     form.SlfDetailsPane->ShowNothing();
     return;
   }
@@ -263,14 +262,7 @@ void SlfPage::SlfExtractButtonClick() {
     return;
   }
   for (const Pick& pick : picks) {
-    const std::optional<std::string> listed = app::ToCp1251(pick.listed);
-    if (static_cast<std::size_t>(pick.row) >= archive->EntryCount() || !listed ||
-        archive->Entry(static_cast<std::size_t>(pick.row)).name() != *listed) {
-      (void)archive->Close();
-      form.LoadSlfDirectory(form.SlfArchivePath);
-      form.ShowMessage(app::Say(say::kListStale));
-      return;
-    }
+    if (!app::StillListed(*archive, static_cast<std::size_t>(pick.row), pick.listed)) return TellListStale(*archive);
   }
   // The members up to the first that cannot be given a name on disk: that one stops the
   // extraction, as a failure to write it would.
@@ -373,7 +365,7 @@ void SlfPage::SlfExtractAllClick(bool keepFolders) {
   if (!plans) {
     const std::string_view name = archive->Entry(unsafe).name();
     form.messages.Show(app::Say(say::kCannotSave),
-                  app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(name))));
+                       app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(name))));
     return;
   }
   // The folders in list order; one that cannot be made stops there, and the members
@@ -411,14 +403,7 @@ void SlfPage::SlfReplaceClick() {
       form.ShowFailure(say::kCannotModify, archive.status());
       return;
     }
-    const std::optional<std::string> listed = app::ToCp1251(member);
-    if (static_cast<std::size_t>(row) >= archive->EntryCount() || !listed ||
-        archive->Entry(static_cast<std::size_t>(row)).name() != *listed) {
-      (void)archive->Close();
-      form.LoadSlfDirectory(form.SlfArchivePath);
-      form.ShowMessage(app::Say(say::kListStale));
-      return;
-    }
+    if (!app::StillListed(*archive, static_cast<std::size_t>(row), member)) return TellListStale(*archive);
   }
   const bool replaced = form.ReplaceInSlf(member, *chosen, form.SlfArchivePath);
   form.LoadSlfDirectory(form.SlfArchivePath);
@@ -478,18 +463,17 @@ QMimeData* SlfPage::SlfDragData() {
   std::vector<ExtractPick> jobs;
   QList<QUrl> urls;
   for (int row : rows) {
-    const std::optional<std::string> listed = app::ToCp1251(app::StoredMemberName(form.SlfListBox->item(row)));
-    if (static_cast<std::size_t>(row) >= archive->EntryCount() || !listed ||
-        archive->Entry(static_cast<std::size_t>(row)).name() != *listed) {
-      (void)archive->Close();
-      form.LoadSlfDirectory(form.SlfArchivePath);
-      form.ShowMessage(app::Say(say::kListStale));
+    const std::optional<std::string> listed =
+        app::StillListed(*archive, static_cast<std::size_t>(row), app::StoredMemberName(form.SlfListBox->item(row)));
+    if (!listed) {
+      TellListStale(*archive);
       return nullptr;
     }
     const std::optional<std::vector<std::string>> names = slf::OutputNames(*listed, false);
     if (!names) {
-      form.messages.Show(app::Say(say::kCannotSave),
-                    app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(*listed))));
+      form.messages.Show(
+          app::Say(say::kCannotSave),
+          app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(*listed))));
       return nullptr;
     }
     const fs::path target = folder / base::PathFromUtf8(base::Cp1251ToUtf8(names->back()));
@@ -506,6 +490,12 @@ QMimeData* SlfPage::SlfDragData() {
   auto* data = new QMimeData;
   data->setUrls(urls);
   return data;
+}
+
+void SlfPage::TellListStale(slf::Archive& archive) {
+  (void)archive.Close();
+  form.LoadSlfDirectory(form.SlfArchivePath);
+  form.ShowMessage(app::Say(say::kListStale));
 }
 
 bool SlfPage::OfferForeignJournal(const std::filesystem::path& archive, const std::filesystem::path& journal) {

@@ -65,6 +65,8 @@ class SlfPage {
     base::Status status;     // a failure; Ok when cancelled
   };
   Extracted ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks);
+  // The list no longer matches the archive: it is listed again, and the user told.
+  void TellListStale(slf::Archive& archive);
 
   TForm1& form;
   bool slfListed = false;

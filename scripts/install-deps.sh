@@ -2,6 +2,7 @@
 # Installs the Debian packages that are missing for the purposes named, and nothing else:
 #   editor  building and starting the editor and k2tool
 #   test    the tests of the full build and of the core (the editor's packages and GoogleTest); gettext for msgfmt
+#   core    the core and k2tool without Qt, with their tests
 #   bench   the benchmarks
 #   cross   the Windows cross build of the core and k2tool with their tests (GoogleTest's sources)
 #   windows   the Windows build of the editor and k2tool with its static Qt (scripts/build-windows.sh):
@@ -9,6 +10,7 @@
 #             GoogleTest's sources for the Windows tests
 #   wine    running the Windows tests and programs under Wine
 #   sanitize  the sanitizer build with its tests and the fuzz targets (clang and its runtimes)
+#   format  the formatter that scripts/check-format.sh pins (clang-format 14)
 # With no purpose named, all of them.
 # (Liberation Serif stands in for the window's Times New Roman where that is absent; qt6-translations-l10n
 # gives the Russian text of Qt's own dialogs, which the editor embeds.)
@@ -17,28 +19,33 @@ set -euo pipefail
 core_pkgs=(cmake make g++ libcli11-dev)
 editor_pkgs=("${core_pkgs[@]}" pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   qt6-translations-l10n)
-test_pkgs=("${editor_pkgs[@]}" libgtest-dev libgmock-dev gettext)  # gettext: msgfmt checks the exported PO files
+gtest_pkgs=(libgtest-dev libgmock-dev gettext)  # gettext: msgfmt checks the exported PO files
+test_pkgs=("${editor_pkgs[@]}" "${gtest_pkgs[@]}")
+core_test_pkgs=("${core_pkgs[@]}" "${gtest_pkgs[@]}")
 bench_pkgs=("${editor_pkgs[@]}" libbenchmark-dev)  # the bench preset builds k2tool and the window as they ship
 cross_pkgs=(cmake make libcli11-dev g++-mingw-w64-x86-64-posix googletest)
 windows_pkgs=(cmake ninja-build libcli11-dev g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools
   qt6-translations-l10n dpkg-dev xz-utils googletest)
 wine_pkgs=(wine wine64 fonts-liberation)
 sanitize_pkgs=("${test_pkgs[@]}" clang libclang-rt-14-dev)
+format_pkgs=(clang-format-14)
 
 purposes=("$@")
-[ ${#purposes[@]} -gt 0 ] || purposes=(editor test bench cross windows wine sanitize)
+[ ${#purposes[@]} -gt 0 ] || purposes=(editor test core bench cross windows wine sanitize format)
 pkgs=()
 for purpose in "${purposes[@]}"; do
   case "$purpose" in
     editor) pkgs+=("${editor_pkgs[@]}") ;;
     test) pkgs+=("${test_pkgs[@]}") ;;
+    core) pkgs+=("${core_test_pkgs[@]}") ;;
     bench) pkgs+=("${bench_pkgs[@]}") ;;
     cross) pkgs+=("${cross_pkgs[@]}") ;;
     windows) pkgs+=("${windows_pkgs[@]}") ;;
     wine) pkgs+=("${wine_pkgs[@]}") ;;
     sanitize) pkgs+=("${sanitize_pkgs[@]}") ;;
+    format) pkgs+=("${format_pkgs[@]}") ;;
     *)
-      echo "usage: $0 [editor|test|bench|cross|windows|wine|sanitize]..." >&2
+      echo "usage: $0 [editor|test|core|bench|cross|windows|wine|sanitize|format]..." >&2
       exit 2
       ;;
   esac

@@ -2,8 +2,8 @@
 # Sourced by the scripts that run Windows programs under Wine: makes a fresh 64-bit Wine
 # prefix of its own in a temporary folder (never ~/.wine, which the Linux editor reads),
 # starts one wineserver that stays up until the caller leaves, and removes it all again
-# on exit. After it, WINEPREFIX names the prefix and `"$K2_WINE" PROGRAM.exe` runs a
-# program (scripts/wine-run.sh does that for ctest).
+# on exit, the server's folder in the temporary folder too. After it, WINEPREFIX names the prefix and
+# `"$K2_WINE" PROGRAM.exe` runs a program (scripts/wine-run.sh does that for ctest).
 #   K2_SKIP_WINE=1  lets a caller go on without Wine: k2_wine_start then succeeds with
 #                   k2_wine_ready=0, and the caller skips what needs Wine
 # DISPLAY is left as it is: a caller that runs windows (under Xvfb) sets it first.
@@ -20,10 +20,21 @@ k2_wine_fail() {
   return 1
 }
 
+# The wineserver keeps its socket in a folder of the system's temporary folder, whose name
+# it writes into the prefix's file `wineserver`, and leaves that folder behind when it ends.
+k2_wine_server_dir() {
+  local name
+  name=$(cat "$1/wineserver" 2>/dev/null) || return 1
+  [[ "$name" =~ ^wine-[A-Za-z0-9]+$ ]] || return 1
+  echo "${TMPDIR:-/tmp}/$name"
+}
+
 k2_wine_stop() {
   if [ -n "${K2_WINE_PREFIX_OWNED:-}" ] && [ -d "$K2_WINE_PREFIX_OWNED" ]; then
     WINEPREFIX="$K2_WINE_PREFIX_OWNED" wineserver -k >/dev/null 2>&1 || true
     WINEPREFIX="$K2_WINE_PREFIX_OWNED" wineserver -w >/dev/null 2>&1 || true
+    local server_dir
+    if server_dir=$(k2_wine_server_dir "$K2_WINE_PREFIX_OWNED"); then rm -rf "$server_dir"; fi
     rm -rf "$K2_WINE_PREFIX_OWNED"
   fi
   K2_WINE_PREFIX_OWNED=
@@ -48,8 +59,10 @@ k2_wine_start() {
   trap k2_wine_stop EXIT
   export WINEPREFIX="$K2_WINE_PREFIX_OWNED"
   export WINEARCH=win64
-  # No Mono or Gecko installer dialogs, no debug noise on stderr.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Mono or Gecko installer dialogs, no debug noise on stderr, and no menu builder, which
+  # would write the prefix's programs into the user's menus (~/.local/share/applications,
+  # ~/.config/menus).
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export WINEDEBUG=-all
   # Keeps one server for the whole run; else each program start pays for a new one.
   wineserver -p

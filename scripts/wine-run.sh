@@ -7,6 +7,11 @@ if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX" ]; then
   exit 125
 fi
 export WINEDEBUG="${WINEDEBUG:--all}"
+# The menu builder stays off even for a prefix made elsewhere: it writes into the user's menus.
+case ";${WINEDLLOVERRIDES:-};" in
+  *";winemenubuilder.exe=d;"*) ;;
+  *) export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d" ;;
+esac
 # Wine keeps the host's QT_ variables from Windows programs and hands on WINEQT_X as QT_X
 # instead: so pass ours on that way (the window's tests set QT_QPA_PLATFORM).
 while IFS='=' read -r name _; do

@@ -1,4 +1,5 @@
-// Finding the game: --game-dir, the Wine prefix's system.reg and its dosdevices.
+// Finding the game: --game-dir, the folder chosen before, the Wine prefix (whose system.reg
+// and dosdevices tests/base/wine_registry_test.cpp reads closer).
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/real_path.h"
+#include "app/settings.h"
 #include "support/archive_builder.h"
 #include "window_fixture.h"
 
@@ -35,87 +37,10 @@ class GameFolderTest : public QObject {
 
  private slots:
   void initTestCase() {
-    // The settings live in a folder of the tests' own, never the user's.
-    QStandardPaths::setTestModeEnabled(true);
+    // The settings live in a folder of the tests' own (own_home.cpp), never the user's.
     QSettings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/k2editor.ini",
               QSettings::IniFormat)
         .clear();
-  }
-
-  void RegistryText_data() {
-    QTest::addColumn<QString>("reg");
-    QTest::addColumn<bool>("keyFound");
-    QTest::addColumn<bool>("isString");
-    QTest::addColumn<QString>("value");  // null: no value
-    const QString k32 = QStringLiteral("[Software\\\\Wow6432Node\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic] 1700000000\n");
-    const QString k64 = QStringLiteral("[Software\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic] 1700000000\n");
-    QTest::newRow("32-bit view") << Reg(k32 + "#time=1d9\n\"Path\"=\"C:\\\\Games\\\\K2\"\n") << true << true
-                                 << "C:\\Games\\K2";
-    QTest::newRow("32-bit view before the plain key")
-        << Reg(k64 + "\"Path\"=\"C:\\\\Plain\"\n\n" + k32 + "\"Path\"=\"C:\\\\Wow\"\n") << true << true << "C:\\Wow";
-    QTest::newRow("plain key") << Reg(k64 + "\"Path\"=\"C:\\\\Plain\"\n") << true << true << "C:\\Plain";
-    QTest::newRow("key and value names in any case")
-        << Reg("[software\\\\WOW6432NODE\\\\halvstad ltd.\\\\KORVATH 2 brevannic] 1\n\"PATH\"=\"C:\\\\K2\"\n") << true
-        << true << "C:\\K2";
-    QTest::newRow("Cyrillic folder in escapes")
-        << Reg(k32 + "\"Path\"=\"C:\\\\\\x0418\\x0433\\x0440\\x044b\\\\\\x41a\\x43e\\x440\\x432\\x430\\x442 2\"\n")
-        << true << true << QStringLiteral("C:\\Игры\\Корват 2");
-    QTest::newRow("quotes and a trailing backslash")
-        << Reg(k32 + "\"Path\"=\"D:\\\\\\\"K2\\\"\\\\\"\n") << true << true << "D:\\\"K2\"\\";
-    QTest::newRow("expandable string") << Reg(k32 + "\"Path\"=str(2):\"C:\\\\K2\"\n") << true << true << "C:\\K2";
-    QTest::newRow("value of another type") << Reg(k32 + "\"Path\"=dword:00000001\n") << true << false
-                                           << "dword:00000001";
-    QTest::newRow("key without the value")
-        << Reg(k32 + "\"Other\"=\"x\"\n@=\"default\"\n\n[Software\\\\Next] 1\n\"Path\"=\"C:\\\\Wrong\"\n") << true
-        << false << QString();
-    QTest::newRow("key present only through a subkey")
-        << Reg("[Software\\\\Wow6432Node\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic\\\\Patches] 1\n\"Path\"=\"x\"\n")
-        << true << false << QString();
-    QTest::newRow("a key whose name only begins the same")
-        << Reg("[Software\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic Demo] 1\n\"Path\"=\"C:\\\\Demo\"\n") << false
-        << false << QString();
-    QTest::newRow("no key") << Reg("[Software\\\\Other] 1\n\"Path\"=\"C:\\\\Other\"\n") << false << false
-                            << QString();
-    QTest::newRow("CRLF lines") << Reg(k32).replace('\n', "\r\n") + "\"Path\"=\"C:\\\\K2\"\r\n" << true << true
-                                << "C:\\K2";
-  }
-
-  void RegistryText() {
-    QFETCH(QString, reg);
-    QFETCH(bool, keyFound);
-    QFETCH(bool, isString);
-    QFETCH(QString, value);
-    const app::RegKeyLookup found = app::FindGameInReg(reg);
-    QCOMPARE(found.keyFound, keyFound);
-    QCOMPARE(found.value.has_value(), !value.isNull());
-    if (found.value) {
-      QCOMPARE(found.value->isString, isString);
-      QCOMPARE(found.value->text, value);
-    }
-  }
-
-  void WindowsPathThroughDosdevices() {
-    TempFolder prefix;
-    fs::create_directories(prefix / "drive_c/Games/Korvath 2");
-    fs::create_directories(prefix / "dosdevices");
-    if (!testsupport::MakeSymlink("../drive_c", prefix / "dosdevices/c:", true)) QSKIP("no symbolic links here");
-    const fs::path real = fs::canonical(prefix / "drive_c/Games/Korvath 2");
-    struct Case {
-      const char* windows;
-      std::optional<fs::path> mapped;
-    } cases[] = {
-        {"C:\\Games\\Korvath 2", real},
-        {"c:\\GAMES\\korvath 2\\", real},  // any case, trailing backslash
-        {"C:/Games/Korvath 2", real},
-        {"D:\\Games", std::nullopt},  // a drive the prefix lacks
-        {"\\\\server\\share", std::nullopt},
-        {"Games", std::nullopt},
-    };
-    for (const Case& c : cases) {
-      const std::optional<fs::path> got = app::MapWindowsPath(QString::fromUtf8(c.windows), prefix.path());
-      QVERIFY2(got.has_value() == c.mapped.has_value(), c.windows);
-      if (got) QCOMPARE(Q(*got), Q(*c.mapped));
-    }
   }
 
   void WinePrefixEndToEnd() {

@@ -2,13 +2,13 @@
 // turns that off, a copy that cannot be made, restoring (with the pages read again) and
 // deleting them, on the demo game folder.
 #include <QLocale>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include "app/gamefolder.h"
+#include "app/settings.h"
 #include "base/backup.h"
 #include "demo/demo.h"
 #include "po/translation.h"
@@ -35,10 +35,7 @@ class OriginalsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
-    app::RememberKeepsOriginals(true);
-  }
+  void initTestCase() { app::RememberKeepsOriginals(true); }
 
   void init() {
     game = std::make_unique<windowtest::TempFolder>();

@@ -190,7 +190,9 @@ TEST(BackupStoreFolder, ComesFromTheVariableElseTheUsersDataFolder) {
     auto folder = base::DefaultBackupStore();
     SCOPED_TRACE(c.expected.value_or("none"));
     ASSERT_EQ(folder.ok(), c.expected.has_value());
-    if (c.expected) EXPECT_EQ(*folder, fs::path(*c.expected));
+    if (c.expected) {
+      EXPECT_EQ(*folder, fs::path(*c.expected));
+    }
   }
 #endif
 }

@@ -78,4 +78,27 @@ TEST(Cp1251, BareNameIsTheTextAfterTheLastBackslashOrColon) {
   EXPECT_EQ(base::BareName("dir\\"), "");
 }
 
+TEST(Cp1251, AnExtensionIsTheBareNamesFromItsLastDot) {
+  const struct {
+    const char* name;
+    const char* extension;
+    bool isSlf;  // HasExtension(name, ".slf")
+  } cases[] = {
+      {"Data\\Faces.SLF", ".SLF", true},
+      {"C:/Игры/faces.slf", ".slf", true},
+      {"archive.tar.slf", ".slf", true},
+      {".slf", ".slf", true},
+      {"Faces.slf\\readme", "", false},  // a folder's dot is no extension
+      {"dir.slf/", "", false},
+      {"Faces.slf.bak", ".bak", false},
+      {"Faces.sl", ".sl", false},
+      {"noext", "", false},
+      {"\xC0.\xD1LF", ".\xD1LF", false},  // Cyrillic letters are not the Latin ones they look like
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(base::Extension(c.name), c.extension) << c.name;
+    EXPECT_EQ(base::HasExtension(c.name, ".slf"), c.isSlf) << c.name;
+  }
+}
+
 }  // namespace
