@@ -283,8 +283,7 @@ QImage ToImage(const sti::IndexedPicture& picture) {
 
 base::Result<std::vector<std::uint8_t>> EncodeImage(const QImage& image, sti::PictureFormat format) {
   QuietQt quiet;
-  if (image.format() != QImage::Format_Indexed8 || image.colorCount() != 256)
-    return Refuse(base::Reason::ProgramFault);
+  if (image.format() != QImage::Format_Indexed8 || image.colorCount() != 256) return Refuse(base::Reason::ProgramFault);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -295,9 +294,9 @@ base::Result<std::vector<std::uint8_t>> EncodeImage(const QImage& image, sti::Pi
     std::array<sti::Rgb, 256> colours;
     for (int i = 0; i < 256; ++i) {
       const QRgb c = image.color(i);
-      colours[static_cast<std::size_t>(i)] =
-          sti::Rgb{static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
-                   static_cast<std::uint8_t>(qBlue(c))};
+      colours[static_cast<std::size_t>(i)] = sti::Rgb{static_cast<std::uint8_t>(qRed(c)),
+                                                      static_cast<std::uint8_t>(qGreen(c)),
+                                                      static_cast<std::uint8_t>(qBlue(c))};
     }
     if (base::Status st = MakeIndexedPng(out, colours); !st) return st;
   }

@@ -33,8 +33,7 @@ base::Result<ImportTarget> ReadImportTarget(std::span<const std::uint8_t> image)
   return out;
 }
 
-base::Result<ImportedFrames> MapPictures(const std::vector<TrueColourPicture>& pictures,
-                                         const ImportColours& colours) {
+base::Result<ImportedFrames> MapPictures(const std::vector<TrueColourPicture>& pictures, const ImportColours& colours) {
   ImportedFrames out;
   out.palette = colours.palette;
   out.madePalette = colours.makePalette;
@@ -57,7 +56,8 @@ base::Result<ImportedFrames> MapPictures(const std::vector<TrueColourPicture>& p
 
 base::Result<std::vector<std::uint8_t>> ReplaceFirstFrame(std::span<const std::uint8_t> image,
                                                           const ImportedFrames& imported) {
-  if (imported.frames.size() != 1) return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::ProgramFault);
+  if (imported.frames.size() != 1)
+    return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::ProgramFault);
   auto replaced = ReplaceFrame(image, 1, imported.frames.front());
   if (!replaced || !imported.madePalette) return replaced;
   std::vector<std::uint8_t>& bytes = *replaced;

@@ -70,8 +70,7 @@ struct ImportedFrames {
 };
 
 // Fails as MapToPalette does when the palette leaves no colour for an opaque pixel.
-base::Result<ImportedFrames> MapPictures(const std::vector<TrueColourPicture>& pictures,
-                                         const ImportColours& colours);
+base::Result<ImportedFrames> MapPictures(const std::vector<TrueColourPicture>& pictures, const ImportColours& colours);
 
 // The image with its first frame replaced by the one imported frame (as ReplaceFrame) and,
 // when the import made its palette, colours 1 to count - 1 set to the made ones (colour 0,
