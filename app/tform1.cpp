@@ -32,6 +32,7 @@
 #include "pages/sti_page.h"
 #include "pages/weapon_page.h"
 #include "say/detail.h"
+#include "slf/journal.h"
 #include "tables/tables.h"
 
 TForm1* Form1 = nullptr;

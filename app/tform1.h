@@ -164,6 +164,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // dropped, when given, is how many members went.
   bool DeleteFromSlf(const QString& archive, const QStringList& names, std::size_t* dropped = nullptr);
   bool ReplaceInSlf(const QString& member, const QString& file, const QString& archive);
+  // The same with the member's new content in memory.
+  bool ReplaceInSlf(const QString& member, const slf::MemberContent& content, const QString& archive);
   // archive "0": name is a loose file. Returns the image's frame count (1 on failure).
   int LoadStiImage(const QString& name, const QString& archive, app::ImageControl* image, int frame);
   // offset counts from the member's start on entry and from the archive's start after a

@@ -114,7 +114,7 @@ void StiPage::StiSaveAllFramesClick() {
   const std::filesystem::path output = base::PathFromUtf8(chosen->toStdString());
   for (int k = 1; k <= static_cast<int>(pictures.size()); ++k) {
     const std::filesystem::path path = sti::NumberedFramePath(output, k, static_cast<int>(pictures.size()));
-    if (!pictures[static_cast<std::size_t>(k - 1)].save(QString::fromStdString(base::PathToUtf8(path)), "PNG")) {
+    if (!app::SavePicture(pictures[static_cast<std::size_t>(k - 1)], path, sti::PictureFormat::Png)) {
       form.ShowMessage(app::Say(say::kCannotSave));
       return;
     }

@@ -4,6 +4,8 @@
 // nothing of its own: the file and the frame are TForm1's StiFilePath, StiFrameIndex and
 // StiFrameCount.
 
+#include <QString>
+
 class TForm1;
 
 namespace pages {
