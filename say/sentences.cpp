@@ -30,6 +30,7 @@ const std::string_view kNeedsPalette = "Картинке без палитры �
 const std::string_view kCannotBackUp = "Невозможно сохранить резервную копию архива";
 const std::string_view kNoBackup = "Резервной копии архива нет";
 const std::string_view kCannotRestore = "Невозможно восстановить оригинал архива";
+const std::string_view kAlreadyReplaced = "уже заменены: %1";
 const std::string_view kCannotReadBackups = "Невозможно прочитать резервные копии";
 
 const std::string_view kCommandMissing = "Не указана команда; возможные: %1";
@@ -244,6 +245,7 @@ const std::string_view kWhyOtherBuildModule = "это модуль картин�
 const std::string_view kWhyNoBackup = "сохранённого оригинала нет";
 const std::string_view kWhyTooManyBackups = "слишком много копий с одним именем";
 const std::string_view kWhyUserDataUnknown = "неизвестна папка данных пользователя";
+const std::string_view kWhyNotEnoughRoom = "нужно %1 байт, а свободно %2";
 const std::string_view kWhyStopped = "остановлено по просьбе пользователя";
 const std::string_view kWhyCannotOpen = "файл не открывается";
 const std::string_view kWhyCannotRead = "ошибка чтения";
