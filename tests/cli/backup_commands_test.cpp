@@ -103,6 +103,27 @@ TEST_F(BackupCommands, RestoreGivesBackEachOriginalOrNoneWhenOneIsMissing) {
   EXPECT_EQ(Tool({"backup", "list", "a.slf"}).out.empty(), false) << "the backup went with the restore";
 }
 
+TEST_F(BackupCommands, RestoreOfSeveralIsAllOrNoneAndMakesADeletedArchiveAgain) {
+  ASSERT_EQ(Tool({"slf", "add", "--backup", "a.slf", "new.txt"}).code, 0);
+  ASSERT_EQ(Tool({"slf", "add", "--backup", "b.slf", "new.txt"}).code, 0);
+  const Bytes changedA = ReadFile(dir / "a.slf"), changedB = ReadFile(dir / "b.slf");
+
+  // b.slf cannot be replaced: a.slf, which comes first, is not either.
+  fs::permissions(dir / "b.slf", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  auto o = Tool({"backup", "restore", "a.slf", "b.slf"});
+  fs::permissions(dir / "b.slf", fs::perms::owner_write, fs::perm_options::add);
+  ExpectOneLineFailure(o, "Невозможно восстановить оригинал архива");
+  EXPECT_EQ(ReadFile(dir / "a.slf"), changedA);
+  EXPECT_EQ(ReadFile(dir / "b.slf"), changedB);
+
+  fs::remove(dir / "a.slf");
+  o = Tool({"backup", "restore", "a.slf", "b.slf"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(ReadFile(dir / "a.slf"), a);
+  EXPECT_EQ(ReadFile(dir / "b.slf"), b);
+}
+
 TEST_F(BackupCommands, ACopyThatCannotBeMadeStopsTheChange) {
   WriteFile(dir / "file", Bytes{'x'});
   SetStore(P("file"));  // a store that would lie inside a file

@@ -113,4 +113,48 @@ TEST_F(OriginalTest, RestoreRefusesAndLeavesTheArchiveAsItIs) {
   EXPECT_EQ(ReadFile(Archive()), original);
 }
 
+TEST_F(OriginalTest, SeveralArchivesAreRestoredAllOrNone) {
+  const fs::path other = dir / "b.slf";
+  const Bytes otherOriginal = ArchiveBuilder().Add("b.txt", Bytes{'b'}).Build();
+  WriteFile(other, otherOriginal);
+  ASSERT_TRUE(slf::KeepOriginal(store, Archive()));
+  ASSERT_TRUE(slf::KeepOriginal(store, other));
+  ASSERT_TRUE(slf::DeleteFromSlf(Archive(), {"one.txt"}));
+  ASSERT_TRUE(slf::DeleteFromSlf(other, {"b.txt"}));
+  const Bytes changed = ReadFile(Archive()), otherChanged = ReadFile(other);
+
+  // One of them cannot be replaced: neither is.
+  fs::permissions(other, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  slf::CommitResult result = slf::RestoreOriginals(store, {Archive(), other});
+  fs::permissions(other, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(result.status.kind(), base::ErrorKind::ReadOnly);
+  EXPECT_TRUE(result.done.empty());
+  EXPECT_EQ(ReadFile(Archive()), changed);
+  EXPECT_EQ(ReadFile(other), otherChanged);
+
+  // A failure in the renames names those already done; named twice, an archive counts once.
+  {
+    faults::NamedWorkFiles named;
+    faults::FailAt(faults::Op::Rename, 2);
+    result = slf::RestoreOriginals(store, {other, Archive(), other});
+    faults::Reset();
+  }
+  EXPECT_EQ(result.status.kind(), base::ErrorKind::RenameFailed);
+  EXPECT_EQ(result.done, std::vector<fs::path>{Archive()});
+  EXPECT_EQ(ReadFile(Archive()), original);
+  EXPECT_EQ(ReadFile(other), otherChanged);
+  result = slf::RestoreOriginals(store, {other, Archive()});
+  ASSERT_TRUE(result.ok()) << result.status.Describe();
+  EXPECT_EQ(ReadFile(other), otherOriginal);
+}
+
+TEST_F(OriginalTest, AnArchiveDeletedSinceItsBackupIsMadeAgain) {
+  ASSERT_TRUE(slf::KeepOriginal(store, Archive()));
+  fs::remove(Archive());
+  const base::Status st = slf::RestoreOriginal(store, Archive());
+  ASSERT_TRUE(st) << st.Describe();
+  EXPECT_EQ(ReadFile(Archive()), original);
+}
+
 }  // namespace
