@@ -84,6 +84,35 @@ Result<Slot> SlotFor(const fs::path& store, const std::string& key) {
   return Fail(ErrorKind::TooLarge, store, Reason::TooManyBackups);
 }
 
+// Whether the store's folder is there: true when it is, false when it is not yet (the one
+// case of an empty store); anything else in the way, or a path that cannot be followed, is
+// a failure that names the store.
+Result<bool> StoreIsThere(const fs::path& store) {
+  std::error_code ec;
+  const fs::file_status own = fs::symlink_status(store, ec);
+  if (own.type() == fs::file_type::not_found) {
+    // Not there yet, unless what lies above it is not a folder either.
+    for (fs::path above = fs::absolute(store, ec).parent_path(); !above.empty(); above = above.parent_path()) {
+      const fs::file_status st = fs::status(above, ec);
+      if (st.type() == fs::file_type::not_found) {
+        if (above == above.parent_path()) break;
+        continue;
+      }
+      if (ec) return Fail(ErrorKind::OpenFailed, above, ec);
+      if (st.type() != fs::file_type::directory) return Fail(ErrorKind::OpenFailed, above, Reason::FileInTheWay);
+      break;
+    }
+    return false;
+  }
+  if (ec) return Fail(ErrorKind::OpenFailed, store, ec);
+  const fs::file_status followed = fs::status(store, ec);
+  if (followed.type() == fs::file_type::not_found || ec == std::errc::no_such_file_or_directory)
+    return Fail(ErrorKind::OpenFailed, store, Reason::LinkInTheWay);
+  if (ec) return Fail(ErrorKind::OpenFailed, store, ec);
+  if (followed.type() != fs::file_type::directory) return Fail(ErrorKind::OpenFailed, store, Reason::FileInTheWay);
+  return true;
+}
+
 }  // namespace
 
 Result<fs::path> DefaultBackupStore() {
@@ -103,8 +132,10 @@ std::string BackupKey(const fs::path& canonical) { return os::PathKey(canonical)
 
 Result<std::vector<Backup>> BackupStore::List() const {
   std::vector<Backup> found;
+  auto there = StoreIsThere(folder_);
+  if (!there) return there.status();
+  if (!*there) return found;
   std::error_code ec;
-  if (!fs::exists(folder_, ec)) return found;
   fs::directory_iterator it(folder_, ec);
   if (ec) return Fail(ErrorKind::OpenFailed, folder_, ec);
   for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -121,6 +152,9 @@ Result<std::optional<Backup>> BackupStore::Find(const fs::path& archive) const {
   auto canonical = CanonicalArchivePath(archive);
   // An archive that is gone may still have its backup: its path is then taken as given.
   const fs::path named = canonical ? *canonical : fs::absolute(archive).lexically_normal();
+  auto there = StoreIsThere(folder_);
+  if (!there) return there.status();
+  if (!*there) return std::optional<Backup>();
   auto slot = SlotFor(folder_, BackupKey(named));
   if (!slot) return slot.status();
   return slot->backup;
@@ -129,6 +163,7 @@ Result<std::optional<Backup>> BackupStore::Find(const fs::path& archive) const {
 Result<bool> BackupStore::Keep(const fs::path& archive, File& source, const CopyProgress& progress) const {
   auto canonical = CanonicalArchivePath(archive);
   if (!canonical) return canonical.status();
+  if (auto there = StoreIsThere(folder_); !there) return there.status();
   auto slot = SlotFor(folder_, BackupKey(*canonical));
   if (!slot) return slot.status();
   if (slot->backup) return false;

@@ -130,6 +130,9 @@ TEST_F(BackupCommands, ACopyThatCannotBeMadeStopsTheChange) {
   auto o = Tool({"slf", "add", "--backup", "a.slf", "new.txt"});
   ExpectOneLineFailure(o, "Невозможно сохранить резервную копию архива");
   EXPECT_EQ(ReadFile(dir / "a.slf"), a);
+  // Nor is such a store taken for an empty one.
+  EXPECT_EQ(Tool({"backup", "list"}).code, 1);
+  EXPECT_EQ(Tool({"backup", "restore", "a.slf"}).code, 1);
   o = Tool({"slf", "add", "a.slf", "new.txt"});
   EXPECT_EQ(o.code, 0) << "without --backup the store is not looked at: " << o.err;
 }
