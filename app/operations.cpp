@@ -3,11 +3,13 @@
 #include "app/tform1.h"
 
 #include "app/member_list.h"
+#include "app/originals.h"
 #include "app/progress.h"
 #include "app/real_path.h"
 #include "base/file.h"
 #include "base/path.h"
 #include "base/text.h"
+#include "pages/slf_page.h"
 #include "slf/archive.h"
 #include "slf/rewrite.h"
 #include "sti/decoder.h"
@@ -15,7 +17,7 @@
 void TForm1::LoadSlfDirectory(const QString& path) {
   struct ActionsFollow {
     TForm1* form;
-    ~ActionsFollow() { form->UpdateSlfActions(); }
+    ~ActionsFollow() { form->slfPage->UpdateSlfActions(); }
   } follow{this};  // the page's actions follow the list, however the listing ends
   SlfLabel1->setText(app::FileNamePart(path));
   const std::filesystem::path real = app::RealPath(GamePath, path);
@@ -27,7 +29,7 @@ void TForm1::LoadSlfDirectory(const QString& path) {
     SlfLabel2->clear();
     SlfDirOffset = 0;
     SlfDirSize = 0;
-    slfListed = false;
+    slfPage->SetListed(false);
     switch (archive.status().kind()) {
       case base::ErrorKind::OpenFailed:
       case base::ErrorKind::JournalInvalid:
@@ -40,7 +42,7 @@ void TForm1::LoadSlfDirectory(const QString& path) {
     }
     return;
   }
-  slfListed = true;
+  slfPage->SetListed(true);
   SlfLabel2->setText(QString::fromStdString(base::Cp1251ToShownUtf8(archive->Catalog())));
   SlfDirSize = static_cast<std::int32_t>(archive->dirSize());
   SlfDirOffset = static_cast<std::int32_t>(archive->dirOffset());
@@ -49,7 +51,7 @@ void TForm1::LoadSlfDirectory(const QString& path) {
   const std::optional<std::filesystem::path> journal = archive->foreignJournal();
   // The question waits for the user: the archive is not kept open (and locked) meanwhile.
   (void)archive->Close();
-  if (journal && OfferForeignJournal(real, *journal)) LoadSlfDirectory(path);
+  if (journal && slfPage->OfferForeignJournal(real, *journal)) LoadSlfDirectory(path);
 }
 
 bool TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
@@ -66,7 +68,7 @@ bool TForm1::AddFileToSlf(const QString& archive, const QString& storedName, con
   const std::optional<std::string> name = TextForCore(storedName);
   if (!name) return false;
   const std::filesystem::path real = app::RealPath(GamePath, archive);
-  if (!KeepOriginalBeforeChange(real)) return false;
+  if (!originals->KeepOriginalBeforeChange(real)) return false;
   const auto add = [&](const slf::Progress& progress) { return slf::AddFileToSlf(real, *name, source, progress); };
   const base::Status status = WithProgress(say::kAddingProgress, add);
   if (status.kind() == base::ErrorKind::Cancelled) {
@@ -101,7 +103,7 @@ bool TForm1::DeleteFromSlf(const QString& archive, const QStringList& names, std
     list.push_back(app::ToCp1251(n).value_or(std::string()));
   }
   const std::filesystem::path real = app::RealPath(GamePath, archive);
-  if (!KeepOriginalBeforeChange(real)) return false;
+  if (!originals->KeepOriginalBeforeChange(real)) return false;
   const auto remove = [&](const slf::Progress& progress) {
     return slf::DeleteFromSlf(real, list, progress, dropped);
   };
@@ -123,7 +125,7 @@ bool TForm1::ReplaceInSlf(const QString& member, const QString& file, const QStr
   if (!name) return false;
   const std::filesystem::path real = app::RealPath(GamePath, archive);
   const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
-  if (!KeepOriginalBeforeChange(real)) return false;
+  if (!originals->KeepOriginalBeforeChange(real)) return false;
   const auto replace = [&](const slf::Progress& progress) { return slf::ReplaceInSlf(*name, source, real, progress); };
   const base::Status status = WithProgress(say::kReplacingProgress, replace);
   if (status.kind() == base::ErrorKind::Cancelled) {
@@ -141,8 +143,12 @@ int TForm1::LoadStiImage(const QString& name, const QString& archive, app::Image
   } else {
     source.file = app::RealPath(GamePath, archive);
     const std::optional<std::string> member = app::ToCp1251(name);
-    // A name the code page cannot hold is in no archive.
-    source.member = member.value_or(std::string("\x01"));
+    // A name the code page cannot hold is in no archive: no picture, as for a missing one.
+    if (!member) {
+      image->Clear();
+      return 1;
+    }
+    source.member = *member;
   }
   base::Result<sti::LoadedImage> loaded = sti::LoadImage(source, frame);
   if (!loaded.ok()) {
@@ -170,8 +176,9 @@ QString TForm1::ReadEdtText(std::int32_t& offset, std::size_t length, const QStr
                             app::TextField& field) {
   field = app::TextField();
   const std::optional<std::string> name = app::ToCp1251(member);
-  base::Result<edt::ReadOutcome> read =
-      edt::ReadEdtText(offset, length, name.value_or(std::string("\x01")), app::RealPath(GamePath, archive));
+  // A name the code page cannot hold is in no archive: the field stays unresolved, as for a missing member.
+  if (!name) return QString();
+  base::Result<edt::ReadOutcome> read = edt::ReadEdtText(offset, length, *name, app::RealPath(GamePath, archive));
   if (!read.ok()) {
     // A member the archive lacks is not reported; the field just stays unresolved.
     if (read.status().kind() != base::ErrorKind::NotFound) ShowFailure(say::kCannotGetTexts, read.status());

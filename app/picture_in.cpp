@@ -1,6 +1,7 @@
 // A picture of any colours (PNG, BMP, JPEG) put in place of a portrait or a weapon's
 // picture: fitted to the frame's size if the user wishes, mapped onto the colours of the
 // picture it replaces, and written as that image with only its first frame changed.
+#include "app/picture_in.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -50,56 +51,60 @@ bool IsPictureFile(const QString& path) {
 
 }  // namespace
 
-void TForm1::ReplacePictureWithAny(const QString& member, const QString& archive, app::ImageControl* image) {
-  OpenDialog.DefaultExt = QStringLiteral("png");
-  OpenDialog.Filter = app::Say(say::kAnyPicturesFilter);
-  OpenDialog.OnCanClose = [](app::DialogSetup* sender, bool& canClose) {
+namespace app {
+
+void PictureIn::ReplacePictureWithAny(const QString& member, const QString& archive, app::ImageControl* image) {
+  form.OpenDialog.DefaultExt = QStringLiteral("png");
+  form.OpenDialog.Filter = app::Say(say::kAnyPicturesFilter);
+  form.OpenDialog.OnCanClose = [](app::DialogSetup* sender, bool& canClose) {
     if (!IsPictureFile(sender->FileName)) canClose = false;
   };
-  const std::optional<QString> chosen = dialogRunner.RunOpen(OpenDialog);
+  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
   if (!chosen) return;
-  const std::optional<std::string> name = TextForCore(member);
+  const std::optional<std::string> name = form.TextForCore(member);
   if (!name) return;
 
   // The image as the archive holds it now.
   std::vector<std::uint8_t> old;
   {
-    auto opened = slf::Archive::Open(app::RealPath(GamePath, archive));
+    auto opened = slf::Archive::Open(app::RealPath(form.GamePath, archive));
     if (!opened) {
-      ShowFailure(say::kCannotOpenPicture, opened.status());
+      form.ShowFailure(say::kCannotOpenPicture, opened.status());
       return;
     }
     const auto index = opened->Find(*name);
     if (!index) {
-      ShowFailure(say::kCannotOpenPicture, base::Status::Fail(base::ErrorKind::NotFound, base::Reason::NoSuchMember)
-                                               .In(app::RealPath(GamePath, archive))
-                                               .Member(*name));
+      form.ShowFailure(say::kCannotOpenPicture,
+                       base::Status::Fail(base::ErrorKind::NotFound, base::Reason::NoSuchMember)
+                           .In(app::RealPath(form.GamePath, archive))
+                           .Member(*name));
       return;
     }
-    const base::Status read = opened->ReadMember(opened->Entry(*index), [&](std::int64_t, std::span<const std::uint8_t> chunk) {
-      old.insert(old.end(), chunk.begin(), chunk.end());
-      return base::Status::Ok();
-    });
+    const base::Status read =
+        opened->ReadMember(opened->Entry(*index), [&](std::int64_t, std::span<const std::uint8_t> chunk) {
+          old.insert(old.end(), chunk.begin(), chunk.end());
+          return base::Status::Ok();
+        });
     if (!read.ok()) {
-      ShowFailure(say::kCannotOpenPicture, read);
+      form.ShowFailure(say::kCannotOpenPicture, read);
       return;
     }
   }
   const auto frame = sti::DecodeFrameFromMemory(old.data(), old.size(), 1);
   if (!frame.ok() || frame->outcome != sti::Outcome::Decoded) {
-    ShowMessage(app::Say(say::kPictureDamaged));
+    form.ShowMessage(app::Say(say::kPictureDamaged));
     return;
   }
 
   auto picture = app::ReadAnyPicture(*chosen);
   if (!picture.ok()) {
-    ShowFailure(say::kBadPicture, picture.status());
+    form.ShowFailure(say::kBadPicture, picture.status());
     return;
   }
   QImage source = *picture;
   const int width = frame->frame.width, height = frame->frame.height;
   if (source.size() != QSize(width, height) &&
-      messages.Ask(app::Say(say::kFitToFrame).arg(source.width()).arg(source.height()).arg(width).arg(height),
+      form.messages.Ask(app::Say(say::kFitToFrame).arg(source.width()).arg(source.height()).arg(width).arg(height),
                    app::Say(say::kFitToFrameDetail))) {
     source = qtpicture::FitToFrame(source, width, height);
   }
@@ -110,22 +115,22 @@ void TForm1::ReplacePictureWithAny(const QString& member, const QString& archive
   // A palette of its own only where no other frame shares the palette; colour 0, the
   // transparent one, stays as it was.
   const bool ownPalette = frame->frameCount == 1 && colourCount >= 2 &&
-                          messages.Ask(app::Say(say::kMakePalette), app::Say(say::kMakePaletteDetail));
+                          form.messages.Ask(app::Say(say::kMakePalette), app::Say(say::kMakePaletteDetail));
   if (ownPalette) {
     const sti::MadePalette made = sti::QuantisePalette({&colours}, colourCount - 1);
     std::copy(made.colours.begin() + 1, made.colours.begin() + made.colourCount, palette.begin() + 1);
     mapCount = std::max(made.colourCount, 2);
   }
-  const bool diffuse = messages.Ask(app::Say(say::kDiffuseColours), app::Say(say::kDiffuseColoursDetail));
+  const bool diffuse = form.messages.Ask(app::Say(say::kDiffuseColours), app::Say(say::kDiffuseColoursDetail));
   const auto indices =
       sti::MapToPalette(colours, palette, mapCount, diffuse ? sti::Dither::Diffuse : sti::Dither::None);
   if (!indices.ok()) {
-    ShowFailure(say::kCannotModify, indices.status());
+    form.ShowFailure(say::kCannotModify, indices.status());
     return;
   }
   auto replaced = sti::ReplaceFrame(old, 1, sti::FrameToWrite{colours.width, colours.height, *indices});
   if (!replaced.ok()) {
-    ShowFailure(say::kCannotModify, replaced.status());
+    form.ShowFailure(say::kCannotModify, replaced.status());
     return;
   }
   if (ownPalette) {
@@ -141,53 +146,58 @@ void TForm1::ReplacePictureWithAny(const QString& member, const QString& archive
   // The new image goes in through the archive's own replacement, from a file of its own.
   QTemporaryDir work;
   const std::filesystem::path file = base::PathFromUtf8(work.path().toStdString()) / "picture.sti";
-  if (base::Status st = work.isValid() ? base::WriteFileWhole(file, *replaced)
-                                       : base::Status::Fail(base::ErrorKind::OpenFailed, base::Reason::NoTemporaryFolder);
+  if (base::Status st = work.isValid()
+                            ? base::WriteFileWhole(file, *replaced)
+                            : base::Status::Fail(base::ErrorKind::OpenFailed, base::Reason::NoTemporaryFolder);
       !st.ok()) {
-    ShowFailure(say::kCannotModify, st);
+    form.ShowFailure(say::kCannotModify, st);
     return;
   }
-  const bool done = ReplaceInSlf(member, QString::fromStdString(base::PathToUtf8(file)), archive);
-  LoadStiImage(member, archive, image, 1);
+  const bool done = form.ReplaceInSlf(member, QString::fromStdString(base::PathToUtf8(file)), archive);
+  form.LoadStiImage(member, archive, image, 1);
   if (!done) return;
   // A picture kept at another size goes in as it is; the status bar names both sizes.
   if (colours.width != width || colours.height != height) {
-    ShowStatus(app::Say(say::kPictureResized).arg(width).arg(height).arg(colours.width).arg(colours.height));
+    form.ShowStatus(app::Say(say::kPictureResized).arg(width).arg(height).arg(colours.width).arg(colours.height));
   } else {
-    ShowStatus(app::Say(say::kPictureReplaced));
+    form.ShowStatus(app::Say(say::kPictureReplaced));
   }
 }
 
-void TForm1::ConnectPictureIn() {
-  ReplaceWithPictureAction = N5->addAction(app::Say(say::kReplaceWithPicture));
-  ReplaceWithPictureAction->setObjectName(QStringLiteral("ReplaceWithPictureAction"));
-  connect(ReplaceWithPictureAction, &QAction::triggered, this, app::Guarded(this, &TForm1::ReplaceWithPictureClick));
+void PictureIn::Connect() {
+  form.ReplaceWithPictureAction = form.N5->addAction(app::Say(say::kReplaceWithPicture));
+  form.ReplaceWithPictureAction->setObjectName(QStringLiteral("ReplaceWithPictureAction"));
+  QObject::connect(form.ReplaceWithPictureAction, &QAction::triggered, &form,
+                   app::Guarded(this, &PictureIn::ReplaceWithPictureClick));
   const auto follow = [this] {
-    const QWidget* page = PageControl->currentWidget();
-    ReplaceWithPictureAction->setEnabled(page == PersPage || page == WeaponPage);
+    const QWidget* page = form.PageControl->currentWidget();
+    form.ReplaceWithPictureAction->setEnabled(page == form.PersPage || page == form.WeaponPage);
   };
   follow();
-  connect(PageControl, &QTabWidget::currentChanged, this, app::Guarded(follow));
-  app::ImageControl* const images[5] = {PersImage1, PersImage2, PersImage3, PersImage4, WeaponImage1};
+  QObject::connect(form.PageControl, &QTabWidget::currentChanged, &form, app::Guarded(follow));
+  app::ImageControl* const images[5] = {form.PersImage1, form.PersImage2, form.PersImage3, form.PersImage4,
+                                        form.WeaponImage1};
   for (std::size_t i = 0; i < 5; ++i) {
     QAction* item = new QAction(app::Say(say::kReplaceWithPicture), images[i]);
     images[i]->addAction(item);
     images[i]->setContextMenuPolicy(Qt::ActionsContextMenu);
-    ReplaceWithPictureItems[i] = item;
-    connect(item, &QAction::triggered, this, app::Guarded([this, i, image = images[i]] {
+    form.ReplaceWithPictureItems[i] = item;
+    QObject::connect(item, &QAction::triggered, &form, app::Guarded([this, i, image = images[i]] {
               if (i < 4) {
-                ReplacePictureWithAny(MercFaceMembers[i], MercFacesArchive, image);
+                ReplacePictureWithAny(form.MercFaceMembers[i], form.MercFacesArchive, image);
               } else {
-                ReplacePictureWithAny(WeaponImageMember, WeaponImagesArchive, image);
+                ReplacePictureWithAny(form.WeaponImageMember, form.WeaponImagesArchive, image);
               }
             }));
   }
 }
 
-void TForm1::ReplaceWithPictureClick() {
-  if (PageControl->currentWidget() == WeaponPage) {
-    ReplacePictureWithAny(WeaponImageMember, WeaponImagesArchive, WeaponImage1);
-  } else if (PageControl->currentWidget() == PersPage) {
-    ReplacePictureWithAny(MercFaceMembers[0], MercFacesArchive, PersImage1);
+void PictureIn::ReplaceWithPictureClick() {
+  if (form.PageControl->currentWidget() == form.WeaponPage) {
+    ReplacePictureWithAny(form.WeaponImageMember, form.WeaponImagesArchive, form.WeaponImage1);
+  } else if (form.PageControl->currentWidget() == form.PersPage) {
+    ReplacePictureWithAny(form.MercFaceMembers[0], form.MercFacesArchive, form.PersImage1);
   }
 }
+
+}  // namespace app

@@ -19,12 +19,18 @@
 #include "app/application.h"
 #include "app/glyphs.h"
 #include "app/layout.h"
+#include "app/originals.h"
+#include "app/picture_in.h"
 #include "app/real_path.h"
+#include "app/translation_actions.h"
 #include "base/path.h"
 #include "base/text.h"
 #include "edt/edt.h"
+#include "pages/merc_page.h"
+#include "pages/slf_page.h"
+#include "pages/sti_page.h"
+#include "pages/weapon_page.h"
 #include "say/detail.h"
-#include "slf/journal.h"
 #include "tables/tables.h"
 
 TForm1* Form1 = nullptr;
@@ -53,7 +59,16 @@ class AltOpensMenuStyle : public QProxyStyle {
 }  // namespace
 
 TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), messages(messages), dialogRunner(dialogs) {
+    : QMainWindow(parent),
+      messages(messages),
+      dialogRunner(dialogs),
+      mercPage(std::make_unique<pages::MercPage>(*this)),
+      weaponPage(std::make_unique<pages::WeaponPage>(*this)),
+      stiPage(std::make_unique<pages::StiPage>(*this)),
+      slfPage(std::make_unique<pages::SlfPage>(*this)),
+      originals(std::make_unique<app::Originals>(*this)),
+      pictureIn(std::make_unique<app::PictureIn>(*this)),
+      translationActions(std::make_unique<app::TranslationActions>(*this)) {
   setupUi(this);
   BuildFrame();
   FillTrees();
@@ -68,17 +83,16 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   connect(N6, &QAction::triggered, this, app::Guarded(this, &TForm1::N6Click));
   connect(N5ExportTexts, &QAction::triggered, this, app::Guarded(this, &TForm1::N5ExportTextsClick));
   connect(N5ImportTexts, &QAction::triggered, this, app::Guarded(this, &TForm1::N5ImportTextsClick));
-  keepOriginals = app::KeepsOriginals();
-  N7->setChecked(keepOriginals);
+  N7->setChecked(originals->Keeping());
   connect(N7, &QAction::triggered, this, app::Guarded(this, &TForm1::N7Click));
   connect(N8, &QAction::triggered, this, app::Guarded(this, &TForm1::N8Click));
   connect(N9, &QAction::triggered, this, app::Guarded(this, &TForm1::N9Click));
   connect(StatusChooseFolder, &QPushButton::clicked, this, app::Guarded(this, &TForm1::N6Click));
-  ConnectMercPage();
-  ConnectWeaponPage();
-  ConnectStiPage();
-  ConnectSlfPage();
-  ConnectPictureIn();
+  mercPage->Connect();
+  weaponPage->Connect();
+  stiPage->Connect();
+  slfPage->Connect();
+  pictureIn->Connect();
 
   // The game folder: found once, here, before the window is shown.
   GamePath.clear();
@@ -248,21 +262,6 @@ void TForm1::ShowFailure(std::string_view sentence, const base::Status& status) 
   messages.Show(app::Say(sentence), app::Say(say::Detail(status)));
 }
 
-bool TForm1::OfferForeignJournal(const std::filesystem::path& archive, const std::filesystem::path& journal) {
-  if (std::find(toldJournals.begin(), toldJournals.end(), journal) != toldJournals.end()) return false;
-  toldJournals.push_back(journal);
-  const QString where = app::Say(say::kForeignJournal) + QStringLiteral(": ") +
-                        QString::fromStdString(base::PathToUtf8(journal));
-  if (!messages.Ask(where, app::Say(say::kApplyJournal))) return false;
-  const base::Status applied = slf::ApplyJournal(archive, journal);
-  if (applied.ok()) return true;
-  messages.Show(app::Say(say::kCannotModify), applied.kind() == base::ErrorKind::JournalInvalid
-                                                  ? app::Say(say::kJournalNotThisArchive)
-                                                  : (applied.kind() == base::ErrorKind::Busy ? app::Say(say::kFileBusy)
-                                                                                              : QString()));
-  return false;
-}
-
 std::optional<std::string> TForm1::TextForCore(const QString& text) {
   std::optional<std::string> cp1251 = app::ToCp1251(text);
   if (!cp1251) ShowMessage(app::Say(say::kUnrepresentableText));
@@ -306,7 +305,7 @@ void TForm1::OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetI
     if (selected.isEmpty()) return;
     if (!SettleEdits(page)) {
       // The user stays: the entry shown is selected again, and nothing is read.
-      QTreeWidgetItem* shown = page == kMercPage ? shownMerc : shownWeapon;
+      QTreeWidgetItem* shown = page == kMercPage ? mercPage->Shown() : weaponPage->Shown();
       restoringSelection = true;
       if (shown != nullptr) {
         tree->setCurrentItem(shown);
@@ -323,22 +322,13 @@ void TForm1::OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetI
 
 // ---- Edits not yet written ------------------------------------------------------------------
 
-bool TForm1::MercEditsPending() const {
-  // The additional information is written only for a mercenary who has one.
-  return PersMemo1->Changed() || (MercExtraOffset != 0 && PersMemo2->Changed());
-}
-
-bool TForm1::WeaponEditsPending() const {
-  return WeaponEdit1->Changed() || WeaponEdit2->Changed() || WeaponMemo1->Changed();
-}
-
 bool TForm1::SettleEdits(EditedPages pages) {
-  const bool merc = (pages & kMercPage) && MercEditsPending();
-  const bool weapon = (pages & kWeaponPage) && WeaponEditsPending();
+  const bool merc = (pages & kMercPage) && mercPage->MercEditsPending();
+  const bool weapon = (pages & kWeaponPage) && weaponPage->WeaponEditsPending();
   if (!merc && !weapon) return true;
   switch (messages.AskToSave(app::Say(say::kSaveChanges))) {
     case app::Messages::SaveAnswer::Save:
-      return (!merc || SaveMercEdits()) && (!weapon || SaveWeaponEdits());
+      return (!merc || mercPage->SaveMercEdits()) && (!weapon || weaponPage->SaveWeaponEdits());
     case app::Messages::SaveAnswer::Discard:
       ForgetEdits(pages);
       return true;
@@ -390,7 +380,7 @@ bool TForm1::WriteTexts(const std::vector<TextToWrite>& texts) {
   for (const TextToWrite& t : texts) {
     if (std::find(archives.begin(), archives.end(), *t.archive) != archives.end()) continue;
     archives.push_back(*t.archive);
-    if (!KeepOriginalBeforeChange(app::RealPath(GamePath, *t.archive))) return false;
+    if (!originals->KeepOriginalBeforeChange(app::RealPath(GamePath, *t.archive))) return false;
   }
   // Each text on its own: one that cannot be written says so and leaves the others be.
   bool all = true;
@@ -420,36 +410,8 @@ void TForm1::ResetContentPages() {
     tree->setCurrentItem(nullptr);
   }
   restoringSelection = false;
-  shownMerc = nullptr;
-  shownWeapon = nullptr;
-
-  MercTextArchive.clear();
-  MercFacesArchive.clear();
-  MercTextMember.clear();
-  for (QString& member : MercFaceMembers) member.clear();
-  MercBioOffset = 0;
-  MercExtraOffset = 0;
-  mercBioField = app::TextField();
-  mercExtraField = app::TextField();
-  PersEdit1->clear();
-  PersMemo1->PutText(QString());
-  PersMemo2->PutText(QString());
-  for (app::ImageControl* image : {PersImage1, PersImage2, PersImage3, PersImage4}) image->Clear();
-
-  WeaponImagesArchive.clear();
-  WeaponImageMember.clear();
-  WeaponTextArchive.clear();
-  WeaponTextMember.clear();
-  WeaponShortNameOffset = 0;
-  WeaponLongNameOffset = 0;
-  WeaponDescOffset = 0;
-  weaponShortNameField = app::TextField();
-  weaponLongNameField = app::TextField();
-  weaponDescField = app::TextField();
-  WeaponEdit1->PutText(QString());
-  WeaponEdit2->PutText(QString());
-  WeaponMemo1->PutText(QString());
-  WeaponImage1->Clear();
+  mercPage->Reset();
+  weaponPage->Reset();
 }
 
 void TForm1::UpdateGameFolderState() {
@@ -512,3 +474,44 @@ void TForm1::closeEvent(QCloseEvent* event) {
   for (const auto& box : aboutBoxes) box->hide();
   event->accept();
 }
+
+// ---- The pages' handlers, each on its page ------------------------------------------------
+
+void TForm1::PersListChange(QTreeWidgetItem* Node) { mercPage->PersListChange(Node); }
+// The name and the nickname are not written.
+void TForm1::PersApplyButton1Click() {}
+void TForm1::PersApplyButton2Click() {}
+void TForm1::PersApplyButton3Click() { mercPage->PersApplyButton3Click(); }
+void TForm1::PersApplyButton4Click() { mercPage->PersApplyButton4Click(); }
+void TForm1::PersApplyButton5Click() { mercPage->PersApplyButton5Click(); }
+void TForm1::PersApplyButton6Click() { mercPage->PersApplyButton6Click(); }
+void TForm1::PersApplyButton7Click() { mercPage->PersApplyButton7Click(); }
+
+void TForm1::WeaponListChange(QTreeWidgetItem* Node) { weaponPage->WeaponListChange(Node); }
+void TForm1::WeaponApplyButton1Click() { weaponPage->WeaponApplyButton1Click(); }
+void TForm1::WeaponApplyButton2Click() { weaponPage->WeaponApplyButton2Click(); }
+void TForm1::WeaponApplyButton3Click() { weaponPage->WeaponApplyButton3Click(); }
+void TForm1::WeaponApplyButton4Click() { weaponPage->WeaponApplyButton4Click(); }
+
+void TForm1::StiOpenButtonClick() { stiPage->StiOpenButtonClick(); }
+void TForm1::StiNextButtonClick() { stiPage->StiNextButtonClick(); }
+void TForm1::StiPrevButtonClick() { stiPage->StiPrevButtonClick(); }
+void TForm1::StiSaveButtonClick() { stiPage->StiSaveButtonClick(); }
+void TForm1::StiSavePngClick() { stiPage->StiSavePngClick(); }
+void TForm1::StiSaveAllFramesClick() { stiPage->StiSaveAllFramesClick(); }
+
+void TForm1::SlfOpenButtonClick() { slfPage->SlfOpenButtonClick(); }
+void TForm1::SlfExtractButtonClick() { slfPage->SlfExtractButtonClick(); }
+void TForm1::SlfAddButtonClick() { slfPage->SlfAddButtonClick(); }
+void TForm1::SlfDeleteButtonClick() { slfPage->SlfDeleteButtonClick(); }
+void TForm1::SlfExtractAllClick(bool keepFolders) { slfPage->SlfExtractAllClick(keepFolders); }
+void TForm1::SlfReplaceClick() { slfPage->SlfReplaceClick(); }
+void TForm1::SlfListBoxSelectionChange() { slfPage->SlfListBoxSelectionChange(); }
+void TForm1::SlfDropFiles(const QStringList& files) { slfPage->SlfDropFiles(files); }
+QMimeData* TForm1::SlfDragData() { return slfPage->SlfDragData(); }
+
+void TForm1::N5ExportTextsClick() { translationActions->N5ExportTextsClick(); }
+void TForm1::N5ImportTextsClick() { translationActions->N5ImportTextsClick(); }
+void TForm1::N7Click() { originals->N7Click(); }
+void TForm1::N8Click() { originals->N8Click(); }
+void TForm1::N9Click() { originals->N9Click(); }

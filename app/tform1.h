@@ -1,12 +1,22 @@
 #pragma once
 // The main window: its frame, the state fields its pages share, the operations they call
-// and the pages' handlers. Where the code is:
-//   pages/merc_page.cpp     mercenary page: PersListChange, PersApplyButton1Click..7Click
-//   pages/weapon_page.cpp   weapon page: WeaponListChange, WeaponApplyButton1Click..4Click
-//   pages/sti_page.cpp      STI converter page: StiOpen/Next/Prev/SaveButtonClick
-//   pages/slf_page.cpp      SLF manager page: SlfOpen/Extract/Add/DeleteButtonClick
+// and the pages' handlers, each of which forwards to its page. Where the code is:
+//   pages/merc_page.h       pages::MercPage, the mercenary page: PersListChange,
+//                           PersApplyButton3Click..7Click, its edits and their fields
+//   pages/weapon_page.h     pages::WeaponPage, the weapon page: WeaponListChange,
+//                           WeaponApplyButton1Click..4Click, its edits and their fields
+//   pages/sti_page.h        pages::StiPage, the STI converter page: StiOpen/Next/Prev/
+//                           SaveButtonClick, StiSavePngClick, StiSaveAllFramesClick
+//   pages/slf_page.h        pages::SlfPage, the SLF manager page: SlfOpen/Extract/Add/
+//                           DeleteButtonClick, the other actions, drags in and out, what
+//                           it has listed and the recovery files it has told of
+//   app/originals.h         app::Originals, the originals of archives (N7Click..N9Click)
+//   app/picture_in.h        app::PictureIn, a picture of any colours in place of a page's
+//   app/translation_actions.h  app::TranslationActions (N5ExportTextsClick,
+//                           N5ImportTextsClick)
 //   app/tform1.cpp          construction, the frame and its trees, the menu (N2Click,
-//                           N4Click), the can-close checks, and what several pages share
+//                           N4Click, N6Click), the can-close checks, the handlers'
+//                           forwarding, and what several pages share
 //   app/operations.cpp      LoadSlfDirectory, AddFileToSlf, DeleteFromSlf, ReplaceInSlf,
 //                           LoadStiImage, ReadEdtText, WriteEdtText
 // The window's helpers: app/dialog_runner.h (running a dialog; the folder it was
@@ -15,12 +25,13 @@
 // app/layout.h (the layouts' font and positions), app/widgets.h (memos, edits, the tree,
 // the image control), app/seams.h (dialogs, messages, text conversions).
 //
-// How a page plugs in: its file defines, as members of TForm1, its handlers and a
-// Connect...Page() that the constructor calls once the layout is built and the trees are
-// filled. A page sets OpenDialog or SaveDialog right before it runs one; the operations
-// show their own failure sentences, and a page shows only what is its own, through
-// ShowMessage(), never through QMessageBox. Text goes to the core through TextForCore()
-// or app::ToCp1251 and comes back through app::FromCp1251.
+// How a page plugs in: its class holds a TForm1& and whatever state only it uses; the
+// constructor makes it and calls its Connect() once the layout is built and the trees are
+// filled, and each of its handlers named on TForm1 forwards to it. The state fields stay
+// here, read and written through the form. A page sets OpenDialog or SaveDialog right
+// before it runs one; the operations show their own failure sentences, and a page shows
+// only what is its own, through ShowMessage(), never through QMessageBox. Text goes to the
+// core through TextForCore() or app::ToCp1251 and comes back through app::FromCp1251.
 
 #include <QMainWindow>
 #include <array>
@@ -43,18 +54,22 @@
 
 class QDockWidget;
 class QMimeData;
-class QTemporaryDir;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAboutBox;
 
 namespace app {
+class Originals;
+class PictureIn;
 class SlfDetails;
+class TranslationActions;
 }
 
-namespace base {
-struct Backup;
-class BackupStore;
+namespace pages {
+class MercPage;
+class SlfPage;
+class StiPage;
+class WeaponPage;
 }
 
 namespace windowtest {
@@ -209,24 +224,25 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
  private:
   // The window tests look at the bookkeeping below through it (tests/app/form_internals.h).
   friend class windowtest::FormInternals;
+  // The pages and the game menu's features work on the window's controls and state fields,
+  // and use what they share below.
+  friend class pages::MercPage;
+  friend class pages::WeaponPage;
+  friend class pages::StiPage;
+  friend class pages::SlfPage;
+  friend class app::Originals;
+  friend class app::PictureIn;
+  friend class app::TranslationActions;
 
   // Construction.
   void BuildFrame();
   void FillTrees();
-  void ConnectMercPage();
-  void ConnectWeaponPage();
-  void ConnectStiPage();
-  void ConnectSlfPage();
 
   // What several pages share.
   void ShowMessage(const QString& text);
   // A failure of the core told with its sentence; an archive that another program holds
   // says so below it.
   void ShowFailure(std::string_view sentence, const base::Status& status);
-  // Tells of a recovery file beside an archive that is not the archive's, once per file,
-  // and applies it if the user says so (for an archive moved after an add was cut short).
-  // True when it was applied.
-  bool OfferForeignJournal(const std::filesystem::path& archive, const std::filesystem::path& journal);
   // text in Windows-1251 for the core; nothing, once the user has been told, when the
   // code page cannot hold it.
   std::optional<std::string> TextForCore(const QString& text);
@@ -237,9 +253,6 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // A picture the user chooses put into archive as member, and the member drawn again
   // from there whatever came of it.
   void ReplacePicture(const QString& member, const QString& archive, app::ImageControl* image);
-  void ReplacePictureWithAny(const QString& member, const QString& archive, app::ImageControl* image);
-  void ConnectPictureIn();
-  void ReplaceWithPictureClick();
   // The content pages whose edits a question covers.
   enum EditedPages { kMercPage = 1, kWeaponPage = 2, kBothPages = 3 };
   // Runs handler for each entry the user (or a page) selects in tree. The selection, not
@@ -249,14 +262,10 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetItem*), EditedPages page);
 
   // ---- Edits not yet written --------------------------------------------------------
-  bool MercEditsPending() const;
-  bool WeaponEditsPending() const;
   // Asks "Сохранить изменения?" when pages hold edits not yet written, and saves or drops
   // them as answered. False when the user stays (or a save failed): nothing may go on.
   bool SettleEdits(EditedPages pages);
   void ForgetEdits(EditedPages pages);
-  bool SaveMercEdits();
-  bool SaveWeaponEdits();
   // One text control's edit, to be written into its field.
   struct TextToWrite {
     QString text;
@@ -270,9 +279,6 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // question about a letter that would be lost) none; says "Сохранено", or that nothing
   // changed when texts is empty. False when something was not written.
   bool WriteTexts(const std::vector<TextToWrite>& texts);
-  // The weapon page's texts that the user changed, of those named.
-  enum WeaponTexts { kShortNameText = 1, kLongNameText = 2, kDescText = 4 };
-  std::vector<TextToWrite> ChangedWeaponTexts(int which);
   // Whether text survives its field (stored and read back it stays itself); when not, the
   // user is asked, naming the first character lost, and true means "write anyway".
   bool ConfirmTextSurvives(const QString& text, std::size_t length);
@@ -284,57 +290,32 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // The content pages enabled only with a game folder; the status bar says when not.
   void UpdateGameFolderState();
 
-  // ---- Originals of archives (app/originals.cpp) -------------------------------------
-  // Keeps the archive's original before the window's first change to it, while the switch
-  // is on; when that fails, asks whether to go on without one. False: nothing may change.
-  bool KeepOriginalBeforeChange(const std::filesystem::path& archive);
-  // Both content pages read their shown entry again, and the manager its list.
-  void ReadPagesAgain();
-  // Reads the backup store and, when it holds any, asks question (the store's listing as
-  // its detail); act runs only on a yes. A store that cannot be read, or an empty one, is
-  // said instead.
-  void WithAgreedStore(std::string_view question,
-                       const std::function<void(const base::BackupStore&, const std::vector<base::Backup>&)>& act);
-
   // ---- The status bar ---------------------------------------------------------------
   void ShowStatus(const QString& text);
   void UpdateStatusDetail();
 
-  // The members of picks' rows extracted into folder, with a progress dialog that can be
-  // cancelled. Returns how many were put in place; status tells a failure; cancelled when
-  // the user stopped it (the rest is then not written).
-  struct ExtractPick {
-    std::size_t row;
-    std::filesystem::path target;
-  };
-  std::size_t ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks, bool& cancelled,
-                           base::Status& status);
   // Runs an add or a rebuild with its progress dialog (labelled label), which can cancel it.
   base::Status WithProgress(std::string_view label, const std::function<base::Status(const slf::Progress&)>& run);
   // Sets SlfDirOffset and SlfDirSize from the archive as it now is on disk.
   void RecordDirectory(const std::filesystem::path& archive);
-  // The SLF manager's actions enabled for what the page shows.
-  void UpdateSlfActions();
-  // Where the members last dragged out of the list were extracted to.
-  std::shared_ptr<QTemporaryDir> slfDragFolder;
 
   app::Messages& messages;
-  std::vector<std::filesystem::path> toldJournals;  // foreign recovery files already told of
   app::DialogRunner dialogRunner;
-  // Where each text offset of the state fields was read (see app::TextField).
-  app::TextField mercBioField, mercExtraField;
-  app::TextField weaponShortNameField, weaponLongNameField, weaponDescField;
   // The About windows opened so far (hidden ones included).
   std::vector<std::unique_ptr<TAboutBox>> aboutBoxes;
-  // The tree entries whose texts the content pages show (none before the first).
-  QTreeWidgetItem* shownMerc = nullptr;
-  QTreeWidgetItem* shownWeapon = nullptr;
   bool restoringSelection = false;  // a selection put back, or cleared, by the window itself
-  bool slfListed = false;           // SlfListBox lists SlfArchivePath (emptied or not)
   // How the long operations (extraction, add, rebuilds) tell their progress and learn of
   // a cancel; empty for the progress dialog. The tests put a scripted one here.
   std::function<bool(std::int64_t done, std::int64_t total)> scriptedProgress;
-  bool keepOriginals = true;  // N7, as remembered
+
+  // The pages and the features of the game menu.
+  std::unique_ptr<pages::MercPage> mercPage;
+  std::unique_ptr<pages::WeaponPage> weaponPage;
+  std::unique_ptr<pages::StiPage> stiPage;
+  std::unique_ptr<pages::SlfPage> slfPage;
+  std::unique_ptr<app::Originals> originals;
+  std::unique_ptr<app::PictureIn> pictureIn;
+  std::unique_ptr<app::TranslationActions> translationActions;
 };
 
 // The program's main window.

@@ -1,10 +1,14 @@
 // The "Игра" menu's translation actions: every text of the game out to a PO file, and a
 // translation from one written back, all or nothing.
+#include "app/translation_actions.h"
 
 #include <QDir>
 #include <QStringList>
 
+#include "app/originals.h"
 #include "app/tform1.h"
+#include "pages/merc_page.h"
+#include "pages/weapon_page.h"
 #include "base/path.h"
 #include "base/replace.h"
 #include "po/po_file.h"
@@ -18,80 +22,84 @@ std::filesystem::path FolderPath(const QString& folder) { return base::PathFromU
 
 }  // namespace
 
-void TForm1::N5ExportTextsClick() {
-  if (GamePath.isEmpty()) {
-    ShowStatus(app::Say(say::kNoGameFolder));
+namespace app {
+
+void TranslationActions::N5ExportTextsClick() {
+  if (form.GamePath.isEmpty()) {
+    form.ShowStatus(app::Say(say::kNoGameFolder));
     return;
   }
-  SaveDialog.DefaultExt = QStringLiteral("po");
-  SaveDialog.Filter = app::Say(say::kPoFilesFilter);
-  SaveDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = dialogRunner.RunSave(SaveDialog);
+  form.SaveDialog.DefaultExt = QStringLiteral("po");
+  form.SaveDialog.Filter = app::Say(say::kPoFilesFilter);
+  form.SaveDialog.OnCanClose = nullptr;
+  const std::optional<QString> chosen = form.dialogRunner.RunSave(form.SaveDialog);
   if (!chosen) return;
   // The texts as the game holds them: an edit not yet applied is no part of them.
-  auto texts = po::ReadGameTexts(FolderPath(GamePath));
+  auto texts = po::ReadGameTexts(FolderPath(form.GamePath));
   if (!texts) {
-    ShowFailure(say::kCannotGetTexts, texts.status());
+    form.ShowFailure(say::kCannotGetTexts, texts.status());
     return;
   }
   const std::string bytes = po::ExportCatalogue(
       *texts, [](std::size_t limit) { return say::Fill(say::kLimitComment, {std::to_string(limit)}); });
   const auto span = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (base::Status st = base::WriteFileWhole(FolderPath(*chosen), span); !st) {
-    ShowFailure(say::kCannotSave, st);
+    form.ShowFailure(say::kCannotSave, st);
     return;
   }
-  ShowStatus(app::Say(say::kTranslationExported) + QDir::toNativeSeparators(*chosen));
+  form.ShowStatus(app::Say(say::kTranslationExported) + QDir::toNativeSeparators(*chosen));
 }
 
-void TForm1::N5ImportTextsClick() {
-  if (GamePath.isEmpty()) {
-    ShowStatus(app::Say(say::kNoGameFolder));
+void TranslationActions::N5ImportTextsClick() {
+  if (form.GamePath.isEmpty()) {
+    form.ShowStatus(app::Say(say::kNoGameFolder));
     return;
   }
   // Both pages read their entry again afterwards: their edits are settled first.
-  if (!SettleEdits(kBothPages)) return;
-  OpenDialog.DefaultExt = QStringLiteral("po");
-  OpenDialog.Filter = app::Say(say::kPoFilesFilter);
-  OpenDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = dialogRunner.RunOpen(OpenDialog);
+  if (!form.SettleEdits(TForm1::kBothPages)) return;
+  form.OpenDialog.DefaultExt = QStringLiteral("po");
+  form.OpenDialog.Filter = app::Say(say::kPoFilesFilter);
+  form.OpenDialog.OnCanClose = nullptr;
+  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
   if (!chosen) return;
   const std::string name = QDir::toNativeSeparators(*chosen).toStdString();
 
   auto bytes = po::ReadTranslationFile(FolderPath(*chosen));
   if (!bytes) {
-    ShowFailure(say::kCannotReadTranslation, bytes.status());
+    form.ShowFailure(say::kCannotReadTranslation, bytes.status());
     return;
   }
   const po::Parsed parsed = po::Parse(*bytes);
   if (!parsed.ok()) {
     const po::ParseError& e = parsed.errors.front();
-    messages.Show(app::Say(say::kCannotReadTranslation),
+    form.messages.Show(app::Say(say::kCannotReadTranslation),
                   QString::fromStdString(name + ':' + std::to_string(e.line) + ": " + e.reason));
     return;
   }
-  auto current = po::ReadGameTexts(FolderPath(GamePath));
+  auto current = po::ReadGameTexts(FolderPath(form.GamePath));
   if (!current) {
-    ShowFailure(say::kCannotGetTexts, current.status());
+    form.ShowFailure(say::kCannotGetTexts, current.status());
     return;
   }
   const po::Checked checked = po::CheckCatalogue(parsed.catalogue, *current);
   if (!checked.problems.empty()) {
     QStringList lines;
     for (const po::EntryProblem& p : checked.problems) lines << QString::fromStdString(say::ProblemLine(name, p));
-    messages.Show(app::Say(say::kTranslationRefused), lines.join(QLatin1Char('\n')));
+    form.messages.Show(app::Say(say::kTranslationRefused), lines.join(QLatin1Char('\n')));
     return;
   }
-  for (const std::filesystem::path& archive : po::ArchivesChanged(FolderPath(GamePath), checked.translations)) {
-    if (!KeepOriginalBeforeChange(archive)) return;
+  for (const std::filesystem::path& archive : po::ArchivesChanged(FolderPath(form.GamePath), checked.translations)) {
+    if (!form.originals->KeepOriginalBeforeChange(archive)) return;
   }
-  auto written = po::ApplyTranslations(FolderPath(GamePath), checked.translations);
+  auto written = po::ApplyTranslations(FolderPath(form.GamePath), checked.translations);
   if (!written) {
-    ShowFailure(say::kCannotChangeTexts, written.status());
+    form.ShowFailure(say::kCannotChangeTexts, written.status());
     return;
   }
   // The pages show what the archive holds now; their fields did not move.
-  if (shownMerc != nullptr) PersListChange(shownMerc);
-  if (shownWeapon != nullptr) WeaponListChange(shownWeapon);
-  ShowStatus(app::Say(say::kTranslationImported) + QString::number(*written));
+  if (form.mercPage->Shown() != nullptr) form.PersListChange(form.mercPage->Shown());
+  if (form.weaponPage->Shown() != nullptr) form.WeaponListChange(form.weaponPage->Shown());
+  form.ShowStatus(app::Say(say::kTranslationImported) + QString::number(*written));
 }
+
+}  // namespace app

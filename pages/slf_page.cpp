@@ -1,4 +1,6 @@
 // The SLF manager page: list any archive, extract, add and delete its members.
+#include "pages/slf_page.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -26,6 +28,7 @@
 #include "base/text.h"
 #include "slf/archive.h"
 #include "slf/extract.h"
+#include "slf/journal.h"
 
 namespace fs = std::filesystem;
 
@@ -135,122 +138,128 @@ class ListDragDrop : public QObject {
 
 }  // namespace
 
-void TForm1::ConnectSlfPage() {
-  connect(SlfOpenButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::SlfOpenButtonClick));
-  connect(SlfExtractButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::SlfExtractButtonClick));
-  connect(SlfAddButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::SlfAddButtonClick));
-  connect(SlfDeleteButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::SlfDeleteButtonClick));
+namespace pages {
+
+void SlfPage::Connect() {
+  QObject::connect(form.SlfOpenButton, &QPushButton::clicked, &form, app::Guarded(&form, &TForm1::SlfOpenButtonClick));
+  QObject::connect(form.SlfExtractButton, &QPushButton::clicked, &form,
+                   app::Guarded(&form, &TForm1::SlfExtractButtonClick));
+  QObject::connect(form.SlfAddButton, &QPushButton::clicked, &form, app::Guarded(&form, &TForm1::SlfAddButtonClick));
+  QObject::connect(form.SlfDeleteButton, &QPushButton::clicked, &form,
+                   app::Guarded(&form, &TForm1::SlfDeleteButtonClick));
 
   // The details pane: beside the page, and only while the page is shown. The central
   // widget keeps its size; the window grows by the pane.
-  SlfDetailsPane = new app::SlfDetails;
-  SlfDetailsPane->setFixedSize(210, centralWidget()->height());
-  SlfDetailsDock = new QDockWidget(app::Say(say::kSlfDetailsTitle), this);
-  SlfDetailsDock->setObjectName(QStringLiteral("SlfDetailsDock"));
-  SlfDetailsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-  SlfDetailsDock->setAllowedAreas(Qt::RightDockWidgetArea);
-  SlfDetailsDock->setTitleBarWidget(new QWidget(SlfDetailsDock));
-  SlfDetailsDock->setWidget(SlfDetailsPane);
-  addDockWidget(Qt::RightDockWidgetArea, SlfDetailsDock);
-  SlfDetailsDock->setVisible(PageControl->currentWidget() == SlfPage);
-  connect(PageControl, &QTabWidget::currentChanged, this, app::Guarded([this] {
-            SlfDetailsDock->setVisible(PageControl->currentWidget() == SlfPage);
+  form.SlfDetailsPane = new app::SlfDetails;
+  form.SlfDetailsPane->setFixedSize(210, form.centralWidget()->height());
+  form.SlfDetailsDock = new QDockWidget(app::Say(say::kSlfDetailsTitle), &form);
+  form.SlfDetailsDock->setObjectName(QStringLiteral("SlfDetailsDock"));
+  form.SlfDetailsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+  form.SlfDetailsDock->setAllowedAreas(Qt::RightDockWidgetArea);
+  form.SlfDetailsDock->setTitleBarWidget(new QWidget(form.SlfDetailsDock));
+  form.SlfDetailsDock->setWidget(form.SlfDetailsPane);
+  form.addDockWidget(Qt::RightDockWidgetArea, form.SlfDetailsDock);
+  form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
+  QObject::connect(form.PageControl, &QTabWidget::currentChanged, &form, app::Guarded([this] {
+            form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
             UpdateSlfActions();
           }));
-  connect(SlfListBox, &QListWidget::itemSelectionChanged, this,
-          app::Guarded(this, &TForm1::SlfListBoxSelectionChange));
+  QObject::connect(form.SlfListBox, &QListWidget::itemSelectionChanged, &form,
+                   app::Guarded(&form, &TForm1::SlfListBoxSelectionChange));
 
   // The actions beyond the buttons, in the game menu and the list's context menu.
-  SlfExtractAllAction = new QAction(app::Say(say::kExtractAll), this);
-  SlfExtractAllAction->setObjectName(QStringLiteral("SlfExtractAllAction"));
-  SlfExtractAllFoldersAction = new QAction(app::Say(say::kExtractAllFolders), this);
-  SlfExtractAllFoldersAction->setObjectName(QStringLiteral("SlfExtractAllFoldersAction"));
-  SlfReplaceAction = new QAction(app::Say(say::kReplaceMember), this);
-  SlfReplaceAction->setObjectName(QStringLiteral("SlfReplaceAction"));
-  connect(SlfExtractAllAction, &QAction::triggered, this, app::Guarded([this] { SlfExtractAllClick(false); }));
-  connect(SlfExtractAllFoldersAction, &QAction::triggered, this, app::Guarded([this] { SlfExtractAllClick(true); }));
-  connect(SlfReplaceAction, &QAction::triggered, this, app::Guarded(this, &TForm1::SlfReplaceClick));
-  N5->addSeparator();
-  for (QAction* action : {SlfExtractAllAction, SlfExtractAllFoldersAction, SlfReplaceAction}) {
-    N5->addAction(action);
-    SlfListBox->addAction(action);
+  form.SlfExtractAllAction = new QAction(app::Say(say::kExtractAll), &form);
+  form.SlfExtractAllAction->setObjectName(QStringLiteral("SlfExtractAllAction"));
+  form.SlfExtractAllFoldersAction = new QAction(app::Say(say::kExtractAllFolders), &form);
+  form.SlfExtractAllFoldersAction->setObjectName(QStringLiteral("SlfExtractAllFoldersAction"));
+  form.SlfReplaceAction = new QAction(app::Say(say::kReplaceMember), &form);
+  form.SlfReplaceAction->setObjectName(QStringLiteral("SlfReplaceAction"));
+  QObject::connect(form.SlfExtractAllAction, &QAction::triggered, &form,
+                   app::Guarded([this] { form.SlfExtractAllClick(false); }));
+  QObject::connect(form.SlfExtractAllFoldersAction, &QAction::triggered, &form,
+                   app::Guarded([this] { form.SlfExtractAllClick(true); }));
+  QObject::connect(form.SlfReplaceAction, &QAction::triggered, &form, app::Guarded(&form, &TForm1::SlfReplaceClick));
+  form.N5->addSeparator();
+  for (QAction* action : {form.SlfExtractAllAction, form.SlfExtractAllFoldersAction, form.SlfReplaceAction}) {
+    form.N5->addAction(action);
+    form.SlfListBox->addAction(action);
   }
-  SlfListBox->setContextMenuPolicy(Qt::ActionsContextMenu);
+  form.SlfListBox->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-  SlfListBox->setAcceptDrops(true);
-  SlfListBox->viewport()->setAcceptDrops(true);
-  SlfListBox->viewport()->installEventFilter(new ListDragDrop(
-      SlfListBox, [this] { return slfListed; }, [this](const QStringList& files) { SlfDropFiles(files); },
-      [this] { return SlfDragData(); }));
+  form.SlfListBox->setAcceptDrops(true);
+  form.SlfListBox->viewport()->setAcceptDrops(true);
+  form.SlfListBox->viewport()->installEventFilter(new ListDragDrop(
+      form.SlfListBox, [this] { return slfListed; }, [this](const QStringList& files) { form.SlfDropFiles(files); },
+      [this] { return form.SlfDragData(); }));
   UpdateSlfActions();
 }
 
-void TForm1::UpdateSlfActions() {
-  const bool shown = PageControl->currentWidget() == SlfPage && slfListed;
-  SlfExtractAllAction->setEnabled(shown && SlfListBox->count() > 0);
-  SlfExtractAllFoldersAction->setEnabled(shown && SlfListBox->count() > 0);
-  SlfReplaceAction->setEnabled(shown && SelectedRows(SlfListBox).size() == 1);
+void SlfPage::UpdateSlfActions() {
+  const bool shown = form.PageControl->currentWidget() == form.SlfPage && slfListed;
+  form.SlfExtractAllAction->setEnabled(shown && form.SlfListBox->count() > 0);
+  form.SlfExtractAllFoldersAction->setEnabled(shown && form.SlfListBox->count() > 0);
+  form.SlfReplaceAction->setEnabled(shown && SelectedRows(form.SlfListBox).size() == 1);
 }
 
-void TForm1::SlfListBoxSelectionChange() {
+void SlfPage::SlfListBoxSelectionChange() {
   UpdateSlfActions();
-  const std::vector<int> rows = SelectedRows(SlfListBox);
+  const std::vector<int> rows = SelectedRows(form.SlfListBox);
   // The member under the cursor when several are selected; none when nothing is.
   int row = rows.empty() ? -1 : rows.front();
-  if (rows.size() > 1 && SlfListBox->currentItem() && SlfListBox->currentItem()->isSelected())
-    row = SlfListBox->currentRow();
+  if (rows.size() > 1 && form.SlfListBox->currentItem() && form.SlfListBox->currentItem()->isSelected())
+    row = form.SlfListBox->currentRow();
   if (row < 0 || !slfListed) {
-    SlfDetailsPane->ShowNothing();
+    form.SlfDetailsPane->ShowNothing();
     return;
   }
   // The pane reads the archive as it is now, and shows nothing of a member the listing no
   // longer matches.
-  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(GamePath, SlfArchivePath));
-  const std::optional<std::string> listed = app::ToCp1251(app::StoredMemberName(SlfListBox->item(row)));
+  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(form.GamePath, form.SlfArchivePath));
+  const std::optional<std::string> listed = app::ToCp1251(app::StoredMemberName(form.SlfListBox->item(row)));
   if (!archive.ok() || static_cast<std::size_t>(row) >= archive->EntryCount() || !listed ||
       archive->Entry(static_cast<std::size_t>(row)).name() != *listed) {
-    SlfDetailsPane->ShowNothing();
+    form.SlfDetailsPane->ShowNothing();
     return;
   }
-  SlfDetailsPane->ShowMember(*archive, static_cast<std::size_t>(row));
+  form.SlfDetailsPane->ShowMember(*archive, static_cast<std::size_t>(row));
 }
 
-void TForm1::SlfOpenButtonClick() {
-  OpenDialog.DefaultExt.clear();
-  OpenDialog.Filter = app::Say(say::kAllFilesFilter);
-  OpenDialog.OnCanClose = Check(&TForm1::OpenDialogCanClose);
-  const std::optional<QString> chosen = dialogRunner.RunOpen(OpenDialog);
+void SlfPage::SlfOpenButtonClick() {
+  form.OpenDialog.DefaultExt.clear();
+  form.OpenDialog.Filter = app::Say(say::kAllFilesFilter);
+  form.OpenDialog.OnCanClose = form.Check(&TForm1::OpenDialogCanClose);
+  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
   if (!chosen) return;
   // Kept even when the listing then fails: the page shows that file's name.
-  SlfArchivePath = *chosen;
-  LoadSlfDirectory(SlfArchivePath);
+  form.SlfArchivePath = *chosen;
+  form.LoadSlfDirectory(form.SlfArchivePath);
 }
 
-void TForm1::SlfExtractButtonClick() {
+void SlfPage::SlfExtractButtonClick() {
   struct Pick {
     int row;
     QString listed;
   };
   std::vector<Pick> picks;
   QString preset;
-  for (int row : SelectedRows(SlfListBox)) {
-    picks.push_back({row, app::StoredMemberName(SlfListBox->item(row))});
+  for (int row : SelectedRows(form.SlfListBox)) {
+    picks.push_back({row, app::StoredMemberName(form.SlfListBox->item(row))});
     // The dialog shows the names as the list does.
-    preset += app::FileNamePart(SlfListBox->item(row)->text()) + QStringLiteral("  ");
+    preset += app::FileNamePart(form.SlfListBox->item(row)->text()) + QStringLiteral("  ");
   }
   if (picks.empty()) return;
 
-  SaveDialog.Filter = app::Say(say::kAllFilesFilter);
-  SaveDialog.FileName = preset;
+  form.SaveDialog.Filter = app::Say(say::kAllFilesFilter);
+  form.SaveDialog.FileName = preset;
   // The dialog only chooses the folder; the name typed in it is not used.
-  if (!dialogRunner.RunSave(SaveDialog)) return;
-  const fs::path folder = base::PathFromUtf8(dialogRunner.ConfirmedFolder().toStdString());
+  if (!form.dialogRunner.RunSave(form.SaveDialog)) return;
+  const fs::path folder = base::PathFromUtf8(form.dialogRunner.ConfirmedFolder().toStdString());
 
   // The directory as the file holds it now: a replacement made on another page since the
   // listing has moved every member.
-  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(GamePath, SlfArchivePath));
+  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(form.GamePath, form.SlfArchivePath));
   if (!archive.ok()) {
-    ShowFailure(say::kCannotReadArchive, archive.status());
+    form.ShowFailure(say::kCannotReadArchive, archive.status());
     return;
   }
   for (const Pick& pick : picks) {
@@ -258,8 +267,8 @@ void TForm1::SlfExtractButtonClick() {
     if (static_cast<std::size_t>(pick.row) >= archive->EntryCount() || !listed ||
         archive->Entry(static_cast<std::size_t>(pick.row)).name() != *listed) {
       (void)archive->Close();
-      LoadSlfDirectory(SlfArchivePath);
-      ShowMessage(app::Say(say::kListStale));
+      form.LoadSlfDirectory(form.SlfArchivePath);
+      form.ShowMessage(app::Say(say::kListStale));
       return;
     }
   }
@@ -274,87 +283,84 @@ void TForm1::SlfExtractButtonClick() {
       unnamed = true;
       break;
     }
-    jobs.push_back({static_cast<std::size_t>(pick.row), folder / base::PathFromUtf8(base::Cp1251ToUtf8(names->back()))});
+    jobs.push_back(
+        {static_cast<std::size_t>(pick.row), folder / base::PathFromUtf8(base::Cp1251ToUtf8(names->back()))});
   }
-  bool cancelled = false;
-  base::Status status;
-  const std::size_t placed = ExtractPicks(*archive, jobs, cancelled, status);
+  const auto [placed, cancelled, status] = ExtractPicks(*archive, jobs);
   if (!status.ok()) {
     // A range outside the file is the archive's fault; anything else is the output's.
-    ShowFailure(status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave, status);
+    form.ShowFailure(status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave, status);
     return;
   }
   if (unnamed && !cancelled) {
-    ShowMessage(app::Say(say::kCannotSave));
+    form.ShowMessage(app::Say(say::kCannotSave));
     return;
   }
-  ShowStatus(app::Say(cancelled ? say::kExtractCancelled : say::kExtracted) + QString::number(placed));
+  form.ShowStatus(app::Say(cancelled ? say::kExtractCancelled : say::kExtracted) + QString::number(placed));
 }
 
-std::size_t TForm1::ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks, bool& cancelled,
-                                 base::Status& status) {
+SlfPage::Extracted SlfPage::ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks) {
   // All written aside first, then put in place in list order: a failure or a cancel keeps
   // the files placed before it, each whole, and leaves nothing of the rest. Two members of
   // one bare name go to one file: the later one is what stays.
   std::vector<slf::ExtractJob> jobs;
   jobs.reserve(picks.size());
   for (const ExtractPick& pick : picks) jobs.push_back({archive.Entry(pick.row), pick.target});
-  app::ProgressShown shown(this, true);
+  app::ProgressShown shown(&form, true);
   const auto progress = [&](std::size_t done, std::size_t total) {
-    if (scriptedProgress) return scriptedProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+    if (form.scriptedProgress)
+      return form.scriptedProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
     return shown.Step(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total),
                       app::Say(say::kExtractingProgress).arg(done).arg(total));
   };
   slf::ExtractOutcome outcome = slf::ExtractMembers(archive, jobs, progress);
-  cancelled = outcome.cancelled;
-  status = cancelled ? base::Status::Ok() : outcome.status;
-  return outcome.placed;
+  return {outcome.placed, outcome.cancelled, outcome.cancelled ? base::Status::Ok() : outcome.status};
 }
 
-void TForm1::SlfAddButtonClick() {
+void SlfPage::SlfAddButtonClick() {
   // An archive listed with no entries takes a member too; with none listed there is
   // nothing to add to.
   if (!slfListed) return;
-  OpenDialog.DefaultExt.clear();
-  OpenDialog.Filter = app::Say(say::kAllFilesFilter);
-  OpenDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = dialogRunner.RunOpen(OpenDialog);
+  form.OpenDialog.DefaultExt.clear();
+  form.OpenDialog.Filter = app::Say(say::kAllFilesFilter);
+  form.OpenDialog.OnCanClose = nullptr;
+  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
   if (!chosen) return;
 
   // No separator is put in: a subfolder is typed with its trailing "\".
-  const QString storedName = SlfEdit->text() + app::FileNamePart(*chosen);
-  const std::optional<std::string> stored = TextForCore(storedName);
+  const QString storedName = form.SlfEdit->text() + app::FileNamePart(*chosen);
+  const std::optional<std::string> stored = form.TextForCore(storedName);
   if (!stored) return;
-  if (IsListed(SlfListBox, *stored)) {
-    ShowMessage(app::Say(say::kAlreadyThere));
+  if (IsListed(form.SlfListBox, *stored)) {
+    form.ShowMessage(app::Say(say::kAlreadyThere));
     return;
   }
-  const bool added = AddFileToSlf(SlfArchivePath, storedName);
-  LoadSlfDirectory(SlfArchivePath);
-  if (added) ShowStatus(app::Say(say::kAdded) + storedName);
+  const bool added = form.AddFileToSlf(form.SlfArchivePath, storedName);
+  form.LoadSlfDirectory(form.SlfArchivePath);
+  if (added) form.ShowStatus(app::Say(say::kAdded) + storedName);
 }
 
-void TForm1::SlfDeleteButtonClick() {
-  if (SlfListBox->count() == 0) return;
+void SlfPage::SlfDeleteButtonClick() {
+  if (form.SlfListBox->count() == 0) return;
   QStringList names;
-  for (int row : SelectedRows(SlfListBox)) names << app::StoredMemberName(SlfListBox->item(row));
+  for (int row : SelectedRows(form.SlfListBox)) names << app::StoredMemberName(form.SlfListBox->item(row));
   // Members go only when the user says so; with nothing selected the archive is rebuilt
   // with all its members, and nothing is asked.
-  if (!names.isEmpty() && !messages.Ask(app::Say(say::kConfirmDelete).arg(names.size()), QString())) return;
+  if (!names.isEmpty() && !form.messages.Ask(app::Say(say::kConfirmDelete).arg(names.size()), QString())) return;
   std::size_t dropped = 0;
-  const bool deleted = DeleteFromSlf(SlfArchivePath, names, &dropped);
-  LoadSlfDirectory(SlfArchivePath);
-  if (deleted) ShowStatus(app::Say(say::kDeleted) + QString::number(dropped));
+  const bool deleted = form.DeleteFromSlf(form.SlfArchivePath, names, &dropped);
+  form.LoadSlfDirectory(form.SlfArchivePath);
+  if (deleted) form.ShowStatus(app::Say(say::kDeleted) + QString::number(dropped));
 }
 
-void TForm1::SlfExtractAllClick(bool keepFolders) {
-  if (!slfListed || SlfListBox->count() == 0) return;
-  const std::optional<QString> chosen = dialogRunner.RunFolder(app::Say(say::kExtractAllCaption), QString());
+void SlfPage::SlfExtractAllClick(bool keepFolders) {
+  if (!slfListed || form.SlfListBox->count() == 0) return;
+  const std::optional<QString> chosen = form.dialogRunner.RunFolder(app::Say(say::kExtractAllCaption), QString());
   if (!chosen) return;
   const fs::path root = base::PathFromUtf8(chosen->toStdString());
-  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(GamePath, SlfArchivePath));
+  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(form.GamePath, form.SlfArchivePath));
   if (!archive.ok()) {
-    ShowFailure(say::kCannotReadArchive, archive.status());
+    form.ShowFailure(say::kCannotReadArchive, archive.status());
     return;
   }
   // Every name is checked before the first file is written, as k2tool does: a name that no
@@ -366,7 +372,7 @@ void TForm1::SlfExtractAllClick(bool keepFolders) {
       slf::PlanExtraction(*archive, rows, keepFolders, &unsafe);
   if (!plans) {
     const std::string_view name = archive->Entry(unsafe).name();
-    messages.Show(app::Say(say::kCannotSave),
+    form.messages.Show(app::Say(say::kCannotSave),
                   app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(name))));
     return;
   }
@@ -376,53 +382,51 @@ void TForm1::SlfExtractAllClick(bool keepFolders) {
   std::vector<ExtractPick> jobs;
   for (const slf::ExtractJob& job : slf::PrepareFolders(*archive, *plans, root, folderFailure))
     jobs.push_back({(*plans)[jobs.size()].index, job.target});  // the jobs follow the plans
-  bool cancelled = false;
-  base::Status status;
-  const std::size_t placed = ExtractPicks(*archive, jobs, cancelled, status);
+  const auto [placed, cancelled, status] = ExtractPicks(*archive, jobs);
   if (!status.ok()) {
-    ShowFailure(status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave, status);
+    form.ShowFailure(status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave, status);
     return;
   }
   if (!folderFailure.ok() && !cancelled) {
-    ShowFailure(say::kCannotSave, folderFailure);
+    form.ShowFailure(say::kCannotSave, folderFailure);
     return;
   }
-  ShowStatus(app::Say(cancelled ? say::kExtractCancelled : say::kExtracted) + QString::number(placed));
+  form.ShowStatus(app::Say(cancelled ? say::kExtractCancelled : say::kExtracted) + QString::number(placed));
 }
 
-void TForm1::SlfReplaceClick() {
-  const std::vector<int> rows = SelectedRows(SlfListBox);
+void SlfPage::SlfReplaceClick() {
+  const std::vector<int> rows = SelectedRows(form.SlfListBox);
   if (!slfListed || rows.size() != 1) return;
   const int row = rows.front();
-  const QString member = app::StoredMemberName(SlfListBox->item(row));
-  OpenDialog.DefaultExt.clear();
-  OpenDialog.Filter = app::Say(say::kAllFilesFilter);
-  OpenDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = dialogRunner.RunOpen(OpenDialog);
+  const QString member = app::StoredMemberName(form.SlfListBox->item(row));
+  form.OpenDialog.DefaultExt.clear();
+  form.OpenDialog.Filter = app::Say(say::kAllFilesFilter);
+  form.OpenDialog.OnCanClose = nullptr;
+  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
   if (!chosen) return;
   {
     // The member the user picked, not another that took its row since the listing.
-    base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(GamePath, SlfArchivePath));
+    base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(form.GamePath, form.SlfArchivePath));
     if (!archive.ok()) {
-      ShowFailure(say::kCannotModify, archive.status());
+      form.ShowFailure(say::kCannotModify, archive.status());
       return;
     }
     const std::optional<std::string> listed = app::ToCp1251(member);
     if (static_cast<std::size_t>(row) >= archive->EntryCount() || !listed ||
         archive->Entry(static_cast<std::size_t>(row)).name() != *listed) {
       (void)archive->Close();
-      LoadSlfDirectory(SlfArchivePath);
-      ShowMessage(app::Say(say::kListStale));
+      form.LoadSlfDirectory(form.SlfArchivePath);
+      form.ShowMessage(app::Say(say::kListStale));
       return;
     }
   }
-  const bool replaced = ReplaceInSlf(member, *chosen, SlfArchivePath);
-  LoadSlfDirectory(SlfArchivePath);
-  if (row < SlfListBox->count()) SlfListBox->item(row)->setSelected(true);
-  if (replaced) ShowStatus(app::Say(say::kReplaced) + app::FileNamePart(member));
+  const bool replaced = form.ReplaceInSlf(member, *chosen, form.SlfArchivePath);
+  form.LoadSlfDirectory(form.SlfArchivePath);
+  if (row < form.SlfListBox->count()) form.SlfListBox->item(row)->setSelected(true);
+  if (replaced) form.ShowStatus(app::Say(say::kReplaced) + app::FileNamePart(member));
 }
 
-void TForm1::SlfDropFiles(const QStringList& files) {
+void SlfPage::SlfDropFiles(const QStringList& files) {
   if (!slfListed) return;
   // All are checked before the first is added: a folder, a name the code page cannot
   // hold, or one the archive (or an earlier file of the drop) already has adds nothing.
@@ -431,16 +435,16 @@ void TForm1::SlfDropFiles(const QStringList& files) {
   for (const QString& file : files) {
     const QFileInfo info(file);
     if (info.isDir()) {
-      ShowMessage(app::Say(say::kDropFilesOnly).arg(info.fileName()));
+      form.ShowMessage(app::Say(say::kDropFilesOnly).arg(info.fileName()));
       return;
     }
-    const QString storedName = SlfEdit->text() + info.fileName();
-    const std::optional<std::string> stored = TextForCore(storedName);
+    const QString storedName = form.SlfEdit->text() + info.fileName();
+    const std::optional<std::string> stored = form.TextForCore(storedName);
     if (!stored) return;
     const bool again = std::any_of(taken.begin(), taken.end(),
                                    [&](const std::string& t) { return base::EqualsIgnoreCaseCp1251(t, *stored); });
-    if (again || IsListed(SlfListBox, *stored)) {
-      ShowMessage(app::Say(say::kAlreadyThere));
+    if (again || IsListed(form.SlfListBox, *stored)) {
+      form.ShowMessage(app::Say(say::kAlreadyThere));
       return;
     }
     taken.push_back(*stored);
@@ -448,43 +452,43 @@ void TForm1::SlfDropFiles(const QStringList& files) {
   }
   QStringList added;
   for (const auto& [storedName, source] : adds) {
-    if (!AddFileToSlf(SlfArchivePath, storedName, source)) break;
+    if (!form.AddFileToSlf(form.SlfArchivePath, storedName, source)) break;
     added << storedName;
   }
-  LoadSlfDirectory(SlfArchivePath);
-  if (!added.isEmpty()) ShowStatus(app::Say(say::kAdded) + added.join(QStringLiteral(", ")));
+  form.LoadSlfDirectory(form.SlfArchivePath);
+  if (!added.isEmpty()) form.ShowStatus(app::Say(say::kAdded) + added.join(QStringLiteral(", ")));
 }
 
-QMimeData* TForm1::SlfDragData() {
-  const std::vector<int> rows = SelectedRows(SlfListBox);
+QMimeData* SlfPage::SlfDragData() {
+  const std::vector<int> rows = SelectedRows(form.SlfListBox);
   if (!slfListed || rows.empty()) return nullptr;
   // A folder of the window's own, kept until the next drag or the window's end, so that
   // the drop target can still copy from it after the drag.
   slfDragFolder = std::make_shared<QTemporaryDir>();
   if (!slfDragFolder->isValid()) {
-    ShowMessage(app::Say(say::kCannotSave));
+    form.ShowMessage(app::Say(say::kCannotSave));
     return nullptr;
   }
   const fs::path folder = base::PathFromUtf8(slfDragFolder->path().toStdString());
-  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(GamePath, SlfArchivePath));
+  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(form.GamePath, form.SlfArchivePath));
   if (!archive.ok()) {
-    ShowFailure(say::kCannotReadArchive, archive.status());
+    form.ShowFailure(say::kCannotReadArchive, archive.status());
     return nullptr;
   }
   std::vector<ExtractPick> jobs;
   QList<QUrl> urls;
   for (int row : rows) {
-    const std::optional<std::string> listed = app::ToCp1251(app::StoredMemberName(SlfListBox->item(row)));
+    const std::optional<std::string> listed = app::ToCp1251(app::StoredMemberName(form.SlfListBox->item(row)));
     if (static_cast<std::size_t>(row) >= archive->EntryCount() || !listed ||
         archive->Entry(static_cast<std::size_t>(row)).name() != *listed) {
       (void)archive->Close();
-      LoadSlfDirectory(SlfArchivePath);
-      ShowMessage(app::Say(say::kListStale));
+      form.LoadSlfDirectory(form.SlfArchivePath);
+      form.ShowMessage(app::Say(say::kListStale));
       return nullptr;
     }
     const std::optional<std::vector<std::string>> names = slf::OutputNames(*listed, false);
     if (!names) {
-      messages.Show(app::Say(say::kCannotSave),
+      form.messages.Show(app::Say(say::kCannotSave),
                     app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(*listed))));
       return nullptr;
     }
@@ -493,11 +497,9 @@ QMimeData* TForm1::SlfDragData() {
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(base::PathToUtf8(target)));
     if (!urls.contains(url)) urls << url;
   }
-  bool cancelled = false;
-  base::Status status;
-  ExtractPicks(*archive, jobs, cancelled, status);
+  const auto [placed, cancelled, status] = ExtractPicks(*archive, jobs);
   if (!status.ok()) {
-    ShowFailure(status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave, status);
+    form.ShowFailure(status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave, status);
     return nullptr;
   }
   if (cancelled) return nullptr;
@@ -505,3 +507,17 @@ QMimeData* TForm1::SlfDragData() {
   data->setUrls(urls);
   return data;
 }
+
+bool SlfPage::OfferForeignJournal(const std::filesystem::path& archive, const std::filesystem::path& journal) {
+  if (std::find(toldJournals.begin(), toldJournals.end(), journal) != toldJournals.end()) return false;
+  toldJournals.push_back(journal);
+  const QString where = app::Say(say::kForeignJournal) + QStringLiteral(": ") +
+                        QString::fromStdString(base::PathToUtf8(journal));
+  if (!form.messages.Ask(where, app::Say(say::kApplyJournal))) return false;
+  const base::Status applied = slf::ApplyJournal(archive, journal);
+  if (applied.ok()) return true;
+  form.ShowFailure(say::kCannotModify, applied);
+  return false;
+}
+
+}  // namespace pages

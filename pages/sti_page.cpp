@@ -1,5 +1,7 @@
 // The STI converter page: open a loose picture, step through its frames, save the frame
 // on show as a BMP or PNG file, or every frame as numbered PNG files.
+#include "pages/sti_page.h"
+
 #include <QFile>
 
 #include "app/application.h"
@@ -9,96 +11,99 @@
 #include "sti/decoder.h"
 #include "sti/frame_names.h"
 
-void TForm1::ConnectStiPage() {
-  connect(StiOpenButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::StiOpenButtonClick));
-  connect(StiNextButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::StiNextButtonClick));
-  connect(StiPrevButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::StiPrevButtonClick));
-  connect(StiSaveButton, &QPushButton::clicked, this, app::Guarded(this, &TForm1::StiSaveButtonClick));
-  StiSavePngAction = N5->addAction(app::Say(say::kSaveFramePng));
-  StiSavePngAction->setObjectName(QStringLiteral("StiSavePngAction"));
-  StiSaveAllFramesAction = N5->addAction(app::Say(say::kSaveAllFrames));
-  StiSaveAllFramesAction->setObjectName(QStringLiteral("StiSaveAllFramesAction"));
-  connect(StiSavePngAction, &QAction::triggered, this, app::Guarded(this, &TForm1::StiSavePngClick));
-  connect(StiSaveAllFramesAction, &QAction::triggered, this, app::Guarded(this, &TForm1::StiSaveAllFramesClick));
+namespace pages {
+
+void StiPage::Connect() {
+  QObject::connect(form.StiOpenButton, &QPushButton::clicked, &form, app::Guarded(&form, &TForm1::StiOpenButtonClick));
+  QObject::connect(form.StiNextButton, &QPushButton::clicked, &form, app::Guarded(&form, &TForm1::StiNextButtonClick));
+  QObject::connect(form.StiPrevButton, &QPushButton::clicked, &form, app::Guarded(&form, &TForm1::StiPrevButtonClick));
+  QObject::connect(form.StiSaveButton, &QPushButton::clicked, &form, app::Guarded(&form, &TForm1::StiSaveButtonClick));
+  form.StiSavePngAction = form.N5->addAction(app::Say(say::kSaveFramePng));
+  form.StiSavePngAction->setObjectName(QStringLiteral("StiSavePngAction"));
+  form.StiSaveAllFramesAction = form.N5->addAction(app::Say(say::kSaveAllFrames));
+  form.StiSaveAllFramesAction->setObjectName(QStringLiteral("StiSaveAllFramesAction"));
+  QObject::connect(form.StiSavePngAction, &QAction::triggered, &form, app::Guarded(&form, &TForm1::StiSavePngClick));
+  QObject::connect(form.StiSaveAllFramesAction, &QAction::triggered, &form,
+                   app::Guarded(&form, &TForm1::StiSaveAllFramesClick));
 }
 
-void TForm1::StiOpenButtonClick() {
-  const std::optional<QString> chosen = ChooseStiFile();
+void StiPage::StiOpenButtonClick() {
+  const std::optional<QString> chosen = form.ChooseStiFile();
   if (!chosen) return;
-  StiFilePath = *chosen;
-  StiFrameIndex = 1;
-  StiFrameCount = LoadStiImage(StiFilePath, QStringLiteral("0"), StiImage, 1);
-  StiPrevButton->setEnabled(StiFrameCount > 1);
-  StiNextButton->setEnabled(StiFrameCount > 1);
-  UpdateStatusDetail();
+  form.StiFilePath = *chosen;
+  form.StiFrameIndex = 1;
+  form.StiFrameCount = form.LoadStiImage(form.StiFilePath, QStringLiteral("0"), form.StiImage, 1);
+  form.StiPrevButton->setEnabled(form.StiFrameCount > 1);
+  form.StiNextButton->setEnabled(form.StiFrameCount > 1);
+  form.UpdateStatusDetail();
 }
 
-void TForm1::StiNextButtonClick() {
-  if (++StiFrameIndex > StiFrameCount) StiFrameIndex = 1;
-  LoadStiImage(StiFilePath, QStringLiteral("0"), StiImage, StiFrameIndex);
-  UpdateStatusDetail();
+void StiPage::StiNextButtonClick() {
+  if (++form.StiFrameIndex > form.StiFrameCount) form.StiFrameIndex = 1;
+  form.LoadStiImage(form.StiFilePath, QStringLiteral("0"), form.StiImage, form.StiFrameIndex);
+  form.UpdateStatusDetail();
 }
 
-void TForm1::StiPrevButtonClick() {
-  if (--StiFrameIndex < 1) StiFrameIndex = StiFrameCount;
-  LoadStiImage(StiFilePath, QStringLiteral("0"), StiImage, StiFrameIndex);
-  UpdateStatusDetail();
+void StiPage::StiPrevButtonClick() {
+  if (--form.StiFrameIndex < 1) form.StiFrameIndex = form.StiFrameCount;
+  form.LoadStiImage(form.StiFilePath, QStringLiteral("0"), form.StiImage, form.StiFrameIndex);
+  form.UpdateStatusDetail();
 }
 
-void TForm1::StiSaveButtonClick() {
-  SaveDialog.DefaultExt = QStringLiteral("bmp");
-  SaveDialog.Filter = app::Say(say::kBmpPicturesFilter);
-  const std::optional<QString> chosen = dialogRunner.RunSave(SaveDialog);
+void StiPage::StiSaveButtonClick() {
+  form.SaveDialog.DefaultExt = QStringLiteral("bmp");
+  form.SaveDialog.Filter = app::Say(say::kBmpPicturesFilter);
+  const std::optional<QString> chosen = form.dialogRunner.RunSave(form.SaveDialog);
   if (!chosen) return;
-  if (!StiImage->HasPicture()) {
+  if (!form.StiImage->HasPicture()) {
     // Nothing has been shown yet: there is no frame to write.
-    ShowMessage(app::Say(say::kNoFrameToSave));
+    form.ShowMessage(app::Say(say::kNoFrameToSave));
     return;
   }
-  if (!StiImage->SaveBmp(*chosen)) {
-    ShowMessage(app::Say(say::kCannotSave));
+  if (!form.StiImage->SaveBmp(*chosen)) {
+    form.ShowMessage(app::Say(say::kCannotSave));
     return;
   }
-  ShowStatus(app::Say(say::kSaved));
+  form.ShowStatus(app::Say(say::kSaved));
 }
 
-void TForm1::StiSavePngClick() {
-  SaveDialog.DefaultExt = QStringLiteral("png");
-  SaveDialog.Filter = app::Say(say::kPngPicturesFilter);
-  const std::optional<QString> chosen = dialogRunner.RunSave(SaveDialog);
+void StiPage::StiSavePngClick() {
+  form.SaveDialog.DefaultExt = QStringLiteral("png");
+  form.SaveDialog.Filter = app::Say(say::kPngPicturesFilter);
+  const std::optional<QString> chosen = form.dialogRunner.RunSave(form.SaveDialog);
   if (!chosen) return;
-  if (!StiImage->HasPicture()) {
-    ShowMessage(app::Say(say::kNoFrameToSave));
+  if (!form.StiImage->HasPicture()) {
+    form.ShowMessage(app::Say(say::kNoFrameToSave));
     return;
   }
-  if (!StiImage->SavePng(*chosen)) {
-    ShowMessage(app::Say(say::kCannotSave));
+  if (!form.StiImage->SavePng(*chosen)) {
+    form.ShowMessage(app::Say(say::kCannotSave));
     return;
   }
-  ShowStatus(app::Say(say::kSaved));
+  form.ShowStatus(app::Say(say::kSaved));
 }
 
-void TForm1::StiSaveAllFramesClick() {
-  SaveDialog.DefaultExt = QStringLiteral("png");
-  SaveDialog.Filter = app::Say(say::kPngPicturesFilter);
-  const std::optional<QString> chosen = dialogRunner.RunSave(SaveDialog);
+void StiPage::StiSaveAllFramesClick() {
+  form.SaveDialog.DefaultExt = QStringLiteral("png");
+  form.SaveDialog.Filter = app::Say(say::kPngPicturesFilter);
+  const std::optional<QString> chosen = form.dialogRunner.RunSave(form.SaveDialog);
   if (!chosen) return;
-  if (!StiImage->HasPicture() || StiFilePath.isEmpty()) {
-    ShowMessage(app::Say(say::kNoFrameToSave));
+  if (!form.StiImage->HasPicture() || form.StiFilePath.isEmpty()) {
+    form.ShowMessage(app::Say(say::kNoFrameToSave));
     return;
   }
   // Every frame decoded before the first file is written: an image that fails half-way
   // leaves no half of its frames behind.
-  const sti::ImageSource source{app::RealPath(GamePath, StiFilePath), std::nullopt};
+  const sti::ImageSource source{app::RealPath(form.GamePath, form.StiFilePath), std::nullopt};
   std::vector<QImage> pictures;
-  for (int k = 1; k <= StiFrameCount; ++k) {
+  for (int k = 1; k <= form.StiFrameCount; ++k) {
     const base::Result<sti::LoadedImage> loaded = sti::LoadImage(source, k);
     if (!loaded.ok()) {
-      ShowFailure(say::kCannotOpenPicture, loaded.status());
+      form.ShowFailure(say::kCannotOpenPicture, loaded.status());
       return;
     }
     if (loaded->outcome != sti::Outcome::Decoded) {
-      ShowMessage(app::Say(say::kNoFrameToSave));
+      form.ShowMessage(app::Say(say::kNoFrameToSave));
       return;
     }
     pictures.push_back(app::FrameToImage(loaded->frame));
@@ -107,9 +112,11 @@ void TForm1::StiSaveAllFramesClick() {
   for (int k = 1; k <= static_cast<int>(pictures.size()); ++k) {
     const std::filesystem::path path = sti::NumberedFramePath(output, k, static_cast<int>(pictures.size()));
     if (!pictures[static_cast<std::size_t>(k - 1)].save(QString::fromStdString(base::PathToUtf8(path)), "PNG")) {
-      ShowMessage(app::Say(say::kCannotSave));
+      form.ShowMessage(app::Say(say::kCannotSave));
       return;
     }
   }
-  ShowStatus(app::Say(say::kFramesSaved) + QString::number(pictures.size()));
+  form.ShowStatus(app::Say(say::kFramesSaved) + QString::number(pictures.size()));
 }
+
+}  // namespace pages

@@ -8,6 +8,7 @@
 
 #include "app/aboutbox.h"
 #include "app/tform1.h"
+#include "pages/merc_page.h"
 #include "window_fixture.h"
 
 namespace windowtest {
@@ -19,7 +20,7 @@ class FormInternals {
   std::optional<QString> RunOpenDialog() { return form_.dialogRunner.RunOpen(form_.OpenDialog); }
   const QString& ConfirmedFolder() const { return form_.dialogRunner.ConfirmedFolder(); }
   app::CanCloseCheck Check(void (TForm1::*check)(app::DialogSetup*, bool&)) { return form_.Check(check); }
-  const app::TextField& MercBioField() const { return form_.mercBioField; }
+  const app::TextField& MercBioField() const { return form_.mercPage->mercBioField; }
   const std::vector<std::unique_ptr<TAboutBox>>& AboutBoxes() const { return form_.aboutBoxes; }
   // How extraction, adding and rebuilds tell how far they are and learn of a cancel.
   void SetProgress(std::function<bool(std::int64_t done, std::int64_t total)> progress) {

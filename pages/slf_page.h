@@ -1,0 +1,76 @@
+#pragma once
+// The SLF manager page: list any archive, extract, add and delete its members, replace
+// one, drag files in and members out. TForm1's handlers of the page forward here; the
+// listed archive's state fields (SlfArchivePath, SlfDirOffset, SlfDirSize) stay TForm1's,
+// and its operations (LoadSlfDirectory, AddFileToSlf, ...) are TForm1's too.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "base/status.h"
+
+class QMimeData;
+class QTemporaryDir;
+class TForm1;
+
+namespace slf {
+class Archive;
+}
+
+namespace pages {
+
+class SlfPage {
+ public:
+  explicit SlfPage(TForm1& form) : form(form) {}
+
+  // The handlers connected to the page's buttons and list, the details pane docked
+  // beside the page, and the page's actions in the game menu and the list's context menu.
+  void Connect();
+
+  void SlfOpenButtonClick();
+  void SlfExtractButtonClick();
+  void SlfAddButtonClick();
+  void SlfDeleteButtonClick();
+  void SlfExtractAllClick(bool keepFolders);
+  void SlfReplaceClick();
+  void SlfListBoxSelectionChange();
+  void SlfDropFiles(const QStringList& files);
+  QMimeData* SlfDragData();
+
+  // Whether SlfListBox lists SlfArchivePath (emptied or not); set by LoadSlfDirectory.
+  bool Listed() const { return slfListed; }
+  void SetListed(bool listed) { slfListed = listed; }
+  // The page's actions enabled for what the page shows.
+  void UpdateSlfActions();
+  // Tells of a recovery file beside an archive that is not the archive's, once per file,
+  // and applies it if the user says so (for an archive moved after an add was cut short).
+  // True when it was applied.
+  bool OfferForeignJournal(const std::filesystem::path& archive, const std::filesystem::path& journal);
+
+ private:
+  // The members of picks' rows extracted into folder, with a progress dialog that can be
+  // cancelled.
+  struct ExtractPick {
+    std::size_t row;
+    std::filesystem::path target;
+  };
+  struct Extracted {
+    std::size_t placed = 0;  // how many were put in place
+    bool cancelled = false;  // the user stopped it: the rest is not written
+    base::Status status;     // a failure; Ok when cancelled
+  };
+  Extracted ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks);
+
+  TForm1& form;
+  bool slfListed = false;
+  // Where the members last dragged out of the list were extracted to.
+  std::shared_ptr<QTemporaryDir> slfDragFolder;
+  std::vector<std::filesystem::path> toldJournals;  // foreign recovery files already told of
+};
+
+}  // namespace pages
