@@ -15,6 +15,7 @@
 #include "base/file.h"
 #include "base/path.h"
 #include "base/registry.h"
+#include "base/replace.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -172,14 +173,10 @@ fs::path DefaultWinePrefix() {
 
 GameFolder GameFolderFromWine(const fs::path& prefix) {
   GameFolder game;
-  base::File file;
-  if (!file.Open(prefix / "system.reg", "rb").ok()) return game;
-  base::Result<std::int64_t> size = file.Size();
-  if (!size.ok() || *size > kMaxRegFile) return game;
-  std::vector<char> bytes(static_cast<std::size_t>(*size));
-  if (!bytes.empty() && !file.ReadAt(0, bytes.data(), bytes.size()).ok()) return game;
+  const base::Result<std::string> bytes = base::ReadFileWhole(prefix / "system.reg", kMaxRegFile);
+  if (!bytes.ok()) return game;
   // Wine writes the file in ASCII with escapes; anything else is taken as UTF-8.
-  const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  const QString text = QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size()));
   const RegKeyLookup found = FindGameInReg(text);
   if (!found.keyFound) return game;
   game.state = GameFolder::State::Found;
