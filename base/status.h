@@ -105,6 +105,7 @@ enum class Reason {
   PictureCutShort,     // the picture file is cut short
   NotBmpPng,           // not a BMP or PNG picture
   NotBmpPngJpeg,       // not a BMP, PNG or JPEG picture
+  NotBmpPngName,       // a picture to write must be named .bmp or .png
   NotIndexedPicture,   // {bits per point}: no colour table of at most 256 colours
   // k2tool's picture module.
   ModuleMissing,       // the module is not beside k2tool

@@ -144,6 +144,7 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::PictureCutShort: return kWhyPictureCutShort;
     case Reason::NotBmpPng: return kWhyNotBmpPng;
     case Reason::NotBmpPngJpeg: return kWhyNotBmpPngJpeg;
+    case Reason::NotBmpPngName: return kWhyNotBmpPngName;
     case Reason::NotIndexedPicture: return kWhyNotIndexedPicture;
     case Reason::ModuleMissing: return kWhyModuleMissing;
     case Reason::ModuleNotLoadable: return kWhyModuleNotLoadable;

@@ -200,6 +200,7 @@ const std::string_view kWhyPictureNotEncoded = "картинку не удаёт
 const std::string_view kWhyPictureCutShort = "файл картинки обрезан";
 const std::string_view kWhyNotBmpPng = "это не картинка BMP или PNG";
 const std::string_view kWhyNotBmpPngJpeg = "это не картинка BMP, PNG или JPEG";
+const std::string_view kWhyNotBmpPngName = "имя должно оканчиваться на .bmp или .png";
 const std::string_view kWhyNotIndexedPicture =
     "у картинки нет палитры до 256 цветов (%1 бит на точку)";
 const std::string_view kWhyModuleMissing = "модуля нет рядом с k2tool";

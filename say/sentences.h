@@ -205,6 +205,7 @@ extern const std::string_view kWhyPictureNotEncoded;
 extern const std::string_view kWhyPictureCutShort;
 extern const std::string_view kWhyNotBmpPng;
 extern const std::string_view kWhyNotBmpPngJpeg;
+extern const std::string_view kWhyNotBmpPngName;
 extern const std::string_view kWhyNotIndexedPicture;
 extern const std::string_view kWhyModuleMissing;
 extern const std::string_view kWhyModuleNotLoadable;

@@ -61,12 +61,13 @@ TEST(Detail, AFullDiskIsItsOwnKind) {
 
 // Every kind and every reason has Russian words of its own: none is empty, none English.
 TEST(Detail, EveryKindAndReasonIsSaid) {
-  // Cyrillic letters, and no English word: names (Windows, BMP) are capitalised, words are not.
+  // Cyrillic letters, and no English word: names (Windows, BMP) are capitalised, words are not,
+  // and a file's extension follows its dot.
   auto russian = [](std::string text) {
     if (const auto at = text.find("k2tool"); at != std::string::npos) text.erase(at, 6);
     auto latin = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if (latin(text[i]) && (i == 0 || !latin(text[i - 1])) && text[i] >= 'a' && i + 2 < text.size() &&
+      if (latin(text[i]) && (i == 0 || (!latin(text[i - 1]) && text[i - 1] != '.')) && text[i] >= 'a' && i + 2 < text.size() &&
           latin(text[i + 1]) && latin(text[i + 2]))
         return false;
     }
