@@ -110,6 +110,7 @@ enum class Reason {
   NotIndexedPicture,   // {bits per point}: no colour table of at most 256 colours
   // The store of originals.
   NoBackup,            // the archive has no kept original
+  OtherFileThere,      // another file than the one whose original is kept now lies at the path
   TooManyBackups,      // too many kept originals share one name
   UserDataUnknown,     // the user's data folder is unknown
   NotEnoughRoom,       // {bytes needed, bytes free}: the disk cannot hold what is to be written

@@ -148,6 +148,7 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::NotBmpPngName: return kWhyNotBmpPngName;
     case Reason::NotIndexedPicture: return kWhyNotIndexedPicture;
     case Reason::NoBackup: return kWhyNoBackup;
+    case Reason::OtherFileThere: return kWhyOtherFileThere;
     case Reason::TooManyBackups: return kWhyTooManyBackups;
     case Reason::UserDataUnknown: return kWhyUserDataUnknown;
     case Reason::NotEnoughRoom: return kWhyNotEnoughRoom;

@@ -240,6 +240,7 @@ const std::string_view kWhyNotBmpPngName = "имя должно оканчива
 const std::string_view kWhyNotIndexedPicture =
     "у картинки нет палитры до 256 цветов (%1 бит на точку)";
 const std::string_view kWhyNoBackup = "сохранённого оригинала нет";
+const std::string_view kWhyOtherFileThere = "здесь теперь лежит другой файл, а не тот, чей оригинал сохранён";
 const std::string_view kWhyTooManyBackups = "слишком много копий с одним именем";
 const std::string_view kWhyUserDataUnknown = "неизвестна папка данных пользователя";
 const std::string_view kWhyNotEnoughRoom = "нужно %1 байт, а свободно %2";

@@ -241,6 +241,7 @@ extern const std::string_view kWhyNotBmpPngJpeg;
 extern const std::string_view kWhyNotBmpPngName;
 extern const std::string_view kWhyNotIndexedPicture;
 extern const std::string_view kWhyNoBackup;
+extern const std::string_view kWhyOtherFileThere;
 extern const std::string_view kWhyTooManyBackups;
 extern const std::string_view kWhyUserDataUnknown;
 extern const std::string_view kWhyNotEnoughRoom;

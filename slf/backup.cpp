@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 
 #include "base/lock.h"
 #include "base/path.h"
@@ -26,6 +27,12 @@ base::Result<bool> KeepOriginal(const base::BackupStore& store, const fs::path& 
   return store.Keep(archive, opened->file(), progress);
 }
 
+void NoteRebuilt(const base::FileIdentity& before, const fs::path& archive) {
+  auto folder = base::DefaultBackupStore();
+  if (!folder) return;
+  (void)base::BackupStore(*folder).Follow(before, archive);
+}
+
 CommitResult RestoreOriginals(const base::BackupStore& store, const std::vector<fs::path>& archives,
                               const base::CopyProgress& progress) {
   std::vector<base::Backup> backups;
@@ -37,6 +44,17 @@ CommitResult RestoreOriginals(const base::BackupStore& store, const std::vector<
     const bool again = std::any_of(backups.begin(), backups.end(),
                                    [&](const base::Backup& b) { return b.copy == (*found)->copy; });
     if (again) continue;
+    // The original is of the file last seen there; a file some other program put in its
+    // place is not ours to overwrite with it.
+    if ((*found)->identity) {
+      std::error_code ec;
+      if (fs::exists(archive, ec)) {
+        auto now = base::IdentityOf(archive);
+        if (!now) return {now.status(), {}};
+        if (*now != *(*found)->identity)
+          return {base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::OtherFileThere).In(archive), {}};
+      }
+    }
     backups.push_back(std::move(**found));
     named.push_back(archive);
   }

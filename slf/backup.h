@@ -17,6 +17,12 @@ namespace slf {
 base::Result<bool> KeepOriginal(const base::BackupStore& store, const std::filesystem::path& archive,
                                 const base::CopyProgress& progress = {});
 
+// After one of our rebuilds put a new file in the archive's place (the old one was before),
+// while the writer still holds its lock: the original kept for the old file, in the store
+// both front ends use, now belongs to the new one. Best effort: a store that cannot be
+// written loses only the link from another path to the original.
+void NoteRebuilt(const base::FileIdentity& before, const std::filesystem::path& archive);
+
 // Puts the kept originals of the archives back, all of them or none as CommitArchives
 // does (slf/commit.h): each written beside its archive first, then all renamed into place.
 // The backups stay in the store. NotFound (NoBackup, naming the archive) when one has none,

@@ -13,6 +13,7 @@
 #include "base/replace.h"
 #include "base/text.h"
 #include "slf/archive.h"
+#include "slf/backup.h"
 #include "slf/format.h"
 #include "slf/journal.h"
 
@@ -203,8 +204,11 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
   // stays open and locked until its successor is in place, so that no other writer starts
   // from it meanwhile; only where an open file cannot be renamed over is it let go first.
   (void)replacement.Close();
+  const base::FileIdentity before = source.identity();
   if (!base::OpenFilesCanBeReplaced()) (void)source.Close();
-  return out.Commit();
+  if (base::Status st = out.Commit(); !st) return st;
+  NoteRebuilt(before, out.target());
+  return base::Status::Ok();
 }
 
 base::Status RebuildWith(const fs::path& archive, const std::function<Action(const EntryView&)>& decide,

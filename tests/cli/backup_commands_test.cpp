@@ -40,12 +40,14 @@ class BackupCommands : public clitest::ToolTest, public ::testing::Test {
     WriteFile(dir / "a.slf", a);
     WriteFile(dir / "b.slf", b);
     WriteFile(dir / "new.txt", Bytes{'n'});
+    if (const char* old = std::getenv("K2_BACKUP_DIR")) saved = old;
     SetStore(P("store"));
   }
-  void TearDown() override { SetStore(""); }
+  void TearDown() override { SetStore(saved); }
   std::string Canonical(const char* name) const { return base::PathToUtf8(fs::canonical(dir / name)); }
 
   Bytes a, b;
+  std::string saved;
 };
 
 TEST_F(BackupCommands, OnlyBackupAsksForACopyAndTheFirstOneStays) {
