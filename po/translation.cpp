@@ -132,6 +132,8 @@ Checked CheckCatalogue(const Catalogue& catalogue, std::span<const std::string> 
   Checked checked;
   std::map<std::string_view, bool> seen;
   for (const Entry& entry : catalogue.entries) {
+    // Untranslated and doubtful entries are not the import's business at all.
+    if (entry.translation.empty() || entry.fuzzy) continue;
     EntryProblem problem;
     problem.line = entry.line;
     problem.context = entry.context;
@@ -146,7 +148,6 @@ Checked CheckCatalogue(const Catalogue& catalogue, std::span<const std::string> 
       checked.problems.push_back(problem);
       continue;
     }
-    if (entry.translation.empty() || entry.fuzzy) continue;
 
     // Character by character: the first that cannot be stored is the one named.
     std::string cp1251;
