@@ -101,6 +101,8 @@ enum class Reason {
   TooFewColours,       // {colours}: none besides the transparent one for a picture
   PixelsDoNotMatch,    // the picture's pixels do not match its size
   NoRoomForPicture,    // {width, height}: too large to hold in memory
+  PictureTooLarge,     // {width, height, most points}: more points than a frame can sensibly have
+  PictureDataMissing,  // the picture's coded data breaks off: part of it is missing
   PictureUnreadable,   // the picture file cannot be decoded
   PictureNotEncoded,   // the picture cannot be encoded
   PictureCutShort,     // the picture file is cut short

@@ -140,6 +140,8 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::TooFewColours: return kWhyTooFewColours;
     case Reason::PixelsDoNotMatch: return kWhyPixelsDoNotMatch;
     case Reason::NoRoomForPicture: return kWhyNoRoomForPicture;
+    case Reason::PictureTooLarge: return kWhyPictureTooLarge;
+    case Reason::PictureDataMissing: return kWhyPictureDataMissing;
     case Reason::PictureUnreadable: return kWhyPictureUnreadable;
     case Reason::PictureNotEncoded: return kWhyPictureNotEncoded;
     case Reason::PictureCutShort: return kWhyPictureCutShort;

@@ -231,6 +231,8 @@ const std::string_view kWhyTooFewColours =
     "в палитре из %1 цветов нет ни одного, кроме прозрачного, для картинки";
 const std::string_view kWhyPixelsDoNotMatch = "точки картинки не соответствуют её размеру";
 const std::string_view kWhyNoRoomForPicture = "не хватает памяти для картинки размером %1 × %2";
+const std::string_view kWhyPictureTooLarge = "картинка %1 × %2 слишком велика: в кадре может быть не больше %3 точек";
+const std::string_view kWhyPictureDataMissing = "картинка повреждена: части её данных нет";
 const std::string_view kWhyPictureUnreadable = "картинку не удаётся раскодировать";
 const std::string_view kWhyPictureNotEncoded = "картинку не удаётся закодировать";
 const std::string_view kWhyPictureCutShort = "файл картинки обрезан";

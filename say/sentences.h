@@ -233,6 +233,8 @@ extern const std::string_view kWhyTooManyColours;
 extern const std::string_view kWhyTooFewColours;
 extern const std::string_view kWhyPixelsDoNotMatch;
 extern const std::string_view kWhyNoRoomForPicture;
+extern const std::string_view kWhyPictureTooLarge;
+extern const std::string_view kWhyPictureDataMissing;
 extern const std::string_view kWhyPictureUnreadable;
 extern const std::string_view kWhyPictureNotEncoded;
 extern const std::string_view kWhyPictureCutShort;

@@ -461,7 +461,12 @@ TEST_F(StiCommands, PictureOptionsThatDoNotFitAreBadUsage) {
            {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "8"},
            {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "0x5"},
            {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "8x8x"},
-           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "40000x5"}}) {
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "40000x5"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "4294967306x10"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", " 10x10"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "10x 10"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "+10x10"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "10X10"}}) {
     const auto o = Tool(args);
     EXPECT_EQ(o.code, 2) << args.back() << ": " << o.err;
     EXPECT_FALSE(fs::exists(dir / "out.png"));
