@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/io_seam.h"
+#include "base/lock.h"
 #include "base/os_error.h"
 #include "base/path.h"
 #include "base/replace_parts.h"
@@ -127,6 +128,18 @@ Status WriteFileWhole(const std::filesystem::path& path, std::span<const std::ui
   return WriteFileWhole(path, [&](File& file) {
     return bytes.empty() ? Status::Ok() : file.WriteAt(0, bytes.data(), bytes.size());
   });
+}
+
+Status NotOverAnInput(const fs::path& output, std::span<const fs::path> inputs) {
+  std::error_code ec;
+  if (!fs::exists(output, ec)) return Status::Ok();
+  auto written = IdentityOf(output);
+  if (!written) return Status::Ok();  // what cannot be looked at here, the write itself tells of
+  for (const fs::path& input : inputs) {
+    auto read = IdentityOf(input);
+    if (read && *read == *written) return Status::Fail(ErrorKind::InvalidArgument, Reason::OutputIsInput).In(input);
+  }
+  return Status::Ok();
 }
 
 Result<std::string> ReadFileWhole(const fs::path& path, std::int64_t limit) {

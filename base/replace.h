@@ -89,6 +89,11 @@ Status RenameOver(const std::filesystem::path& from, const std::filesystem::path
 
 Status RemoveFile(const std::filesystem::path& path);
 
+// OK unless output is the same file as one of inputs (by identity, so another spelling, a
+// symbolic link or a hard link counts): then InvalidArgument (OutputIsInput) naming that
+// input, which writing output would destroy. A path that names no file is no input's.
+Status NotOverAnInput(const std::filesystem::path& output, std::span<const std::filesystem::path> inputs);
+
 // Makes the folder's entries (a created, renamed or removed name) durable.
 Status SyncFolder(const std::filesystem::path& folder);
 

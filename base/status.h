@@ -58,6 +58,7 @@ enum class Reason {
   NoTemporaryFolder,  // no folder for temporary files could be made
   FileTooLarge,     // a file larger than the program reads whole; {limit in bytes}
   AddToItself,      // an archive cannot be added to itself
+  OutputIsInput,    // the output is the same file as this input (the file), which writing it would destroy
   // Archives.
   ShorterThanHeader,    // shorter than an archive's header
   NegativeEntryCount,   // {count}

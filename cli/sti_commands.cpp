@@ -131,6 +131,12 @@ int StiExport(const std::string& name, const std::string& output, const std::opt
   }
   const int first = all ? 1 : frame;
   const int last = all ? info->frameCount : frame;
+  // No frame goes over the file it is read from.
+  const fs::path source[] = {archive ? PathArg(*archive) : PathArg(name)};
+  for (int k = first; k <= last; ++k) {
+    const fs::path path = all ? sti::NumberedFramePath(outPath, k, info->frameCount) : outPath;
+    if (base::Status st = base::NotOverAnInput(path, source); !st) return Fail(say::kCannotSave, st);
+  }
   for (int k = first; k <= last; ++k) {
     auto loaded = sti::DecodeFrame(image.file(), image.base, k);
     if (!loaded) return Fail(say::kCannotDecode, loaded.status());
@@ -150,6 +156,10 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
 #else
   auto pictures = Pictures();
   if (!pictures) return Fail(say::kNoPictures, pictures.status());
+  std::vector<fs::path> read;
+  for (const std::string& input : inputs) read.push_back(PathArg(input));
+  if (colours.paletteFrom) read.push_back(PathArg(*colours.paletteFrom));
+  if (base::Status st = base::NotOverAnInput(PathArg(output), read); !st) return Fail(say::kCannotSave, st);
   std::vector<std::string> files;
   for (const std::string& input : inputs) {
     auto bytes = sti::ReadPictureFile(PathArg(input));

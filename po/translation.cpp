@@ -214,13 +214,28 @@ base::Result<std::size_t> ApplyTranslations(const std::filesystem::path& gameDir
   return written;
 }
 
+namespace {
+
+std::vector<std::filesystem::path> ArchivesOf(const std::filesystem::path& gameDir,
+                                              const std::vector<const TextField*>& fields) {
+  std::vector<std::filesystem::path> archives;
+  for (const auto& group : ByArchive(gameDir, fields)) archives.push_back(group.first);
+  return archives;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> TextArchives(const std::filesystem::path& gameDir) {
+  std::vector<const TextField*> fields;
+  for (const TextField& f : TextFields()) fields.push_back(&f);
+  return ArchivesOf(gameDir, fields);
+}
+
 std::vector<std::filesystem::path> ArchivesChanged(const std::filesystem::path& gameDir,
                                                    const std::vector<Translation>& translations) {
   std::vector<const TextField*> fields;
   for (const Translation& t : translations) fields.push_back(t.field);
-  std::vector<std::filesystem::path> archives;
-  for (const auto& group : ByArchive(gameDir, fields)) archives.push_back(group.first);
-  return archives;
+  return ArchivesOf(gameDir, fields);
 }
 
 }  // namespace po

@@ -100,6 +100,7 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::NoTemporaryFolder: return kWhyNoTemporaryFolder;
     case Reason::FileTooLarge: return kWhyFileTooLarge;
     case Reason::AddToItself: return kWhyAddToItself;
+    case Reason::OutputIsInput: return kWhyOutputIsInput;
     case Reason::ShorterThanHeader: return kWhyShorterThanHeader;
     case Reason::NegativeEntryCount: return kWhyNegativeEntryCount;
     case Reason::EntriesDoNotFit: return kWhyEntriesDoNotFit;

@@ -189,6 +189,7 @@ const std::string_view kWhyNoFreeName = "рядом не нашлось своб
 const std::string_view kWhyNoTemporaryFolder = "не удаётся создать папку для временных файлов";
 const std::string_view kWhyFileTooLarge = "файл больше %1 байт";
 const std::string_view kWhyAddToItself = "архив нельзя добавить в него самого";
+const std::string_view kWhyOutputIsInput = "это один из исходных файлов, запись уничтожила бы его: выберите другое имя";
 const std::string_view kWhyShorterThanHeader = "файл короче заголовка архива";
 const std::string_view kWhyNegativeEntryCount = "в заголовке отрицательное число файлов: %1";
 const std::string_view kWhyEntriesDoNotFit = "каталог из %1 записей не помещается в файле размером %2 байт";

@@ -194,6 +194,7 @@ extern const std::string_view kWhyNoFreeName;
 extern const std::string_view kWhyNoTemporaryFolder;
 extern const std::string_view kWhyFileTooLarge;      // %1 the most the program reads
 extern const std::string_view kWhyAddToItself;
+extern const std::string_view kWhyOutputIsInput;
 extern const std::string_view kWhyShorterThanHeader;
 extern const std::string_view kWhyNegativeEntryCount;
 extern const std::string_view kWhyEntriesDoNotFit;

@@ -314,6 +314,17 @@ ExtractionResult Extract(Archive& archive, const ExtractionPlan& plan,
     return result;
   }
 
+  // No member is written over the archive it comes from, whatever path leads there.
+  const fs::path source[] = {archive.path()};
+  for (const PlannedExtraction& p : *plans) {
+    fs::path target = plan.folder;
+    for (const fs::path& part : p.folders) target /= part;
+    if (base::Status st = base::NotOverAnInput(target / p.file, source); !st) {
+      result.status = std::move(st).Member(archive.Entry(p.index).name());
+      return result;
+    }
+  }
+
   std::error_code ec;
   if (!fs::is_directory(plan.folder, ec)) {
     fs::create_directories(plan.folder, ec);

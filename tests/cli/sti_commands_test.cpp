@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -446,6 +447,39 @@ TEST_F(StiCommands, ExportAllWritesEveryFrameNumberedFromTheOutputsStem) {
   }
   EXPECT_FALSE(fs::exists(dir / "out" / "face_004.png"));
   EXPECT_FALSE(fs::exists(dir / "out" / "face.png"));
+}
+
+// Whatever the command, an output that is one of its inputs is refused, naming the input,
+// and nothing is written.
+TEST_F(StiCommands, NoOutputGoesOverAnInput) {
+  WriteFile(dir / "two.sti", Sti(FewColours(), Frames()));
+  ASSERT_EQ(Tool({"sti", "export", "two.sti", "a.png", "--frame", "1"}).code, 0);
+  WriteFile(dir / "a_002.png", ReadFile(dir / "two.sti"));  // an image under a picture's name
+  ASSERT_EQ(Tool({"demo", "game"}).code, 0);
+  fs::create_directories(dir / "Data");
+  WriteFile(dir / "Data" / "Faces.slf", ArchiveBuilder().Add("Y\\Faces.slf", Bytes{'f', 'a', 'c', 'e', 's'}).Build());
+  struct Case {
+    std::vector<std::string> args;
+    const char* input;   // the one the output would destroy, which the message names
+    const char* output;  // the file that would be written over it
+  };
+  const Case cases[] = {
+      {{"sti", "export", "a_002.png", "a.png", "--all"}, "a_002.png", "a_002.png"},
+      {{"sti", "import", "a.png", "a.png"}, "a.png", "a.png"},
+      {{"sti", "import", "a.png", "two.sti", "--palette-from", "two.sti"}, "two.sti", "two.sti"},
+      {{"text", "export", "game", "game/Data/Binarydata.slf"}, "game/Data/Binarydata.slf", "game/Data/Binarydata.slf"},
+      {{"slf", "extract", "Data/Faces.slf", "-C", "Data"}, "Data/Faces.slf", "Data/Faces.slf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const std::set<std::string> before = testsupport::FilesIn(dir.path());
+    const Bytes outputBefore = ReadFile(dir / c.output);
+    const auto o = Tool(c.args);
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_NE(o.err.find(fs::path(c.input).filename().string()), std::string::npos) << o.err;
+    EXPECT_EQ(ReadFile(dir / c.output), outputBefore);
+    EXPECT_EQ(testsupport::FilesIn(dir.path()), before);
+  }
 }
 
 #endif  // K2TOOL_WITH_PICTURES
