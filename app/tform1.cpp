@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProxyStyle>
@@ -100,6 +101,12 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
       // A value of another type is a registry read error: it ends the construction, and
       // main() shows it and ends the program.
       throw std::runtime_error((app::Say(say::kGamePathNotText) + ' ' + game.detail).toStdString());
+  }
+  // A folder without the game's archives is kept as it was given, and the pages wait for
+  // another: one box now rather than one per read on every click.
+  if (game.lacksArchives) {
+    gameFolderUsable = false;
+    ShowMessage(app::Say(say::kNoGameArchives).arg(app::DataFolderShown(game.path)));
   }
   UpdateGameFolderState();
 }
@@ -402,6 +409,7 @@ bool TForm1::WriteTexts(const std::vector<TextToWrite>& texts) {
 
 void TForm1::SetGameFolder(const QString& folder) {
   GamePath = folder;
+  gameFolderUsable = true;
   ResetContentPages();
   UpdateGameFolderState();
 }
@@ -418,7 +426,7 @@ void TForm1::ResetContentPages() {
 }
 
 void TForm1::UpdateGameFolderState() {
-  const bool known = !GamePath.isEmpty();
+  const bool known = !GamePath.isEmpty() && gameFolderUsable;
   PersPage->setEnabled(known);
   WeaponPage->setEnabled(known);
   StatusChooseFolder->setVisible(!known);
@@ -432,11 +440,25 @@ void TForm1::UpdateGameFolderState() {
 void TForm1::N6Click() {
   // Both content pages start afresh on the new folder: their edits are settled first.
   if (!SettleEdits(kBothPages)) return;
-  const std::optional<QString> folder = dialogRunner.RunFolder(app::Say(say::kChooseGameFolder), GamePath);
-  if (!folder) return;
-  SetGameFolder(*folder);
-  app::RememberGameFolder(*folder);
-  ShowStatus(app::Say(say::kGameFolderIs) + QDir::toNativeSeparators(*folder));
+  const std::optional<QString> chosen = dialogRunner.RunFolder(app::Say(say::kChooseGameFolder), GamePath);
+  if (!chosen) return;
+  QString folder = *chosen;
+  bool aboveData = false;
+  if (!app::HoldsGameArchives(folder)) {
+    // The Data folder itself is a likely slip: the game is the folder above it.
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (QDir(folder).dirName().compare(QStringLiteral("Data"), Qt::CaseInsensitive) != 0 ||
+        !app::HoldsGameArchives(parent)) {
+      ShowMessage(app::Say(say::kNoGameArchives).arg(app::DataFolderShown(folder)));
+      return;
+    }
+    folder = parent;
+    aboveData = true;
+  }
+  SetGameFolder(folder);
+  app::RememberGameFolder(folder);
+  const QString shown = QDir::toNativeSeparators(folder);
+  ShowStatus(aboveData ? app::Say(say::kGameFolderAboveData).arg(shown) : app::Say(say::kGameFolderIs) + shown);
 }
 
 // ---- The status bar -------------------------------------------------------------------------

@@ -306,6 +306,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   app::DialogRunner dialogRunner;
   // The About windows opened so far (hidden ones included).
   std::vector<std::unique_ptr<TAboutBox>> aboutBoxes;
+  // False while GamePath holds none of the game's archives: the pages wait for a folder.
+  bool gameFolderUsable = true;
   bool restoringSelection = false;  // a selection put back, or cleared, by the window itself
   // How the long operations (extraction, add, rebuilds) tell their progress and learn of
   // a cancel; empty for the progress dialog. The tests put a scripted one here.

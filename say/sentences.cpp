@@ -49,6 +49,9 @@ const std::string_view kPoFilesFilter = "Файлы перевода *.po|*.po";
 
 const std::string_view kGameNotFound =
     "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена.";
+const std::string_view kNoGameArchives =
+    "В папке «%1» нет архивов игры (Binarydata.slf, Faces.slf, Bigitems.slf). Выберите папку, в которую "
+    "установлена игра.";
 const std::string_view kGamePathNotText =
     "Невозможно прочитать путь к игре из реестра: значение \"Path\" не является строкой.";
 const std::string_view kUnexpectedError = "Непредвиденная ошибка.";
@@ -95,6 +98,7 @@ const std::string_view kFrameOf = "кадр %1 из %2";
 const std::string_view kNoGameFolder = "Папка игры не выбрана: наемники и оружие недоступны.";
 const std::string_view kFramesSaved = "Сохранено кадров: ";
 const std::string_view kGameFolderIs = "Папка игры: ";
+const std::string_view kGameFolderAboveData = "Выбрана папка Data, папка игры — та, что над ней: %1";
 const std::string_view kRestored = "Восстановлено архивов: ";
 const std::string_view kBackupsDeleted = "Удалено резервных копий: ";
 

@@ -56,6 +56,7 @@ extern const std::string_view kPoFilesFilter;       // "caption|pattern"
 
 // The editor.
 extern const std::string_view kGameNotFound;        // the registry does not know the game
+extern const std::string_view kNoGameArchives;     // a game folder without any of the game's archives; %1 the Data folder
 extern const std::string_view kGamePathNotText;     // the registry's game path is not a string; a detail follows
 extern const std::string_view kUnexpectedError;     // an exception that carries no text
 extern const std::string_view kUnrepresentableText; // a text or name holds a character the game's code page lacks
@@ -98,6 +99,7 @@ extern const std::string_view kFrameOf;             // the frame on show; %1 of 
 extern const std::string_view kNoGameFolder;        // the content pages wait for a game folder
 extern const std::string_view kFramesSaved;         // every frame saved; the count follows
 extern const std::string_view kGameFolderIs;        // the game folder chosen; its path follows
+extern const std::string_view kGameFolderAboveData; // its Data folder chosen, the folder above taken; %1 its path
 extern const std::string_view kRestored;            // originals put back; the count follows
 extern const std::string_view kBackupsDeleted;      // kept originals deleted; the count follows
 
