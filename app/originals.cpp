@@ -84,7 +84,7 @@ void Originals::N8Click() {
       ++restored;
     }
     ReadPagesAgain();
-    form.ShowStatus(app::Say(say::kRestored) + QString::number(restored));
+    form.ShowStatus(app::Say(say::kRestored).arg(app::Count(static_cast<std::int64_t>(restored), say::kArchiveForms)));
   });
 }
 
@@ -99,7 +99,8 @@ void Originals::N9Click() {
                       }
                       ++deleted;
                     }
-                    form.ShowStatus(app::Say(say::kBackupsDeleted) + QString::number(deleted));
+                    form.ShowStatus(
+                        app::Say(say::kDeleted).arg(app::Count(static_cast<std::int64_t>(deleted), say::kBackupForms)));
                   });
 }
 

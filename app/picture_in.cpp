@@ -167,12 +167,7 @@ void PictureIn::Connect() {
   form.ReplaceWithPictureAction->setObjectName(QStringLiteral("ReplaceWithPictureAction"));
   QObject::connect(form.ReplaceWithPictureAction, &QAction::triggered, &form,
                    app::Guarded(this, &PictureIn::ReplaceWithPictureClick));
-  const auto follow = [this] {
-    const QWidget* page = form.PageControl->currentWidget();
-    form.ReplaceWithPictureAction->setEnabled(page == form.PersPage || page == form.WeaponPage);
-  };
-  follow();
-  QObject::connect(form.PageControl, &QTabWidget::currentChanged, &form, app::Guarded(follow));
+  QObject::connect(form.PageControl, &QTabWidget::currentChanged, &form, app::Guarded(this, &PictureIn::UpdateActions));
   app::ImageControl* const images[5] = {form.PersImage1, form.PersImage2, form.PersImage3, form.PersImage4,
                                         form.WeaponImage1};
   for (std::size_t i = 0; i < 5; ++i) {
@@ -188,6 +183,17 @@ void PictureIn::Connect() {
                        }
                      }));
   }
+  UpdateActions();
+}
+
+void PictureIn::UpdateActions() {
+  // Enabled only with a picture to replace: a mercenary or weapon shown on its page.
+  const QWidget* page = form.PageControl->currentWidget();
+  const bool merc = !form.MercFaceMembers[0].isEmpty();
+  const bool weapon = !form.WeaponImageMember.isEmpty();
+  form.ReplaceWithPictureAction->setEnabled((page == form.PersPage && merc) || (page == form.WeaponPage && weapon));
+  for (std::size_t i = 0; i < 4; ++i) form.ReplaceWithPictureItems[i]->setEnabled(merc);
+  form.ReplaceWithPictureItems[4]->setEnabled(weapon);
 }
 
 void PictureIn::ReplaceWithPictureClick() {

@@ -215,9 +215,16 @@ void TForm1::BuildFrame() {
   connect(PageControl, &QTabWidget::currentChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
   for (app::LimitedMemo* memo : {PersMemo1, PersMemo2, WeaponMemo1}) {
     connect(memo, &QPlainTextEdit::textChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
+    // Typed, not filled in by a page: only the user's own edit starts another change.
+    connect(memo, &QPlainTextEdit::textChanged, this, app::Guarded([this, memo] {
+              if (memo->hasFocus()) ClearSuccess();
+            }));
   }
   for (app::LimitedEdit* edit : {WeaponEdit1, WeaponEdit2}) {
     connect(edit, &QLineEdit::textChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
+  }
+  for (QLineEdit* edit : std::initializer_list<QLineEdit*>{WeaponEdit1, WeaponEdit2, PersEdit1, PersEdit2, SlfEdit}) {
+    connect(edit, &QLineEdit::textEdited, this, app::Guarded(this, &TForm1::ClearSuccess));
   }
 }
 
@@ -374,7 +381,7 @@ bool TForm1::ConfirmTextSurvives(const QString& text, std::size_t length) {
   return messages.Ask(question, app::Say(say::kWriteAnyway));
 }
 
-bool TForm1::WriteTexts(const std::vector<TextToWrite>& texts) {
+bool TForm1::WriteTexts(const std::vector<TextToWrite>& texts, const QString& whose) {
   if (texts.empty()) {
     ShowStatus(app::Say(say::kNothingChanged));
     return true;
@@ -401,7 +408,13 @@ bool TForm1::WriteTexts(const std::vector<TextToWrite>& texts) {
       all = false;
     }
   }
-  if (all) ShowStatus(app::Say(say::kSaved));
+  if (all) {
+    QStringList what;
+    for (const TextToWrite& t : texts) what << app::Say(t.what);
+    QString saved = what.join(QStringLiteral(", "));
+    if (!whose.isEmpty()) saved += QStringLiteral(" — ") + whose;
+    ShowStatus(app::Say(say::kSavedWhat).arg(saved));
+  }
   return all;
 }
 
@@ -423,6 +436,7 @@ void TForm1::ResetContentPages() {
   restoringSelection = false;
   mercPage->Reset();
   weaponPage->Reset();
+  pictureIn->UpdateActions();
 }
 
 void TForm1::UpdateGameFolderState() {
@@ -430,10 +444,11 @@ void TForm1::UpdateGameFolderState() {
   PersPage->setEnabled(known);
   WeaponPage->setEnabled(known);
   StatusChooseFolder->setVisible(!known);
+  successShown = false;
   if (known) {
     statusBar()->clearMessage();
   } else {
-    ShowStatus(app::Say(say::kNoGameFolder));
+    statusBar()->showMessage(app::Say(say::kNoGameFolder));
   }
 }
 
@@ -463,7 +478,17 @@ void TForm1::N6Click() {
 
 // ---- The status bar -------------------------------------------------------------------------
 
-void TForm1::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+void TForm1::ShowStatus(const QString& text) {
+  statusBar()->showMessage(text);
+  successShown = true;
+}
+
+void TForm1::ClearSuccess() {
+  // What the last action did, once the user is at the next: it no longer describes the page.
+  if (!successShown) return;
+  successShown = false;
+  statusBar()->clearMessage();
+}
 
 void TForm1::UpdateStatusDetail() {
   QString detail;
@@ -502,7 +527,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // ---- The pages' handlers, each on its page ------------------------------------------------
 
-void TForm1::PersListChange(QTreeWidgetItem* Node) { mercPage->PersListChange(Node); }
+void TForm1::PersListChange(QTreeWidgetItem* Node) {
+  mercPage->PersListChange(Node);
+  pictureIn->UpdateActions();
+}
 // The name and the nickname are not written.
 void TForm1::PersApplyButton1Click() {}
 void TForm1::PersApplyButton2Click() {}
@@ -512,7 +540,10 @@ void TForm1::PersApplyButton5Click() { mercPage->PersApplyButton5Click(); }
 void TForm1::PersApplyButton6Click() { mercPage->PersApplyButton6Click(); }
 void TForm1::PersApplyButton7Click() { mercPage->PersApplyButton7Click(); }
 
-void TForm1::WeaponListChange(QTreeWidgetItem* Node) { weaponPage->WeaponListChange(Node); }
+void TForm1::WeaponListChange(QTreeWidgetItem* Node) {
+  weaponPage->WeaponListChange(Node);
+  pictureIn->UpdateActions();
+}
 void TForm1::WeaponApplyButton1Click() { weaponPage->WeaponApplyButton1Click(); }
 void TForm1::WeaponApplyButton2Click() { weaponPage->WeaponApplyButton2Click(); }
 void TForm1::WeaponApplyButton3Click() { weaponPage->WeaponApplyButton3Click(); }

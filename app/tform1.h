@@ -275,11 +275,13 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
     const QString* archive;
     app::TextField* field;
     std::function<void()> markUnchanged;
+    std::string_view what;  // the text's name in the status bar (say::kBiographyWord, ...)
   };
   // Writes the texts, all or (when one cannot be held, or the user goes back from the
-  // question about a letter that would be lost) none; says "Сохранено", or that nothing
-  // changed when texts is empty. False when something was not written.
-  bool WriteTexts(const std::vector<TextToWrite>& texts);
+  // question about a letter that would be lost) none; says what was saved and whose it
+  // is (an entry's caption, or none), or that nothing changed when texts is empty. False
+  // when something was not written.
+  bool WriteTexts(const std::vector<TextToWrite>& texts, const QString& whose);
   // Whether text survives its field (stored and read back it stays itself); when not, the
   // user is asked, naming the first character lost, and true means "write anyway".
   bool ConfirmTextSurvives(const QString& text, std::size_t length);
@@ -292,7 +294,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void UpdateGameFolderState();
 
   // ---- The status bar ---------------------------------------------------------------
+  // What an action did; it stays until the user types the next change.
   void ShowStatus(const QString& text);
+  void ClearSuccess();
   void UpdateStatusDetail();
 
   // Runs an add or a rebuild with its progress dialog (labelled label), which can cancel it.
@@ -308,7 +312,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   std::vector<std::unique_ptr<TAboutBox>> aboutBoxes;
   // False while GamePath holds none of the game's archives: the pages wait for a folder.
   bool gameFolderUsable = true;
-  bool restoringSelection = false;  // a selection put back, or cleared, by the window itself
+  bool restoringSelection = false;
+  bool successShown = false;  // the status bar's message is what an action did  // a selection put back, or cleared, by the window itself
   // How the long operations (extraction, add, rebuilds) tell their progress and learn of
   // a cancel; empty for the progress dialog. The tests put a scripted one here.
   std::function<bool(std::int64_t done, std::int64_t total)> scriptedProgress;

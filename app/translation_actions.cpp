@@ -99,7 +99,7 @@ void TranslationActions::N5ImportTextsClick() {
   // The pages show what the archive holds now; their fields did not move.
   if (form.mercPage->Shown() != nullptr) form.PersListChange(form.mercPage->Shown());
   if (form.weaponPage->Shown() != nullptr) form.WeaponListChange(form.weaponPage->Shown());
-  form.ShowStatus(app::Say(say::kTranslationImported) + QString::number(*written));
+  form.ShowStatus(app::Say(say::kTranslationImported).arg(app::Count(static_cast<std::int64_t>(*written), say::kTextForms)));
 }
 
 }  // namespace app

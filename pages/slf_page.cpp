@@ -53,6 +53,17 @@ bool IsListed(const QListWidget* list, std::string_view stored) {
   return false;
 }
 
+// The question before members go: the member by its name, or the count and the first three.
+QString DeleteQuestion(const QStringList& names) {
+  const auto quoted = [](const QString& name) { return QStringLiteral("«%1»").arg(name); };
+  if (names.size() == 1) return app::Say(say::kConfirmDeleteOne).arg(names.front());
+  QStringList first;
+  for (qsizetype i = 0; i < names.size() && i < 3; ++i) first << quoted(names[i]);
+  QString listed = first.join(QStringLiteral(", "));
+  if (names.size() > 3) listed += app::Say(say::kAndSoOn);
+  return app::Say(say::kConfirmDeleteMany).arg(app::Count(names.size(), say::kFileForms), listed);
+}
+
 // The local files a drag carries, or nothing when it carries anything else as well.
 QStringList LocalFiles(const QMimeData* data) {
   QStringList files;
@@ -229,9 +240,17 @@ void SlfPage::SlfOpenButtonClick() {
   form.OpenDialog.OnCanClose = form.Check(&TForm1::OpenDialogCanClose);
   const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
   if (!chosen) return;
+  OpenArchive(*chosen);
+}
+
+void SlfPage::OpenArchive(const QString& path) {
   // Kept even when the listing then fails: the page shows that file's name.
-  form.SlfArchivePath = *chosen;
+  form.SlfArchivePath = path;
   form.LoadSlfDirectory(form.SlfArchivePath);
+  if (slfListed) {
+    form.ShowStatus(app::Say(say::kOpenedArchive)
+                        .arg(app::FileNamePart(path), app::Count(form.SlfListBox->count(), say::kFileForms)));
+  }
 }
 
 void SlfPage::SlfExtractButtonClick() {
@@ -288,7 +307,8 @@ void SlfPage::SlfExtractButtonClick() {
     form.ShowMessage(app::Say(say::kCannotSave));
     return;
   }
-  form.ShowStatus(app::Say(cancelled ? say::kExtractCancelled : say::kExtracted) + QString::number(placed));
+  form.ShowStatus(app::Say(cancelled ? say::kExtractCancelled : say::kExtracted)
+                     .arg(app::Count(static_cast<std::int64_t>(placed), say::kFileForms)));
 }
 
 SlfPage::Extracted SlfPage::ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks) {
@@ -338,11 +358,11 @@ void SlfPage::SlfDeleteButtonClick() {
   for (int row : SelectedRows(form.SlfListBox)) names << app::StoredMemberName(form.SlfListBox->item(row));
   // Members go only when the user says so; with nothing selected the archive is rebuilt
   // with all its members, and nothing is asked.
-  if (!names.isEmpty() && !form.messages.Ask(app::Say(say::kConfirmDelete).arg(names.size()), QString())) return;
+  if (!names.isEmpty() && !form.messages.Ask(DeleteQuestion(names), QString())) return;
   std::size_t dropped = 0;
   const bool deleted = form.DeleteFromSlf(form.SlfArchivePath, names, &dropped);
   form.LoadSlfDirectory(form.SlfArchivePath);
-  if (deleted) form.ShowStatus(app::Say(say::kDeleted) + QString::number(dropped));
+  if (deleted) form.ShowStatus(app::Say(say::kDeleted).arg(app::Count(static_cast<std::int64_t>(dropped), say::kFileForms)));
 }
 
 void SlfPage::SlfExtractAllClick(bool keepFolders) {
@@ -383,7 +403,8 @@ void SlfPage::SlfExtractAllClick(bool keepFolders) {
     form.ShowFailure(say::kCannotSave, folderFailure);
     return;
   }
-  form.ShowStatus(app::Say(cancelled ? say::kExtractCancelled : say::kExtracted) + QString::number(placed));
+  form.ShowStatus(app::Say(cancelled ? say::kExtractCancelled : say::kExtracted)
+                     .arg(app::Count(static_cast<std::int64_t>(placed), say::kFileForms)));
 }
 
 void SlfPage::SlfReplaceClick() {

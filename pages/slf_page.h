@@ -42,6 +42,10 @@ class SlfPage {
   void SlfDropFiles(const QStringList& files);
   QMimeData* SlfDragData();
 
+  // The archive listed as its Open lists a chosen one (also a file opened from outside),
+  // and the status bar tells how many files it holds.
+  void OpenArchive(const QString& path);
+
   // Whether SlfListBox lists SlfArchivePath (emptied or not); set by LoadSlfDirectory.
   bool Listed() const { return slfListed; }
   void SetListed(bool listed) { slfListed = listed; }

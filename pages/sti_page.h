@@ -4,6 +4,8 @@
 // nothing of its own: the file and the frame are TForm1's StiFilePath, StiFrameIndex and
 // StiFrameCount.
 
+#include <QString>
+
 class TForm1;
 
 namespace pages {
@@ -21,6 +23,11 @@ class StiPage {
   void StiSaveButtonClick();
   void StiSavePngClick();
   void StiSaveAllFramesClick();
+
+  // The file shown on the page as its Open shows a chosen one (a file opened from outside).
+  void OpenStiFile(const QString& path);
+  // The window's frame saves enabled only while there is a frame to save.
+  void UpdateFrameActions();
 
  private:
   TForm1& form;

@@ -247,7 +247,7 @@ class MercPageTest : public QObject {
     w->PersApplyButton3->click();
     QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord, 768), QString(384, 'b'));
     QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord + kExtra, 288), QString(143, 'e'));
-    QCOMPARE(w->statusBar()->currentMessage(), U("Сохранено"));
+    QCOMPARE(w->statusBar()->currentMessage(), U("Сохранено: доп. информация — Рысь"));
   }
 
   void saveBeforeAnySelectionSaysSoOnce() {
@@ -441,6 +441,36 @@ class MercPageTest : public QObject {
                  : U("Рисунок заменён: был %1 × %2, стал 40 × 30").arg(kLynxFaces[0].w).arg(kLynxFaces[0].h));
   }
 
+  // The game menu's picture replacement has nothing to act on before a mercenary is shown.
+  void pictureReplacementWaitsForAMercenary() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    w->PageControl->setCurrentWidget(w->PersPage);
+    QVERIFY(!w->ReplaceWithPictureAction->isEnabled());
+    for (QAction* item : w->ReplaceWithPictureItems) QVERIFY(!item->isEnabled());
+    Select(w->PersList, 1);
+    QVERIFY(w->ReplaceWithPictureAction->isEnabled());
+    for (int i = 0; i < 4; ++i) QVERIFY(w->ReplaceWithPictureItems[static_cast<std::size_t>(i)]->isEnabled());
+    QVERIFY(!w->ReplaceWithPictureItems[4]->isEnabled());  // the weapon's: no weapon shown
+  }
+
+  // A success says what it did and whose it is, and goes once the user types the next change.
+  void theStatusBarNamesWhatWasSavedUntilTheNextEdit() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    w->show();
+    Select(w->PersList, 1);
+    w->PersMemo1->setPlainText(QStringLiteral("Одна"));
+    w->PersMemo2->setPlainText(QStringLiteral("Две"));
+    w->PersApplyButton3->click();
+    QCOMPARE(w->statusBar()->currentMessage(), U("Сохранено: биография, доп. информация — Рысь"));
+    w->activateWindow();
+    w->PersMemo1->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QTest::keyClicks(w->PersMemo1, "x");
+    QCOMPARE(w->statusBar()->currentMessage(), QString());
+  }
+
   void anyPictureThatCannotBeReadChangesNothing() {
     MercGame game;
     windowtest::TempFolder pictures;
@@ -592,7 +622,7 @@ class MercPageTest : public QObject {
     w->PersMemo1->paste();
     w->PersApplyButton3->click();
     QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord, 768), U("Новая жизнь"));
-    QCOMPARE(w->statusBar()->currentMessage(), U("Сохранено"));
+    QCOMPARE(w->statusBar()->currentMessage(), U("Сохранено: биография — Рысь"));
   }
 
   // The status bar counts the characters left in the focused text as the user types.
@@ -626,7 +656,7 @@ class MercPageTest : public QObject {
     w->SlfListBox->findItems(deleted, Qt::MatchExactly).first()->setSelected(true);
     w.messages.answers.push_back(true);
     w->SlfDeleteButtonClick();
-    QCOMPARE(w.messages.shown, QStringList{U("Удалить из архива файлов: 1?")});
+    QCOMPARE(w.messages.shown, QStringList{U("Удалить из архива файл «%1»?").arg(deleted)});
     w.messages.shown.clear();
     const Bytes rebuilt = windowtest::ReadBytes(game.DataPath());
     w->PersMemo1->setPlainText(U("После перестройки."));

@@ -120,7 +120,7 @@ class OriginalsTest : public QObject {
     w->N8->trigger();
     QVERIFY(ReadBytes(Data()) == original);
     QCOMPARE(w->PersMemo1->toPlainText(), shown);
-    QCOMPARE(w->statusBar()->currentMessage(), app::Say(say::kRestored) + QStringLiteral("1"));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Восстановлено: 1 архив"));
     QCOMPARE(StoreContent().size(), std::size_t{1});  // the backup stays
   }
 
@@ -153,7 +153,7 @@ class OriginalsTest : public QObject {
     w.messages.answers = {true};
     w->N9->trigger();
     QVERIFY(StoreContent().empty());
-    QCOMPARE(w->statusBar()->currentMessage(), app::Say(say::kBackupsDeleted) + QStringLiteral("1"));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Удалено: 1 резервная копия"));
     QVERIFY2(ReadBytes(Data()) != original, "deleting a backup touched its archive");
   }
 
@@ -176,7 +176,7 @@ class OriginalsTest : public QObject {
     SelectFirstMercenary(w);
     w->PersMemo1->setPlainText(text);
     w->PersApplyButton3Click();
-    return w->statusBar()->currentMessage() == app::Say(say::kSaved);
+    return w->statusBar()->currentMessage().startsWith(app::Say(say::kSavedWhat).arg(app::Say(say::kBiographyWord)));
   }
 
   std::unique_ptr<windowtest::TempFolder> game;
