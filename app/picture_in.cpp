@@ -61,7 +61,8 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
   form.OpenDialog.OnCanClose = [](app::DialogSetup* sender, bool& canClose) {
     if (!IsPictureFile(sender->FileName)) canClose = false;
   };
-  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
+  const std::optional<QString> chosen =
+      form.dialogRunner.RunOpenFor(QStringLiteral("picture-in"), form.OpenDialog, form.GamePath);
   if (!chosen) return;
   const std::optional<std::string> name = form.TextForCore(member);
   if (!name) return;

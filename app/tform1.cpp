@@ -440,7 +440,7 @@ void TForm1::ResetContentPages() {
 }
 
 void TForm1::UpdateGameFolderState() {
-  const bool known = !GamePath.isEmpty() && gameFolderUsable;
+  const bool known = HasGameFolder();
   PersPage->setEnabled(known);
   WeaponPage->setEnabled(known);
   StatusChooseFolder->setVisible(!known);

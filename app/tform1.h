@@ -290,6 +290,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // Sets GamePath and empties both content pages: their state, controls and selection.
   void SetGameFolder(const QString& folder);
   void ResetContentPages();
+  // Whether GamePath is a folder that holds the game.
+  bool HasGameFolder() const { return !GamePath.isEmpty() && gameFolderUsable; }
   // The content pages enabled only with a game folder; the status bar says when not.
   void UpdateGameFolderState();
 

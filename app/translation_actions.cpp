@@ -25,14 +25,14 @@ std::filesystem::path FolderPath(const QString& folder) { return base::PathFromU
 namespace app {
 
 void TranslationActions::N5ExportTextsClick() {
-  if (form.GamePath.isEmpty()) {
+  if (!form.HasGameFolder()) {
     form.ShowStatus(app::Say(say::kNoGameFolder));
     return;
   }
   form.SaveDialog.DefaultExt = QStringLiteral("po");
   form.SaveDialog.Filter = app::Say(say::kPoFilesFilter);
   form.SaveDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = form.dialogRunner.RunSave(form.SaveDialog);
+  const std::optional<QString> chosen = form.dialogRunner.RunSaveFor(QStringLiteral("export-texts"), form.SaveDialog, form.GamePath);
   if (!chosen) return;
   // The texts as the game holds them: an edit not yet applied is no part of them.
   auto texts = po::ReadGameTexts(FolderPath(form.GamePath));
@@ -51,7 +51,7 @@ void TranslationActions::N5ExportTextsClick() {
 }
 
 void TranslationActions::N5ImportTextsClick() {
-  if (form.GamePath.isEmpty()) {
+  if (!form.HasGameFolder()) {
     form.ShowStatus(app::Say(say::kNoGameFolder));
     return;
   }
@@ -60,7 +60,7 @@ void TranslationActions::N5ImportTextsClick() {
   form.OpenDialog.DefaultExt = QStringLiteral("po");
   form.OpenDialog.Filter = app::Say(say::kPoFilesFilter);
   form.OpenDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
+  const std::optional<QString> chosen = form.dialogRunner.RunOpenFor(QStringLiteral("import-texts"), form.OpenDialog, form.GamePath);
   if (!chosen) return;
   const std::string name = QDir::toNativeSeparators(*chosen).toStdString();
 

@@ -367,7 +367,8 @@ void SlfPage::SlfDeleteButtonClick() {
 
 void SlfPage::SlfExtractAllClick(bool keepFolders) {
   if (!slfListed || form.SlfListBox->count() == 0) return;
-  const std::optional<QString> chosen = form.dialogRunner.RunFolder(app::Say(say::kExtractAllCaption), QString());
+  const std::optional<QString> chosen =
+      form.dialogRunner.RunFolderFor(QStringLiteral("extract-all"), app::Say(say::kExtractAllCaption), form.GamePath);
   if (!chosen) return;
   const fs::path root = base::PathFromUtf8(chosen->toStdString());
   base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(form.GamePath, form.SlfArchivePath));
@@ -415,7 +416,8 @@ void SlfPage::SlfReplaceClick() {
   form.OpenDialog.DefaultExt.clear();
   form.OpenDialog.Filter = app::Say(say::kAllFilesFilter);
   form.OpenDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
+  const std::optional<QString> chosen =
+      form.dialogRunner.RunOpenFor(QStringLiteral("replace-member"), form.OpenDialog, form.GamePath);
   if (!chosen) return;
   {
     // The member the user picked, not another that took its row since the listing.

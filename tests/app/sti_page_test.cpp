@@ -225,6 +225,33 @@ class StiPageTest : public QObject {
     QVERIFY(!fs::exists(p.dir / "all" / "face_004.png"));
   }
 
+  // The window's own saves start in the folder last confirmed for that action, else the game
+  // folder, with no name filled in: not in the folder or with the name of the file opened.
+  void WindowOwnSavesStartInTheirOwnFolder() {
+    TempFolder game, pictures, out;
+    Window w(Window::Given(Q(game.path())));
+    WriteBytes(pictures / "one.sti", StiImage({{4, 4}}));
+    w.dialogs.Then({Q(pictures / "one.sti")});
+    w->StiOpenButton->click();
+
+    w.dialogs.Then({Q(out / "frame.png")});
+    w->StiSavePngAction->trigger();
+    QCOMPARE(w.dialogs.runs.back().startFolder, Q(game.path()));
+    QCOMPARE(w.dialogs.runs.back().presetName, QString());
+    w.dialogs.ThenCancel();
+    w->StiSaveAllFramesAction->trigger();
+    QCOMPARE(w.dialogs.runs.back().startFolder, Q(game.path()));  // another action: its own folder
+    QCOMPARE(w.dialogs.runs.back().presetName, QString());
+    w.dialogs.ThenCancel();
+    w->StiSavePngAction->trigger();
+    QCOMPARE(w.dialogs.runs.back().startFolder, Q(out.path()));
+    QCOMPARE(w.dialogs.runs.back().presetName, QString());
+    // The page's own Open keeps the shared dialogs' rule: the folder last confirmed.
+    w.dialogs.ThenCancel();
+    w->StiOpenButton->click();
+    QCOMPARE(w.dialogs.runs.back().startFolder, Q(out.path()));
+  }
+
   void PngSavesWithNothingShownOrNowhereToWrite() {
     Page p;
     // Nothing shown: both actions disabled, and reached anyway they say so before a dialog.
