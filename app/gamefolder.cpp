@@ -97,11 +97,33 @@ GameFolder GameFolderFromRegistry() {
 }  // namespace
 #endif
 
+namespace {
+
+const QCommandLineOption& GameDirOption() {
+  static const QCommandLineOption option(QStringLiteral("game-dir"), QStringLiteral("The game folder."),
+                                         QStringLiteral("DIR"));
+  return option;
+}
+
+// The window's own arguments; any other option is left to whoever reads it.
+void Parse(QCommandLineParser& parser, const QStringList& arguments) {
+  parser.addOption(GameDirOption());
+  parser.parse(arguments);
+}
+
+}  // namespace
+
+QString FileFromArguments(const QStringList& arguments) {
+  QCommandLineParser parser;
+  Parse(parser, arguments);
+  const QStringList files = parser.positionalArguments();
+  return files.isEmpty() ? QString() : QFileInfo(files.front()).absoluteFilePath();
+}
+
 GameFolder LookUpGameFolder(const QStringList& arguments) {
   QCommandLineParser parser;
-  const QCommandLineOption gameDir(QStringLiteral("game-dir"), QStringLiteral("The game folder."), QStringLiteral("DIR"));
-  parser.addOption(gameDir);
-  parser.parse(arguments);
+  Parse(parser, arguments);
+  const QCommandLineOption& gameDir = GameDirOption();
   if (parser.isSet(gameDir)) {
     GameFolder game;
     game.state = GameFolder::State::Given;

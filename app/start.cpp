@@ -24,6 +24,9 @@ int RunEditor(K2Application& application, const std::function<void()>& beforeLoo
     messages.SetParent(&window);
     dialogs.SetParent(&window);
     window.show();
+    if (const QString file = FileFromArguments(QApplication::arguments()); !file.isEmpty()) {
+      window.OpenFromOutside(file);
+    }
     if (beforeLoop) beforeLoop();
     application.exec();
     application.SetMessages(nullptr);

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -62,6 +66,7 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
       pictureIn(std::make_unique<app::PictureIn>(*this)),
       translationActions(std::make_unique<app::TranslationActions>(*this)) {
   setupUi(this);
+  setAcceptDrops(true);
   BuildFrame();
   FillTrees();
 
@@ -512,6 +517,47 @@ void TForm1::N4Click() {
   aboutBoxes.push_back(std::make_unique<TAboutBox>());
   AboutBox = aboutBoxes.back().get();
   AboutBox->show();
+}
+
+void TForm1::OpenFromOutside(const QString& file) {
+  if (app::HasExtension(file, ".sti")) {
+    PageControl->setCurrentWidget(StiPage);
+    stiPage->OpenStiFile(file);
+  } else if (app::HasExtension(file, ".slf")) {
+    PageControl->setCurrentWidget(SlfPage);
+    slfPage->OpenArchive(file);
+  } else {
+    ShowMessage(app::Say(say::kCannotOpenFromOutside).arg(QDir::toNativeSeparators(file)));
+  }
+}
+
+namespace {
+
+// The one local file a drag carries, or nothing.
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return QString();
+  return data->urls().front().toLocalFile();
+}
+
+// A drag that enters, and one that moves on: the same file, the same answer.
+void AcceptOneFile(QDragMoveEvent* event) {
+  if (DroppedFile(event->mimeData()).isEmpty()) return event->ignore();
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { AcceptOneFile(event); }
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) { AcceptOneFile(event); }
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (file.isEmpty()) return event->ignore();
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  app::Guarded([this, file] { OpenFromOutside(file); })();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -218,9 +218,17 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // What a drag of the selected members out of the list carries: the members extracted
   // into a folder of the window's own, as local files. Nothing when none could be.
   QMimeData* SlfDragData();
+  // A file from outside the window (the command line, a drop): an .sti on the converter
+  // page and an .slf on the manager, each as its page's Open shows a chosen one; any
+  // other file is refused with one box.
+  void OpenFromOutside(const QString& file);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Drops on the window outside the member list: one file, opened as from outside.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // The window tests look at the bookkeeping below through it (tests/app/form_internals.h).

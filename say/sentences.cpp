@@ -62,6 +62,8 @@ const std::string_view kNotAnArchive =
 const std::string_view kPictureDamaged = "Рисунок повреждён и не может быть показан.";
 const std::string_view kListStale =
     "Архив изменился с тех пор, как был показан его список. Список обновлён: выберите файлы ещё раз.";
+const std::string_view kCannotOpenFromOutside =
+    "Редактор открывает только рисунки STI и архивы SLF. Этот файл не открыт: %1";
 const std::string_view kNoFrameToSave = "Нет кадра для сохранения: сначала откройте файл STI.";
 const std::string_view kSaveChanges = "Сохранить изменения?";
 const std::string_view kTextWouldLose = "Текст не сохранится целиком: символ «%1» (%2-й по счёту) и всё, что за ним, "

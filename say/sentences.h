@@ -65,6 +65,7 @@ extern const std::string_view kUnrepresentableText; // a text or name holds a ch
 extern const std::string_view kNotAnArchive;        // an opened file's directory does not fit in it
 extern const std::string_view kPictureDamaged;      // a picture is there but cannot be shown
 extern const std::string_view kListStale;           // the archive changed since its list was shown
+extern const std::string_view kCannotOpenFromOutside;  // a file given or dropped that is neither STI nor SLF; %1 it
 extern const std::string_view kNoFrameToSave;       // saving a frame before any picture was opened
 extern const std::string_view kSaveChanges;         // edits not yet written would be dropped
 extern const std::string_view kTextWouldLose;       // a text loses a character on its next read; %1 the character, %2 its place

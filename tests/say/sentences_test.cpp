@@ -60,6 +60,8 @@ const std::vector<Entry>& Entries() {
       {"kPictureDamaged", say::kPictureDamaged, "Рисунок повреждён и не может быть показан."},
       {"kListStale", say::kListStale,
        "Архив изменился с тех пор, как был показан его список. Список обновлён: выберите файлы ещё раз."},
+      {"kCannotOpenFromOutside", say::kCannotOpenFromOutside,
+       "Редактор открывает только рисунки STI и архивы SLF. Этот файл не открыт: %1"},
       {"kNoFrameToSave", say::kNoFrameToSave, "Нет кадра для сохранения: сначала откройте файл STI."},
       {"kProgramTitle", say::kProgramTitle, "Korvath 2 Editor"},
       {"kAddingProgress", say::kAddingProgress, "Добавление в архив..."},
