@@ -36,6 +36,7 @@
 #include "pages/slf_page.h"
 #include "pages/sti_page.h"
 #include "pages/weapon_page.h"
+#include "say/detail.h"
 #include "tables/tables.h"
 
 TForm1* Form1 = nullptr;
@@ -269,19 +270,7 @@ void TForm1::OpenDialogCanClose1(app::DialogSetup* Sender, bool& CanClose) {
 void TForm1::ShowMessage(const QString& text) { messages.Show(text); }
 
 void TForm1::ShowFailure(std::string_view sentence, const base::Status& status) {
-  messages.Show(app::Say(sentence), FailureReason(status));
-}
-
-QString TForm1::FailureReason(const base::Status& status) {
-  switch (status.kind()) {
-    case base::ErrorKind::None: return QString();
-    case base::ErrorKind::Busy: return app::Say(say::kFileBusy);
-    case base::ErrorKind::ReadOnly: return app::Say(say::kReadOnlyReason);
-    case base::ErrorKind::NameTooLong: return app::Say(say::kNameTooLongReason);
-    default: break;
-  }
-  if (status.detail().find(std::strerror(ENOSPC)) != std::string::npos) return app::Say(say::kDiskFullReason);
-  return QString::fromStdString(status.detail());
+  messages.Show(app::Say(sentence), app::Say(say::Detail(status)));
 }
 
 std::optional<std::string> TForm1::TextForCore(const QString& text) {

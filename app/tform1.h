@@ -311,8 +311,6 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
 
   // Runs an add or a rebuild with its progress dialog (labelled label), which can cancel it.
   base::Status WithProgress(std::string_view label, const std::function<base::Status(const slf::Progress&)>& run);
-  // The sentence of a refusal's reason, for the box's informative text.
-  static QString FailureReason(const base::Status& status);
   // Sets SlfDirOffset and SlfDirSize from the archive as it now is on disk.
   void RecordDirectory(const std::filesystem::path& archive);
 

@@ -96,32 +96,16 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
     for (const std::string& name : *names) chosen.push_back(*a->Find(name));
   }
 
-  // Everything is checked before the first file is written.
-  for (std::size_t index : chosen) {
-    if (base::Status st = a->CheckRange(a->Entry(index)); !st)
-      return Fail(say::kCannotReadArchive, ShowPath(archivePath) + ": " + st.detail());
-  }
-  std::size_t unsafe = 0;
-  const auto plans = slf::PlanExtraction(*a, chosen, keepFolders, &unsafe);
-  if (!plans) {
-    return Fail(say::kCannotSave, "имя «" + ToUtf8(a->Entry(unsafe).name()) +
+  // Everything is checked before the first file is written; the later of two members for
+  // one file wins.
+  const slf::ExtractionResult done = slf::Extract(*a, {chosen, PathArg(dir), keepFolders});
+  if (done.status.ok()) return kDone;
+  if (done.status.kind() == base::ErrorKind::OutOfRange) return Fail(say::kCannotReadArchive, done.status);
+  if (done.refusal == slf::ExtractionResult::Refusal::UnsafeName) {
+    return Fail(say::kCannotSave, "имя «" + ToUtf8(a->Entry(done.unsafe).name()) +
                                       "» нельзя сделать безопасным именем файла внутри папки " + dir);
   }
-
-  const fs::path root = PathArg(dir);
-  std::error_code ec;
-  if (!fs::is_directory(root, ec)) {
-    fs::create_directories(root, ec);
-    if (ec) return Fail(say::kCannotSave, ShowPath(root) + ": " + ec.message());
-  }
-  // The folders first, in list order; a folder that cannot be made stops the extraction
-  // there, and the members before it are still written.
-  base::Status folderFailure;
-  const std::vector<slf::ExtractJob> extractions = slf::PrepareFolders(*a, *plans, root, folderFailure);
-  const slf::ExtractOutcome outcome = slf::ExtractMembers(*a, extractions);
-  if (!outcome.status) return Fail(say::kCannotSave, outcome.status);
-  if (!folderFailure) return Fail(say::kCannotSave, folderFailure);
-  return kDone;
+  return Fail(say::kCannotSave, done.status);
 }
 
 int SlfAdd(const std::string& archive, const std::string& file, const std::optional<std::string>& storedName) {

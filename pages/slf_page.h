@@ -7,20 +7,15 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "base/status.h"
+#include "slf/extract.h"
 
 class QMimeData;
 class QTemporaryDir;
 class TForm1;
-
-namespace slf {
-class Archive;
-}
 
 namespace pages {
 
@@ -57,18 +52,9 @@ class SlfPage {
   bool OfferForeignJournal(const std::filesystem::path& archive, const std::filesystem::path& journal);
 
  private:
-  // The members of picks' rows extracted into folder, with a progress dialog that can be
-  // cancelled.
-  struct ExtractPick {
-    std::size_t row;
-    std::filesystem::path target;
-  };
-  struct Extracted {
-    std::size_t placed = 0;  // how many were put in place
-    bool cancelled = false;  // the user stopped it: the rest is not written
-    base::Status status;     // a failure; Ok when cancelled
-  };
-  Extracted ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks);
+  // The core's extraction with a progress dialog that can cancel it. A failure is shown,
+  // save a cancel and a refusal for members that go to one file, which the caller asks about.
+  slf::ExtractionResult RunExtraction(slf::Archive& archive, const slf::ExtractionPlan& plan);
   // The list no longer matches the archive: it is listed again, and the user told.
   void TellListStale(slf::Archive& archive);
 

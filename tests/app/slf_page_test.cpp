@@ -221,6 +221,7 @@ class SlfPageTest : public QObject {
     page.ExtractRows({2, 0});
     QCOMPARE(page.w.dialogs.runs.at(1).presetName, QStringLiteral("a.txt  a.txt  "));
     QCOMPARE(ReadBytes(page.out / "a.txt"), B("second a"));
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечено: 1 файл"));  // the files on disk
   }
 
   void nothingSelectedOrCancelledWritesNothing() {
@@ -414,7 +415,7 @@ class SlfPageTest : public QObject {
     QTest::newRow("two, the user says no") << QList<int>{2, 0} << false << two << all << QString();
     QTest::newRow("four: the first three named")
         << QList<int>{0, 1, 2, 3} << false
-        << QStringList{U("Удалить из архива 4 файла: «FOLDER\\a.txt», «b.dat», «OTHER\\a.txt» и другие?")} << all
+        << QStringList{U("Удалить из архива 4 файла: «FOLDER\\a.txt», «b.dat», «OTHER\\a.txt» …и ещё 1?")} << all
         << QString();
     QTest::newRow("none: rebuilt whole") << QList<int>{} << true << QStringList() << all << U("Удалено: 0 файлов");
   }

@@ -28,7 +28,7 @@ TEST_F(ArchiveRead, ListsNamesInDirectoryOrderWithCatalogAndPositions) {
   b.members[1].tail[3] = 0x5A;
   const Bytes bytes = b.Build();
   auto dir = List(bytes);
-  ASSERT_TRUE(dir.ok()) << dir.status().detail();
+  ASSERT_TRUE(dir.ok()) << dir.status().Describe();
   EXPECT_EQ(dir->Catalog(), b.catalog);
   ASSERT_EQ(dir->EntryCount(), 3u);
   EXPECT_EQ(dir->Entry(0).name(), "zeta.sti");

@@ -121,7 +121,7 @@ TEST_F(Rewrite, ReplaceOfAMissingNameRepacksWithoutReadingTheFile) {
     WriteFile(archive, old.Build());
     std::size_t replaced = 99;
     base::Status st = slf::ReplaceInSlf(name, dir / "no such file", archive, {}, &replaced);
-    ASSERT_TRUE(st.ok()) << st.detail();
+    ASSERT_TRUE(st.ok()) << st.Describe();
     EXPECT_EQ(ReadFile(archive), Repacked(old));
     EXPECT_EQ(replaced, 0u);
   }
@@ -143,7 +143,7 @@ TEST_F(Rewrite, AddPutsTheMemberWhereTheDirectoryWas) {
     WriteFile(archive, old);
     WriteFile(file, c.data);
     const base::Status r = slf::AddFileToSlf(archive, c.name, file);
-    ASSERT_TRUE(r.ok()) << r.detail();
+    ASSERT_TRUE(r.ok()) << r.Describe();
     const Bytes now = ReadFile(archive);
     EXPECT_EQ(now, Added(old, c.name, c.data));
     EXPECT_EQ(now.size(), old.size() + c.data.size() + 280);
@@ -298,7 +298,7 @@ TEST_F(Rewrite, EveryWriterRefusesWithTheArchiveUnchanged) {
       fs::permissions(archive, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                       c.readOnly ? fs::perm_options::remove : fs::perm_options::add);
       base::Status st = w.run(archive, file);
-      EXPECT_EQ(st.kind(), c.kind) << st.detail();
+      EXPECT_EQ(st.kind(), c.kind) << st.Describe();
       EXPECT_EQ(ReadFile(archive), c.archive);
       EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
       fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
@@ -338,7 +338,7 @@ TEST_F(Rewrite, AddRefusesBeforeTouchingAnything) {
     WriteFile(archive, old);
     WriteFile(file, {1});
     const base::Status r = slf::AddFileToSlf(archive, c.name, c.source);
-    EXPECT_EQ(r.kind(), c.kind) << r.detail();
+    EXPECT_EQ(r.kind(), c.kind) << r.Describe();
     EXPECT_EQ(ReadFile(archive), old);
     EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
   }
@@ -515,7 +515,7 @@ TEST_F(Rewrite, ACrashAnywhereLeavesTheOldArchiveOrTheNew) {
       // The next open puts an interrupted add back.
       {
         auto opened = slf::Archive::Open(archive);
-        ASSERT_TRUE(opened.ok()) << opened.status().detail();
+        ASSERT_TRUE(opened.ok()) << opened.status().Describe();
       }
       const Bytes now = ReadFile(archive);
       EXPECT_TRUE(now == oldBytes || now == newBytes);
@@ -536,7 +536,7 @@ TEST_F(Rewrite, ACrashAnywhereLeavesTheOldArchiveOrTheNew) {
 
 base::FileIdentity IdentityOf(const fs::path& path) {
   auto identity = base::IdentityOf(path);
-  EXPECT_TRUE(identity.ok()) << identity.status().detail();
+  EXPECT_TRUE(identity.ok()) << identity.status().Describe();
   return identity ? *identity : base::FileIdentity{};
 }
 
@@ -615,7 +615,7 @@ void ExpectLeftAlone(const fs::path& archive, const fs::path& journal, const fs:
   const Bytes journalBefore = ReadFile(journal);
   {
     auto opened = slf::Archive::Open(archive);
-    ASSERT_TRUE(opened.ok()) << opened.status().detail();
+    ASSERT_TRUE(opened.ok()) << opened.status().Describe();
     EXPECT_EQ(opened->foreignJournal(), std::optional<fs::path>(journal));
   }
   EXPECT_EQ(ReadFile(archive), archiveBefore);
@@ -791,7 +791,7 @@ TEST_F(Journal, OnlyAJournalThatNamesThisArchiveIsApplied) {
     ASSERT_EQ(ReadFile(target), newBytes);
     if (c.applied) {
       auto opened = slf::Archive::Open(target);
-      ASSERT_TRUE(opened.ok()) << opened.status().detail();
+      ASSERT_TRUE(opened.ok()) << opened.status().Describe();
       EXPECT_EQ(opened->foreignJournal(), std::nullopt);
       EXPECT_EQ(ReadFile(target), oldBytes);
       EXPECT_FALSE(fs::exists(journal));
