@@ -23,6 +23,7 @@
 #include "app/aboutbox.h"
 #include "app/application.h"
 #include "app/glyphs.h"
+#include "app/growth.h"
 #include "app/layout.h"
 #include "app/originals.h"
 #include "app/picture_in.h"
@@ -115,6 +116,9 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
     ShowMessage(app::Say(say::kNoGameArchives).arg(app::DataFolderShown(game.path)));
   }
   UpdateGameFolderState();
+  // The default size: the layout's client area with the menu and status bars. A size the
+  // user chose before is the program's start to restore, never the window's.
+  resize(minimumSizeHint());
 }
 
 TForm1::~TForm1() {
@@ -136,10 +140,9 @@ void TForm1::BuildFrame() {
   setWindowIcon(app::ProgramIcon());
   PageControl->setCurrentWidget(PersPage);
 
-  // Fixed border, and the layout's client area below the menu bar.
-  centralWidget()->setFixedSize(clientArea);
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
-  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+  // The layout's client area below the menu bar is the least the window gives the pages;
+  // a larger window gives the difference to the lists, the trees and the picture's box.
+  centralWidget()->setMinimumSize(clientArea);
   move(app::kMainWindowPosition);
 
   // Labels that size themselves to their captions.
@@ -172,6 +175,18 @@ void TForm1::BuildFrame() {
   StiScrollBox->setWidget(StiImage);
   StiImage->resize(640, 480);
   SlfListBox->setStyleSheet(QStringLiteral("QListWidget::item { height: 14px; }"));
+
+  // Counted from the places the layout gives, once the labels have sized themselves.
+  growth = new app::Growth(centralWidget(), clientArea);
+  growth->Add(PersList, app::Growth::kTaller);
+  growth->Add(WeaponList, app::Growth::kTaller);
+  growth->Add(StiScrollBox, app::Growth::kWider | app::Growth::kTaller);
+  growth->Add(SlfListBox, app::Growth::kWider | app::Growth::kTaller);
+  for (QWidget* right : std::initializer_list<QWidget*>{SlfLabel1, SlfLabel2, SlfLabel3, SlfLabel4, SlfLabel5,
+                                                         SlfOpenButton, SlfExtractButton, SlfDeleteButton,
+                                                         SlfAddButton, SlfEdit}) {
+    growth->Add(right, app::Growth::kFollowRight);
+  }
 
   // Each apply button says what it applies.
   const std::pair<QPushButton*, std::string_view> tips[] = {

@@ -60,6 +60,7 @@ class QTreeWidgetItem;
 class TAboutBox;
 
 namespace app {
+class Growth;
 class Originals;
 class PictureIn;
 class SlfDetails;
@@ -316,6 +317,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
 
   app::Messages& messages;
   app::DialogRunner dialogRunner;
+  app::Growth* growth = nullptr;  // the controls that take a larger window's difference
   // The About windows opened so far (hidden ones included).
   std::vector<std::unique_ptr<TAboutBox>> aboutBoxes;
   // False while GamePath holds none of the game's archives: the pages wait for a folder.

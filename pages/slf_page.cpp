@@ -175,7 +175,8 @@ void SlfPage::Connect() {
   // The details pane: beside the page, and only while the page is shown. The central
   // widget keeps its size; the window grows by the pane.
   form.SlfDetailsPane = new app::SlfDetails;
-  form.SlfDetailsPane->setFixedSize(210, form.centralWidget()->height());
+  form.SlfDetailsPane->setFixedWidth(210);
+  form.SlfDetailsPane->setMinimumHeight(form.centralWidget()->minimumHeight());
   form.SlfDetailsDock = new QDockWidget(app::Say(say::kSlfDetailsTitle), &form);
   form.SlfDetailsDock->setObjectName(QStringLiteral("SlfDetailsDock"));
   form.SlfDetailsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -185,7 +186,7 @@ void SlfPage::Connect() {
   form.addDockWidget(Qt::RightDockWidgetArea, form.SlfDetailsDock);
   form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
   QObject::connect(form.PageControl, &QTabWidget::currentChanged, &form, app::Guarded([this] {
-                     form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
+                     ShowDetailsPane(form.PageControl->currentWidget() == form.SlfPage);
                      UpdateSlfActions();
                    }));
   QObject::connect(form.SlfListBox, &QListWidget::itemSelectionChanged, &form,
@@ -216,6 +217,18 @@ void SlfPage::Connect() {
       form.SlfListBox, [this] { return slfListed; }, [this](const QStringList& files) { form.SlfDropFiles(files); },
       [this] { return form.SlfDragData(); }));
   UpdateSlfActions();
+}
+
+void SlfPage::ShowDetailsPane(bool show) {
+  if (form.SlfDetailsDock->isHidden() != show) return;
+  // The window grows and shrinks by the pane, so that the pages keep their size; a window
+  // that fills the screen cannot, and the pages give the pane its room.
+  const int before = form.centralWidget()->width();
+  form.SlfDetailsDock->setVisible(show);
+  if (form.isMaximized() || form.isFullScreen() || !form.isVisible()) return;
+  form.layout()->activate();
+  const int after = form.centralWidget()->width();
+  form.resize(form.width() + before - after, form.height());
 }
 
 void SlfPage::UpdateSlfActions() {

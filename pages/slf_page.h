@@ -44,6 +44,8 @@ class SlfPage {
   // Whether SlfListBox lists SlfArchivePath (emptied or not); set by LoadSlfDirectory.
   bool Listed() const { return slfListed; }
   void SetListed(bool listed) { slfListed = listed; }
+  // The details pane beside the page, or not.
+  void ShowDetailsPane(bool show);
   // The page's actions enabled for what the page shows.
   void UpdateSlfActions();
   // Tells of a recovery file beside an archive that is not the archive's, once per file,
