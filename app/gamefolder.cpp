@@ -99,13 +99,14 @@ GameFolder GameFolderFromRegistry() {
 
 namespace {
 
+// k2editor's command line: --game-dir DIR, then a file, as the desktop entry passes it.
+// (--version is answered before any of this, see app/start.cpp.)
 const QCommandLineOption& GameDirOption() {
   static const QCommandLineOption option(QStringLiteral("game-dir"), QStringLiteral("The game folder."),
                                          QStringLiteral("DIR"));
   return option;
 }
 
-// The window's own arguments; any other option is left to whoever reads it.
 void Parse(QCommandLineParser& parser, const QStringList& arguments) {
   parser.addOption(GameDirOption());
   parser.parse(arguments);
@@ -113,11 +114,11 @@ void Parse(QCommandLineParser& parser, const QStringList& arguments) {
 
 }  // namespace
 
-QString FileFromArguments(const QStringList& arguments) {
+QString GivenFile(const QStringList& arguments) {
   QCommandLineParser parser;
   Parse(parser, arguments);
   const QStringList files = parser.positionalArguments();
-  return files.isEmpty() ? QString() : QFileInfo(files.front()).absoluteFilePath();
+  return files.isEmpty() ? QString() : files.front();
 }
 
 GameFolder LookUpGameFolder(const QStringList& arguments) {

@@ -38,6 +38,7 @@
 #include "pages/sti_page.h"
 #include "pages/weapon_page.h"
 #include "say/detail.h"
+#include "slf/journal.h"
 #include "tables/tables.h"
 
 TForm1* Form1 = nullptr;
@@ -524,15 +525,7 @@ void TForm1::N4Click() {
 }
 
 void TForm1::OpenFromOutside(const QString& file) {
-  if (app::HasExtension(file, ".sti")) {
-    PageControl->setCurrentWidget(StiPage);
-    stiPage->OpenStiFile(file);
-  } else if (app::HasExtension(file, ".slf")) {
-    PageControl->setCurrentWidget(SlfPage);
-    slfPage->OpenArchive(file);
-  } else {
-    ShowMessage(app::Say(say::kCannotOpenFromOutside).arg(QDir::toNativeSeparators(file)));
-  }
+  if (!OpenGivenFile(file)) ShowMessage(app::Say(say::kCannotOpenFromOutside).arg(QDir::toNativeSeparators(file)));
 }
 
 namespace {
@@ -598,6 +591,20 @@ void TForm1::WeaponApplyButton1Click() { weaponPage->WeaponApplyButton1Click(); 
 void TForm1::WeaponApplyButton2Click() { weaponPage->WeaponApplyButton2Click(); }
 void TForm1::WeaponApplyButton3Click() { weaponPage->WeaponApplyButton3Click(); }
 void TForm1::WeaponApplyButton4Click() { weaponPage->WeaponApplyButton4Click(); }
+
+bool TForm1::OpenGivenFile(const QString& path) {
+  if (app::HasExtension(path, ".slf")) {
+    PageControl->setCurrentWidget(SlfPage);
+    slfPage->OpenArchive(path);
+    return true;
+  }
+  if (app::HasExtension(path, ".sti")) {
+    PageControl->setCurrentWidget(StiPage);
+    stiPage->ShowStiFile(path);
+    return true;
+  }
+  return false;
+}
 
 void TForm1::StiOpenButtonClick() { stiPage->StiOpenButtonClick(); }
 void TForm1::StiNextButtonClick() { stiPage->StiNextButtonClick(); }

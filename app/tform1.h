@@ -153,6 +153,10 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
 
   // ---- Operations -----------------------------------------------------------------
   void LoadSlfDirectory(const QString& path);
+  // A file given on the command line (a file manager's "open with"): an archive (.slf) is listed
+  // on the SLF manager page, a picture (.sti) shown on the converter page, as their open buttons
+  // do; any other file is left alone. Returns whether it was one of the two.
+  bool OpenGivenFile(const QString& path);
   // The file is the stored name's bare name in the folder last confirmed.
   // Each of the three returns whether it was done; a failure has been told.
   bool AddFileToSlf(const QString& archive, const QString& storedName);
@@ -161,6 +165,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // dropped, when given, is how many members went.
   bool DeleteFromSlf(const QString& archive, const QStringList& names, std::size_t* dropped = nullptr);
   bool ReplaceInSlf(const QString& member, const QString& file, const QString& archive);
+  // The same with the member's new content in memory.
+  bool ReplaceInSlf(const QString& member, const slf::MemberContent& content, const QString& archive);
   // archive "0": name is a loose file. Returns the image's frame count (1 on failure).
   int LoadStiImage(const QString& name, const QString& archive, app::ImageControl* image, int frame);
   // offset counts from the member's start on entry and from the archive's start after a
@@ -219,9 +225,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // What a drag of the selected members out of the list carries: the members extracted
   // into a folder of the window's own, as local files. Nothing when none could be.
   QMimeData* SlfDragData();
-  // A file from outside the window (the command line, a drop): an .sti on the converter
-  // page and an .slf on the manager, each as its page's Open shows a chosen one; any
-  // other file is refused with one box.
+  // A file from outside the window (the command line, a drop): OpenGivenFile, and any
+  // other file refused with one box.
   void OpenFromOutside(const QString& file);
 
  protected:

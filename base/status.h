@@ -2,8 +2,11 @@
 // The result type of every core operation: success, or what failed and why, as facts (the
 // kind, a finer reason, the file, the member, a few numbers, the system's error code). The
 // words for a person are the front ends' business (say::Detail); nothing here is prose.
+// Header only but for Describe: k2tool's picture module uses it and links nothing of ours.
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +55,7 @@ enum class Reason {
   FileInTheWay,     // a file where a folder was to be
   UnexpectedEnd,    // the file ended before the bytes that were to be read
   NoFreeName,       // no free name for a work file beside the target
+  NoTemporaryFolder,  // no folder for temporary files could be made
   FileTooLarge,     // a file larger than the program reads whole; {limit in bytes}
   AddToItself,      // an archive cannot be added to itself
   // Archives.
@@ -67,12 +71,15 @@ enum class Reason {
   JournalChecksum,      // its checksum does not hold
   JournalNotThisArchive,  // the archive is not the one the add was changing
   UndoFailed,           // a change failed and what it had written could not be put back either
+  UndoDeferred,         // a change failed and is put back when the archive is next opened
+  AddNotUndone,         // an interrupted add cannot be undone
   NoSuchMember,         // the member is not in the archive
+  MemberMoved,          // no member lies any more where the one a change was meant for lay
   UnsafeName,           // the member's name cannot be made a safe file name inside the folder
   SameFileAsEarlier,    // the member would be written to the file an earlier member of the same run goes to
   // Text fields.
   FieldOutsideArchive,  // a field whose position counts from no archive
-  FieldOutsideMember,   // {offset, length, member size}
+  FieldOutsideMember,   // {offset, length}: the field does not lie inside its member
   FieldTooLong,         // a text longer than its field
   TextDoesNotReadBack,  // a text written does not read back the same
   // Images.
@@ -81,6 +88,7 @@ enum class Reason {
   PaletteCut,          // the file ends inside the palette
   NoSuchFrame,         // {frame asked for, frames the image has}
   FrameSizeNotPicture,  // {width, height}
+  FrameSizeOutOfBounds,  // {width, height}: a frame to write must be 1 to 32767 points each way
   NegativeFrameLength,
   FrameDataOutside,    // the frame's data lies outside the file
   FrameCannotBeCoded,  // {width, height, bytes}: more pixels than those bytes can code
@@ -90,9 +98,20 @@ enum class Reason {
   TooManyFrames,       // {frames}: at most 32767
   TooManyPixels,
   TooManyColours,      // {colours, most the palette holds}
+  TooFewColours,       // {colours}: none besides the transparent one for a picture
   PixelsDoNotMatch,    // the picture's pixels do not match its size
   NoRoomForPicture,    // {width, height}: too large to hold in memory
   PictureUnreadable,   // the picture file cannot be decoded
+  PictureNotEncoded,   // the picture cannot be encoded
+  PictureCutShort,     // the picture file is cut short
+  NotBmpPng,           // not a BMP or PNG picture
+  NotBmpPngJpeg,       // not a BMP, PNG or JPEG picture
+  NotIndexedPicture,   // {bits per point}: no colour table of at most 256 colours
+  // k2tool's picture module.
+  ModuleMissing,       // the module is not beside k2tool
+  ModuleNotLoadable,   // the system would not load it
+  NotOurModule,        // not a picture module of k2tool
+  OtherBuildModule,    // the picture module of another build of k2tool
   // The store of originals.
   NoBackup,            // the archive has no kept original
   TooManyBackups,      // too many kept originals share one name
@@ -118,7 +137,15 @@ inline SystemError WindowsError(unsigned long code) { return {SystemError::Domai
 SystemError ErrorOf(const std::error_code& ec);
 
 // True for the codes with which a system says its disk is full.
-bool IsDiskFull(const SystemError& error);
+inline bool IsDiskFull(const SystemError& error) {
+  switch (error.domain) {
+    case SystemError::Domain::Errno: return error.code == ENOSPC;
+    // ERROR_HANDLE_DISK_FULL and ERROR_DISK_FULL.
+    case SystemError::Domain::Windows: return error.code == 39 || error.code == 112;
+    case SystemError::Domain::None: break;
+  }
+  return false;
+}
 
 class [[nodiscard]] Status {
  public:
@@ -132,28 +159,32 @@ class [[nodiscard]] Status {
     st.reason_ = reason;
     return st;
   }
-  // Going away: a detail in English prose, until the last caller states its facts instead.
-  static Status Fail(ErrorKind kind, std::string legacyDetail) {
-    Status st = Fail(kind);
-    st.legacy_ = std::move(legacyDetail);
-    return st;
-  }
-  const std::string& detail() const { return legacy_; }
-
   // The facts, added where the failure is found; each returns the status, so that they chain:
   //   return Status::Fail(ErrorKind::Damaged, Reason::EntriesDoNotFit).In(path).With({count, size});
   Status&& In(const std::filesystem::path& file) && { return std::move(In(file)); }
-  Status& In(const std::filesystem::path& file) &;
+  Status& In(const std::filesystem::path& file) & {
+    const std::u8string utf8 = file.u8string();
+    file_.assign(utf8.begin(), utf8.end());
+    return *this;
+  }
   Status&& Member(std::string_view nameCp1251) && { return std::move(Member(nameCp1251)); }
   Status& Member(std::string_view nameCp1251) & {
     member_ = std::string(nameCp1251);
     return *this;
   }
   Status&& With(std::initializer_list<std::int64_t> numbers) && { return std::move(With(numbers)); }
-  Status& With(std::initializer_list<std::int64_t> numbers) &;
+  Status& With(std::initializer_list<std::int64_t> numbers) & {
+    numberCount_ = std::min(numbers.size(), kMaxNumbers);
+    std::copy_n(numbers.begin(), numberCount_, numbers_.begin());
+    return *this;
+  }
   // The system's code. One that means a full disk makes the failure DiskFull.
   Status&& System(SystemError error) && { return std::move(System(error)); }
-  Status& System(SystemError error) &;
+  Status& System(SystemError error) & {
+    system_ = error;
+    if (kind_ != ErrorKind::None && IsDiskFull(error)) kind_ = ErrorKind::DiskFull;
+    return *this;
+  }
   Status&& Errno(int code) && { return std::move(Errno(code)); }
   Status& Errno(int code) & { return System({SystemError::Domain::Errno, static_cast<unsigned long>(code)}); }
   Status&& Windows(unsigned long code) && { return std::move(Windows(code)); }
@@ -193,7 +224,6 @@ class [[nodiscard]] Status {
   std::array<std::int64_t, kMaxNumbers> numbers_{};
   std::size_t numberCount_ = 0;
   SystemError system_;
-  std::string legacy_;
 };
 
 // A value or the Status that says why there is none.

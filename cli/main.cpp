@@ -17,6 +17,7 @@
 #include "cli/usage.h"
 #include "say/detail.h"
 #include "say/sentences.h"
+#include "k2_version.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -41,6 +42,7 @@ int Run(int argc, char** argv) {
   cli::RussianLabels(app);
   app.option_defaults()->group("Параметры");
   app.set_help_flag("-h,--help", "вывести эту справку и выйти");
+  app.set_version_flag("--version", "k2tool " K2_VERSION_TEXT, "вывести версию программы и выйти");
   app.require_subcommand(1);
   app.fallthrough(false);
   std::function<int()> run;
@@ -231,6 +233,9 @@ int Run(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
+    return Printed(cli::kDone);
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << '\n';
     return Printed(cli::kDone);
   } catch (const CLI::CallForAllHelp&) {
     std::cout << app.help("", CLI::AppFormatMode::All);

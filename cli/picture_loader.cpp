@@ -54,10 +54,16 @@ base::Result<const PictureCodec*> Load() {
   if (ec) {
     return Unusable(base::Reason::PictureModuleMissing, K2TOOL_PICTURE_MODULE).System(base::ErrorOf(ec));
   }
-  const std::filesystem::path module = self.parent_path() / K2TOOL_PICTURE_MODULE;
+  // Beside k2tool first (the build tree, a copied folder), then where an install puts it.
+  const std::filesystem::path besideSelf = self.parent_path() / K2TOOL_PICTURE_MODULE;
+  const std::filesystem::path installed =
+      (self.parent_path() / K2TOOL_PICTURE_MODULE_DIR / K2TOOL_PICTURE_MODULE).lexically_normal();
+  std::filesystem::path module = besideSelf;
+  if (!std::filesystem::exists(besideSelf, ec) && std::filesystem::exists(installed, ec)) module = installed;
   if (!std::filesystem::exists(module, ec)) {
     if (ec) return Unusable(base::Reason::PictureModuleNotLoadable, module).System(base::ErrorOf(ec));
-    return Unusable(base::Reason::PictureModuleMissing, module);
+    // Both places looked in are named, as "A, B".
+    return Unusable(base::Reason::PictureModuleMissing, besideSelf.string() + ", " + installed.string());
   }
   // Loaded once and kept until the process ends.
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);

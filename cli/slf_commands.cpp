@@ -1,5 +1,6 @@
 // k2tool slf ...: listing, extracting and rewriting archives.
 
+#include <cerrno>
 #include <iostream>
 #include <system_error>
 #include <vector>
@@ -37,17 +38,18 @@ int CheckAllPresent(const slf::Archive& opened, const std::vector<std::string>& 
   return kDone;
 }
 
-base::Status Refuse(const fs::path& path, const std::string& why) {
-  return base::Status::Fail(base::ErrorKind::InvalidArgument, ShowPath(path) + ": " + why);
-}
-
 // The content of a member comes from an ordinary file: a folder or a device has no size
 // that could be trusted.
 base::Status CheckSourceFile(const fs::path& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
-  if (!fs::exists(st)) return Refuse(path, ec ? ec.message() : "no such file");
-  if (!fs::is_regular_file(st)) return Refuse(path, "not an ordinary file");
+  if (!fs::exists(st)) {
+    return base::Status::Fail(base::ErrorKind::InvalidArgument)
+        .In(path)
+        .System(ec ? base::ErrorOf(ec) : base::ErrnoError(ENOENT));
+  }
+  if (!fs::is_regular_file(st))
+    return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::NotOrdinaryFile).In(path);
   return base::Status::Ok();
 }
 
@@ -168,16 +170,7 @@ int SlfReplace(const std::string& archive, const std::string& member, const std:
 
 int SlfRecover(const std::string& archive, const std::string& journal) {
   const base::Status st = slf::ApplyJournal(PathArg(archive), PathArg(journal));
-  switch (st.kind()) {
-    case base::ErrorKind::None:
-      return kDone;
-    case base::ErrorKind::JournalInvalid:
-      return Fail(say::kCannotModify, say::kJournalNotThisArchive);
-    case base::ErrorKind::Damaged:
-      return Fail(say::kCannotModify, "журнал повреждён: " + ShowPath(PathArg(journal)));
-    default:
-      return Fail(say::kCannotModify, st);
-  }
+  return st ? kDone : Fail(say::kCannotModify, st);
 }
 
 }  // namespace cli

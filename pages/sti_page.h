@@ -18,14 +18,14 @@ class StiPage {
   void Connect();
 
   void StiOpenButtonClick();
+  // What StiOpenButtonClick does with the file chosen; also for a file given from outside.
+  void ShowStiFile(const QString& path);
   void StiNextButtonClick();
   void StiPrevButtonClick();
   void StiSaveButtonClick();
   void StiSavePngClick();
   void StiSaveAllFramesClick();
 
-  // The file shown on the page as its Open shows a chosen one (a file opened from outside).
-  void OpenStiFile(const QString& path);
   // The window's frame saves enabled only while there is a frame to save.
   void UpdateFrameActions();
 

@@ -97,6 +97,7 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::FileInTheWay: return kWhyFileInTheWay;
     case Reason::UnexpectedEnd: return kWhyUnexpectedEnd;
     case Reason::NoFreeName: return kWhyNoFreeName;
+    case Reason::NoTemporaryFolder: return kWhyNoTemporaryFolder;
     case Reason::FileTooLarge: return kWhyFileTooLarge;
     case Reason::AddToItself: return kWhyAddToItself;
     case Reason::ShorterThanHeader: return kWhyShorterThanHeader;
@@ -111,7 +112,10 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::JournalChecksum: return kWhyJournalChecksum;
     case Reason::JournalNotThisArchive: return kJournalNotThisArchive;
     case Reason::UndoFailed: return kWhyUndoFailed;
+    case Reason::UndoDeferred: return kWhyUndoDeferred;
+    case Reason::AddNotUndone: return kWhyAddNotUndone;
     case Reason::NoSuchMember: return kWhyNoSuchMember;
+    case Reason::MemberMoved: return kWhyMemberMoved;
     case Reason::UnsafeName: return kWhyUnsafeName;
     case Reason::SameFileAsEarlier: return kWhySameFileAsEarlier;
     case Reason::FieldOutsideArchive: return kWhyFieldOutsideArchive;
@@ -123,6 +127,7 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::PaletteCut: return kWhyPaletteCut;
     case Reason::NoSuchFrame: return kWhyNoSuchFrame;
     case Reason::FrameSizeNotPicture: return kWhyFrameSizeNotPicture;
+    case Reason::FrameSizeOutOfBounds: return kWhyFrameSizeOutOfBounds;
     case Reason::NegativeFrameLength: return kWhyNegativeFrameLength;
     case Reason::FrameDataOutside: return kWhyFrameDataOutside;
     case Reason::FrameCannotBeCoded: return kWhyFrameCannotBeCoded;
@@ -132,9 +137,19 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::TooManyFrames: return kWhyTooManyFrames;
     case Reason::TooManyPixels: return kWhyTooManyPixels;
     case Reason::TooManyColours: return kWhyTooManyColours;
+    case Reason::TooFewColours: return kWhyTooFewColours;
     case Reason::PixelsDoNotMatch: return kWhyPixelsDoNotMatch;
     case Reason::NoRoomForPicture: return kWhyNoRoomForPicture;
     case Reason::PictureUnreadable: return kWhyPictureUnreadable;
+    case Reason::PictureNotEncoded: return kWhyPictureNotEncoded;
+    case Reason::PictureCutShort: return kWhyPictureCutShort;
+    case Reason::NotBmpPng: return kWhyNotBmpPng;
+    case Reason::NotBmpPngJpeg: return kWhyNotBmpPngJpeg;
+    case Reason::NotIndexedPicture: return kWhyNotIndexedPicture;
+    case Reason::ModuleMissing: return kWhyModuleMissing;
+    case Reason::ModuleNotLoadable: return kWhyModuleNotLoadable;
+    case Reason::NotOurModule: return kWhyNotOurModule;
+    case Reason::OtherBuildModule: return kWhyOtherBuildModule;
     case Reason::NoBackup: return kWhyNoBackup;
     case Reason::TooManyBackups: return kWhyTooManyBackups;
     case Reason::UserDataUnknown: return kWhyUserDataUnknown;
@@ -200,10 +215,9 @@ std::string Detail(const base::Status& status) {
     default: break;
   }
   if (status.reason() == Reason::JournalNotThisArchive) return std::string(kJournalNotThisArchive);
-  if (!status.detail().empty()) return status.detail();
   std::vector<std::string> parts;
   if (!status.file().empty()) parts.push_back(status.file());
-  if (!status.member().empty()) parts.push_back(base::Cp1251ToUtf8(status.member()));
+  if (!status.member().empty()) parts.push_back("«" + base::Cp1251ToUtf8(status.member()) + "»");
   if (status.reason() != Reason::None) {
     std::vector<std::string> numbers;
     for (std::size_t i = 0; i < status.numberCount(); ++i) numbers.push_back(std::to_string(status.number(i)));

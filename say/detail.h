@@ -17,7 +17,7 @@ std::string Fill(std::string_view sentence, std::initializer_list<std::string_vi
 // the system's language) follows in brackets. An unknown code is "системная ошибка N".
 std::string SystemReason(const base::SystemError& error);
 
-// What failed and why, in Russian (UTF-8): "FILE: MEMBER: REASON: SYSTEM'S REASON", each
+// What failed and why, in Russian (UTF-8): "FILE: «MEMBER»: REASON: SYSTEM'S REASON", each
 // part there when the status has it. A few kinds explain themselves and stand alone (a file
 // another program holds, one marked read-only, a name too long, a full disk). Empty for
 // success.

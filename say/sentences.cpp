@@ -52,7 +52,7 @@ const std::string_view kOptionNeeds = "Параметр %1 действует т
 const std::string_view kEitherOption = "%1 или %2";
 const std::string_view kCommandLineRefused = "Командная строка не разобрана";
 const std::string_view kWhyOutputRefused = "стандартный вывод не принял данные";
-const std::string_view kWhyPictureModuleMissing = "модуля картинок нет рядом с k2tool";
+const std::string_view kWhyPictureModuleMissing = "модуля картинок нет ни рядом с k2tool, ни там, куда его кладёт установка";
 const std::string_view kWhyPictureModuleNotLoadable =
     "модуль картинок не загружается: файл повреждён, это не модуль k2tool или ему не хватает библиотек Qt";
 const std::string_view kWhyPictureModuleOtherBuild =
@@ -144,6 +144,9 @@ const NounForms kTextForms = {"текст", "текста", "текстов"};
 const NounForms kByteForms = {"байт", "байта", "байт"};
 
 const std::string_view kProgramTitle = "Korvath 2 Editor";
+const std::string_view kAboutVersion = "Версия %1";
+const std::string_view kAboutLicence =
+    "Свободная программа: распространяется на условиях GNU GPL версии 3 или более поздней.";
 const std::string_view kAddingProgress = "Добавление в архив...";
 const std::string_view kDeletingProgress = "Удаление из архива...";
 const std::string_view kReplacingProgress = "Замена в архиве...";
@@ -202,6 +205,7 @@ const std::string_view kWhyLinkInTheWay = "на этом месте стоит �
 const std::string_view kWhyFileInTheWay = "на месте папки стоит файл";
 const std::string_view kWhyUnexpectedEnd = "файл кончился раньше, чем ожидалось";
 const std::string_view kWhyNoFreeName = "рядом не нашлось свободного имени для рабочего файла";
+const std::string_view kWhyNoTemporaryFolder = "не удаётся создать папку для временных файлов";
 const std::string_view kWhyFileTooLarge = "файл больше %1 байт";
 const std::string_view kWhyAddToItself = "архив нельзя добавить в него самого";
 const std::string_view kWhyShorterThanHeader = "файл короче заголовка архива";
@@ -215,12 +219,15 @@ const std::string_view kWhyNotAJournal = "это не журнал";
 const std::string_view kWhyJournalContradicts = "журнал противоречит сам себе";
 const std::string_view kWhyJournalChecksum = "контрольная сумма журнала не сходится";
 const std::string_view kWhyUndoFailed = "прежние данные вернуть тоже не удалось";
+const std::string_view kWhyUndoDeferred = "архив будет восстановлен при следующем открытии";
+const std::string_view kWhyAddNotUndone = "прерванное добавление не удаётся отменить";
 const std::string_view kWhyNoSuchMember = "такого файла в архиве нет";
+const std::string_view kWhyMemberMoved = "файл в архиве с тех пор переместился";
 const std::string_view kWhyUnsafeName = "это имя нельзя сделать безопасным именем файла внутри папки";
 const std::string_view kWhySameFileAsEarlier = "в тот же файл извлекается и другой файл архива с тем же именем";
 const std::string_view kWhyFieldOutsideArchive = "поле не относится ни к одному архиву";
 const std::string_view kWhyFieldOutsideMember =
-    "поле выходит за пределы файла (смещение %1, длина %2, размер файла %3)";
+    "поле (смещение %1, длина %2) выходит за пределы своего файла в архиве";
 const std::string_view kWhyFieldTooLong = "текст длиннее своего поля";
 const std::string_view kWhyTextDoesNotReadBack = "записанный текст читается иначе";
 const std::string_view kWhyImageHeaderCut = "файл кончается внутри заголовка изображения";
@@ -228,6 +235,7 @@ const std::string_view kWhyFrameRecordCut = "файл кончается вну�
 const std::string_view kWhyPaletteCut = "файл кончается внутри палитры";
 const std::string_view kWhyNoSuchFrame = "кадра %1 нет: в изображении кадров %2";
 const std::string_view kWhyFrameSizeNotPicture = "кадр размером %1 × %2 не может быть изображением";
+const std::string_view kWhyFrameSizeOutOfBounds = "размер кадра %1 × %2 вне пределов от 1 до 32767";
 const std::string_view kWhyNegativeFrameLength = "отрицательная длина данных кадра";
 const std::string_view kWhyFrameDataOutside = "данные кадра лежат за пределами файла";
 const std::string_view kWhyFrameCannotBeCoded = "кадр размером %1 × %2 нельзя закодировать в %3 байтах";
@@ -238,9 +246,21 @@ const std::string_view kWhyNoFrames = "в изображении должен б
 const std::string_view kWhyTooManyFrames = "в изображении может быть не больше 32767 кадров, а не %1";
 const std::string_view kWhyTooManyPixels = "в изображении слишком много точек";
 const std::string_view kWhyTooManyColours = "в изображении %1 цветов, а палитра вмещает не больше %2";
+const std::string_view kWhyTooFewColours =
+    "в палитре из %1 цветов нет ни одного, кроме прозрачного, для картинки";
 const std::string_view kWhyPixelsDoNotMatch = "точки картинки не соответствуют её размеру";
 const std::string_view kWhyNoRoomForPicture = "не хватает памяти для картинки размером %1 × %2";
 const std::string_view kWhyPictureUnreadable = "картинку не удаётся раскодировать";
+const std::string_view kWhyPictureNotEncoded = "картинку не удаётся закодировать";
+const std::string_view kWhyPictureCutShort = "файл картинки обрезан";
+const std::string_view kWhyNotBmpPng = "это не картинка BMP или PNG";
+const std::string_view kWhyNotBmpPngJpeg = "это не картинка BMP, PNG или JPEG";
+const std::string_view kWhyNotIndexedPicture =
+    "у картинки нет палитры до 256 цветов (%1 бит на точку)";
+const std::string_view kWhyModuleMissing = "модуля нет рядом с k2tool";
+const std::string_view kWhyModuleNotLoadable = "система не может загрузить модуль";
+const std::string_view kWhyNotOurModule = "это не модуль картинок k2tool";
+const std::string_view kWhyOtherBuildModule = "это модуль картинок другой сборки k2tool";
 const std::string_view kWhyNoBackup = "сохранённого оригинала нет";
 const std::string_view kWhyTooManyBackups = "слишком много копий с одним именем";
 const std::string_view kWhyUserDataUnknown = "неизвестна папка данных пользователя";

@@ -149,6 +149,8 @@ extern const NounForms kByteForms;
 
 // Captions.
 extern const std::string_view kProgramTitle;        // the window's and the message boxes' title
+extern const std::string_view kAboutVersion;        // the About box's version line; %1 the version
+extern const std::string_view kAboutLicence;        // the About box's licence line
 extern const std::string_view kAddingProgress;      // progress of adding to an archive
 extern const std::string_view kDeletingProgress;    // progress of deleting from an archive
 extern const std::string_view kReplacingProgress;   // progress of replacing a member
@@ -209,6 +211,7 @@ extern const std::string_view kWhyLinkInTheWay;
 extern const std::string_view kWhyFileInTheWay;
 extern const std::string_view kWhyUnexpectedEnd;
 extern const std::string_view kWhyNoFreeName;
+extern const std::string_view kWhyNoTemporaryFolder;
 extern const std::string_view kWhyFileTooLarge;      // %1 the most the program reads
 extern const std::string_view kWhyAddToItself;
 extern const std::string_view kWhyShorterThanHeader;
@@ -222,7 +225,10 @@ extern const std::string_view kWhyNotAJournal;
 extern const std::string_view kWhyJournalContradicts;
 extern const std::string_view kWhyJournalChecksum;
 extern const std::string_view kWhyUndoFailed;
+extern const std::string_view kWhyUndoDeferred;
+extern const std::string_view kWhyAddNotUndone;
 extern const std::string_view kWhyNoSuchMember;
+extern const std::string_view kWhyMemberMoved;
 extern const std::string_view kWhyUnsafeName;
 extern const std::string_view kWhySameFileAsEarlier;
 extern const std::string_view kWhyFieldOutsideArchive;
@@ -234,6 +240,7 @@ extern const std::string_view kWhyFrameRecordCut;
 extern const std::string_view kWhyPaletteCut;
 extern const std::string_view kWhyNoSuchFrame;
 extern const std::string_view kWhyFrameSizeNotPicture;
+extern const std::string_view kWhyFrameSizeOutOfBounds;
 extern const std::string_view kWhyNegativeFrameLength;
 extern const std::string_view kWhyFrameDataOutside;
 extern const std::string_view kWhyFrameCannotBeCoded;
@@ -243,9 +250,19 @@ extern const std::string_view kWhyNoFrames;
 extern const std::string_view kWhyTooManyFrames;
 extern const std::string_view kWhyTooManyPixels;
 extern const std::string_view kWhyTooManyColours;
+extern const std::string_view kWhyTooFewColours;
 extern const std::string_view kWhyPixelsDoNotMatch;
 extern const std::string_view kWhyNoRoomForPicture;
 extern const std::string_view kWhyPictureUnreadable;
+extern const std::string_view kWhyPictureNotEncoded;
+extern const std::string_view kWhyPictureCutShort;
+extern const std::string_view kWhyNotBmpPng;
+extern const std::string_view kWhyNotBmpPngJpeg;
+extern const std::string_view kWhyNotIndexedPicture;
+extern const std::string_view kWhyModuleMissing;
+extern const std::string_view kWhyModuleNotLoadable;
+extern const std::string_view kWhyNotOurModule;
+extern const std::string_view kWhyOtherBuildModule;
 extern const std::string_view kWhyNoBackup;
 extern const std::string_view kWhyTooManyBackups;
 extern const std::string_view kWhyUserDataUnknown;

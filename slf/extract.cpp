@@ -19,16 +19,16 @@ namespace slf {
 
 namespace {
 
-base::Status Refuse(const fs::path& path, const std::string& why) {
-  return base::Status::Fail(base::ErrorKind::InvalidArgument, base::PathToUtf8(path) + ": " + why);
+base::Status Refuse(const fs::path& path, base::Reason why) {
+  return base::Status::Fail(base::ErrorKind::InvalidArgument, why).In(path);
 }
 
 // What may stand where a member is to be written: nothing, or an ordinary file. status is
 // the target's own (links not followed).
 base::Status CheckTarget(const fs::path& target, const fs::file_status& status) {
   // A link could lead the member out of the chosen folder.
-  if (fs::is_symlink(status)) return Refuse(target, "a symbolic link stands where the file is to be");
-  if (fs::is_directory(status)) return Refuse(target, "a folder stands where the file is to be");
+  if (fs::is_symlink(status)) return Refuse(target, base::Reason::LinkInTheWay);
+  if (fs::is_directory(status)) return Refuse(target, base::Reason::FolderInTheWay);
   return base::Status::Ok();
 }
 
@@ -53,7 +53,7 @@ base::Status WriteAside(Archive& archive, const ExtractJob& job, Aside& aside) {
     // As any replacement: a file the user marked read-only stays as it is.
     auto readOnly = base::IsReadOnly(job.target);
     if (!readOnly) return readOnly.status();
-    if (*readOnly) return base::Status::Fail(base::ErrorKind::ReadOnly, base::PathToUtf8(job.target) + " is read-only");
+    if (*readOnly) return base::Status::Fail(base::ErrorKind::ReadOnly).In(job.target);
   }
   aside.work = std::make_unique<base::WorkFile>();
   const auto access = aside.replaces ? base::WorkFile::Access::Private : base::WorkFile::Access::Ordinary;
@@ -116,12 +116,12 @@ base::Status MakeFolders(const fs::path& root, const std::vector<fs::path>& fold
     folder /= part;
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(folder, ec);
-    if (fs::is_symlink(st)) return Refuse(folder, "a symbolic link stands where a folder is to be");
+    if (fs::is_symlink(st)) return Refuse(folder, base::Reason::LinkInTheWay);
     if (fs::exists(st)) {
-      if (!fs::is_directory(st)) return Refuse(folder, "a file stands where a folder is to be");
+      if (!fs::is_directory(st)) return Refuse(folder, base::Reason::FileInTheWay);
       continue;
     }
-    if (!fs::create_directory(folder, ec) && ec) return Refuse(folder, ec.message());
+    if (!fs::create_directory(folder, ec) && ec) return Refuse(folder, base::Reason::None).System(base::ErrorOf(ec));
   }
   return base::Status::Ok();
 }
@@ -156,8 +156,7 @@ ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& j
       batch.push_back(std::move(aside));
       if (progress && !progress(i + 1, jobs.size())) {
         outcome.cancelled = true;
-        failure = base::Status::Fail(base::ErrorKind::Cancelled,
-                                     base::PathToUtf8(archive.path()) + ": extraction stopped on request");
+        failure = base::Status::Fail(base::ErrorKind::Cancelled).In(archive.path());
         break;
       }
     }

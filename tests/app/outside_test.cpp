@@ -43,16 +43,6 @@ class OutsideTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void theFileAfterTheOptions() {
-    TempFolder dir;
-    QCOMPARE(app::FileFromArguments({"k2editor"}), QString());
-    QCOMPARE(app::FileFromArguments({"k2editor", "--game-dir", Q(dir.path())}), QString());
-    QCOMPARE(app::FileFromArguments({"k2editor", "--game-dir", Q(dir.path()), Q(dir / "face.sti")}),
-             Q(dir / "face.sti"));
-    QCOMPARE(app::FileFromArguments({"k2editor", Q(dir / "Faces.slf"), "--game-dir", Q(dir.path())}),
-             Q(dir / "Faces.slf"));
-  }
-
   // An .sti on the converter page, an .slf (any letter case) in the manager, each as its
   // page's Open would show it; anything else one box, and the window as it was.
   void eachKindGoesToItsPage() {

@@ -541,7 +541,7 @@ TEST_F(SlfCommands, RecoverAppliesANamedJournalThatFitsTheArchive) {
   };
   const Refusal refusals[] = {
       {"other.k2journal", "Невозможно модифицировать файл!: журнал не относится к этому архиву\n"},
-      {"garbage.k2journal", "Невозможно модифицировать файл!: журнал повреждён: garbage.k2journal\n"},
+      {"garbage.k2journal", "Невозможно модифицировать файл!: garbage.k2journal: журнал обрезан\n"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.journal);

@@ -498,7 +498,7 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
     std::string_view why;
   };
   const Case cases[] = {
-      {"no module", [](const fs::path&) {}, "модуля картинок нет рядом с k2tool"},
+      {"no module", [](const fs::path&) {}, "модуля картинок нет ни рядом с k2tool, ни там, куда его кладёт установка"},
       {"no library", [](const fs::path& module) { WriteFile(module, {'n', 'o', 't'}); },
        "модуль картинок не загружается: файл повреждён, это не модуль k2tool или ему не хватает библиотек Qt"},
       {"another build", [](const fs::path& module) { fs::copy_file(K2TOOL_OTHER_PICTURE_MODULE, module); },
@@ -511,7 +511,10 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
     fs::copy_file(K2TOOL_PATH, alone / "k2tool", fs::copy_options::overwrite_existing);
     c.put(alone / K2TOOL_PICTURE_MODULE);
     const std::string tool = (alone / "k2tool").string();
-    const std::string module = (fs::canonical(alone) / K2TOOL_PICTURE_MODULE).string();
+    std::string module = (fs::canonical(alone) / K2TOOL_PICTURE_MODULE).string();
+    // A missing module: both places looked in are named, beside k2tool and where an install puts it.
+    if (c.why == cases[0].why)
+      module += ", " + (fs::canonical(alone) / K2TOOL_PICTURE_MODULE_DIR / K2TOOL_PICTURE_MODULE).lexically_normal().string();
     for (const auto& args :
          {std::vector<std::string>{"sti", "export", "two.sti", "out.png"}, {"sti", "import", "a.png", "out.sti"}}) {
       const auto o = clitest::Run(args, dir.path(), tool);
@@ -529,6 +532,22 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
     EXPECT_EQ(listed.out, "two.sti\n");
     EXPECT_EQ(clitest::Run({"sti", "info", "two.sti"}, dir.path(), tool).out, Tool({"sti", "info", "two.sti"}).out);
   }
+}
+
+// Installed, k2tool finds its module in the library folder, by the same way from its own folder
+// as the install takes (bin/ to LIBDIR/k2tool/).
+TEST_F(StiCommands, InstalledItFindsItsModuleInTheLibraryFolder) {
+  WriteFile(dir / "two.sti", Sti(FewColours(), Frames()));
+  const fs::path bin = dir.path() / "root" / "bin";
+  const fs::path modules = (bin / K2TOOL_PICTURE_MODULE_DIR).lexically_normal();
+  fs::create_directories(bin);
+  fs::create_directories(modules);
+  fs::copy_file(K2TOOL_PATH, bin / "k2tool");
+  fs::copy_file(K2TOOL_PICTURE_MODULE_PATH, modules / K2TOOL_PICTURE_MODULE);
+  const auto o = clitest::Run({"sti", "export", "two.sti", "out.png"}, dir.path(), bin / "k2tool");
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(fs::exists(dir / "out.png"));
 }
 
 #endif

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/tool_runner.h"
+#include "k2_version.h"
 
 namespace {
 
@@ -165,6 +166,18 @@ TEST_F(Help, EveryCommandsUsageIsRussianAndLinedUp) {
   }
   EXPECT_EQ(seen.count("sti import "), 1u);
   EXPECT_EQ(seen.count("edt write "), 1u);
+}
+
+// One line with the build's version, the same before or without a command.
+TEST_F(Help, VersionIsOneLineOnStdout) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"--version", "slf", "list"}}) {
+    const auto o = Tool(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "k2tool " K2_VERSION_TEXT "\n");
+    EXPECT_EQ(o.err, "");
+  }
+  EXPECT_EQ(std::string(K2_VERSION_TEXT).rfind(K2_VERSION, 0), 0u);
+  EXPECT_NE(Tool({"--help"}).out.find("--version"), std::string::npos);
 }
 
 // Data that cannot be written out is no success: a script would take the empty result.

@@ -166,7 +166,7 @@ TEST_F(ArchiveRead, ReadMemberHandsOverTheBytesInBoundedChunks) {
   int taken = 0;
   const base::Status stop = archive->ReadMember(archive->Entry(0), [&](std::int64_t, std::span<const std::uint8_t>) {
     ++taken;
-    return base::Status::Fail(base::ErrorKind::WriteFailed, "full");
+    return base::Status::Fail(base::ErrorKind::WriteFailed);
   });
   EXPECT_EQ(stop.kind(), base::ErrorKind::WriteFailed);
   EXPECT_EQ(taken, 1);

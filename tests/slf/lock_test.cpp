@@ -62,7 +62,7 @@ const Change kListAdded{"list-added",
                         [](const fs::path& d) {
                           auto opened = slf::Archive::Open(d / "game.slf");
                           return opened && opened->EntryCount() == 5 ? base::Status::Ok()
-                                                                      : base::Status::Fail(ErrorKind::Damaged, "");
+                                                                      : base::Status::Fail(ErrorKind::Damaged);
                         },
                         {}};
 const Change kList{"list", [](const fs::path& d) { return slf::Archive::Open(d / "game.slf").status(); }, {}};

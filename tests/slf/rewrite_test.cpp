@@ -113,6 +113,35 @@ TEST_F(Rewrite, ReplaceTakesTheFileUnderTheCallersSpellingWithZeroTail) {
   }
 }
 
+// The content given in memory writes the very archive the same content in a file writes,
+// with the same progress reports, chunk for chunk.
+TEST_F(Rewrite, ReplaceFromMemoryWritesWhatReplaceFromAFileWrites) {
+  for (const Bytes& content : {Iota(300), Bytes{}, Iota((std::size_t{3} << 20) + 5, 9)}) {
+    SCOPED_TRACE(content.size());
+    WriteFile(file, content);
+    std::vector<std::pair<std::int64_t, std::int64_t>> fromFile, fromMemory;
+    std::size_t replacedFromFile = 0, replacedFromMemory = 0;
+    WriteFile(archive, Sample().Build());
+    ASSERT_TRUE(slf::ReplaceInSlf("BigFaces\\02.sti", file, archive,
+                                  [&](std::int64_t done, std::int64_t total) { return fromFile.emplace_back(done, total), true; },
+                                  &replacedFromFile)
+                    .ok());
+    const Bytes expected = ReadFile(archive);
+    WriteFile(archive, Sample().Build());
+    ASSERT_TRUE(slf::ReplaceInSlf("BigFaces\\02.sti", slf::MemberContent(std::span<const std::uint8_t>(content)),
+                                  archive,
+                                  [&](std::int64_t done, std::int64_t total) {
+                                    return fromMemory.emplace_back(done, total), true;
+                                  },
+                                  &replacedFromMemory)
+                    .ok());
+    EXPECT_EQ(ReadFile(archive), expected);
+    EXPECT_EQ(fromMemory, fromFile);
+    EXPECT_EQ(replacedFromMemory, replacedFromFile);
+    EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
+  }
+}
+
 TEST_F(Rewrite, ReplaceOfAMissingNameRepacksWithoutReadingTheFile) {
   // A name too long for any entry's Name field is just another name that is not there.
   for (const std::string& name : {std::string("nothere.sti"), std::string(256, 'n') + ".sti"}) {
@@ -190,6 +219,11 @@ TEST_F(Rewrite, AStopAtAnyProgressLeavesTheArchiveAsItWas) {
   const Writer writers[] = {
       {"delete", [](const fs::path& a, const fs::path&, const slf::Progress& p) { return slf::DeleteFromSlf(a, {"b"}, p); }},
       {"replace", [](const fs::path& a, const fs::path& f, const slf::Progress& p) { return slf::ReplaceInSlf("a", f, a, p); }},
+      {"replace from memory",
+       [](const fs::path& a, const fs::path& f, const slf::Progress& p) {
+         const Bytes content = ReadFile(f);
+         return slf::ReplaceInSlf("a", slf::MemberContent(std::span<const std::uint8_t>(content)), a, p);
+       }},
       {"add", [](const fs::path& a, const fs::path& f, const slf::Progress& p) { return slf::AddFileToSlf(a, "new", f, p); }},
   };
   for (const Writer& w : writers) {
@@ -269,6 +303,11 @@ struct Writer {
 const Writer kWriters[] = {
     {"delete", [](const fs::path& a, const fs::path&) { return slf::DeleteFromSlf(a, {"readme.txt"}); }},
     {"replace", [](const fs::path& a, const fs::path& f) { return slf::ReplaceInSlf("readme.txt", f, a); }},
+    {"replace from memory",
+     [](const fs::path& a, const fs::path& f) {
+       const Bytes content = ReadFile(f);
+       return slf::ReplaceInSlf("readme.txt", slf::MemberContent(std::span<const std::uint8_t>(content)), a);
+     }},
     {"add", [](const fs::path& a, const fs::path& f) { return slf::AddFileToSlf(a, "new.bin", f); }},
 };
 
