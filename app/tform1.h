@@ -22,7 +22,8 @@
 // The window's helpers: app/dialog_runner.h (running a dialog; the folder it was
 // confirmed in), app/progress.h (a rebuild with its progress dialog), app/text_fields.h
 // (where a text field was read), app/real_path.h (a page's path text to a file),
-// app/layout.h (the layouts' font and positions), app/widgets.h (memos, edits, the tree,
+// app/layout.h (the layouts' font and positions), app/growth.h (the controls that take a
+// larger window's room), app/widgets.h (memos, edits, the tree,
 // the image control), app/seams.h (dialogs, messages, text conversions), app/settings.h
 // (what the window remembers between runs), app/member_list.h (the manager's list).
 //
@@ -327,8 +328,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   std::vector<std::unique_ptr<TAboutBox>> aboutBoxes;
   // False while GamePath holds none of the game's archives: the pages wait for a folder.
   bool gameFolderUsable = true;
-  bool restoringSelection = false;
-  bool successShown = false;  // the status bar's message is what an action did  // a selection put back, or cleared, by the window itself
+  bool restoringSelection = false;  // a selection put back, or cleared, by the window itself
+  bool successShown = false;        // the status bar's message is what an action did
   // How the long operations (extraction, add, rebuilds) tell their progress and learn of
   // a cancel; empty for the progress dialog. The tests put a scripted one here.
   std::function<bool(std::int64_t done, std::int64_t total)> scriptedProgress;

@@ -32,7 +32,8 @@ void TranslationActions::N5ExportTextsClick() {
   form.SaveDialog.DefaultExt = QStringLiteral("po");
   form.SaveDialog.Filter = app::Say(say::kPoFilesFilter);
   form.SaveDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = form.dialogRunner.RunSaveFor(QStringLiteral("export-texts"), form.SaveDialog, form.GamePath);
+  const std::optional<QString> chosen =
+      form.dialogRunner.RunSaveFor(QStringLiteral("export-texts"), form.SaveDialog, form.GamePath);
   if (!chosen) return;
   // The texts as the game holds them: an edit not yet applied is no part of them.
   auto texts = po::ReadGameTexts(FolderPath(form.GamePath));
@@ -60,7 +61,8 @@ void TranslationActions::N5ImportTextsClick() {
   form.OpenDialog.DefaultExt = QStringLiteral("po");
   form.OpenDialog.Filter = app::Say(say::kPoFilesFilter);
   form.OpenDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = form.dialogRunner.RunOpenFor(QStringLiteral("import-texts"), form.OpenDialog, form.GamePath);
+  const std::optional<QString> chosen =
+      form.dialogRunner.RunOpenFor(QStringLiteral("import-texts"), form.OpenDialog, form.GamePath);
   if (!chosen) return;
   const std::string name = QDir::toNativeSeparators(*chosen).toStdString();
 
@@ -99,7 +101,8 @@ void TranslationActions::N5ImportTextsClick() {
   // The pages show what the archive holds now; their fields did not move.
   if (form.mercPage->Shown() != nullptr) form.PersListChange(form.mercPage->Shown());
   if (form.weaponPage->Shown() != nullptr) form.WeaponListChange(form.weaponPage->Shown());
-  form.ShowStatus(app::Say(say::kTranslationImported).arg(app::Count(static_cast<std::int64_t>(*written), say::kTextForms)));
+  form.ShowStatus(
+      app::Say(say::kTranslationImported).arg(app::Count(static_cast<std::int64_t>(*written), say::kTextForms)));
 }
 
 }  // namespace app

@@ -377,7 +377,9 @@ void SlfPage::SlfDeleteButtonClick() {
   std::size_t dropped = 0;
   const bool deleted = form.DeleteFromSlf(form.SlfArchivePath, names, &dropped);
   form.LoadSlfDirectory(form.SlfArchivePath);
-  if (deleted) form.ShowStatus(app::Say(say::kDeleted).arg(app::Count(static_cast<std::int64_t>(dropped), say::kFileForms)));
+  if (deleted) {
+    form.ShowStatus(app::Say(say::kDeleted).arg(app::Count(static_cast<std::int64_t>(dropped), say::kFileForms)));
+  }
 }
 
 void SlfPage::SlfExtractAllClick(bool keepFolders) {

@@ -128,7 +128,8 @@ void StiPage::StiSaveAllFramesClick() {
       return;
     }
   }
-  form.ShowStatus(app::Say(say::kSavedWhat).arg(app::Count(static_cast<std::int64_t>(pictures.size()), say::kFrameForms)));
+  form.ShowStatus(
+      app::Say(say::kSavedWhat).arg(app::Count(static_cast<std::int64_t>(pictures.size()), say::kFrameForms)));
 }
 
 }  // namespace pages

@@ -56,7 +56,8 @@ std::vector<TForm1::TextToWrite> WeaponPage::ChangedWeaponTexts(int which) {
   std::vector<TForm1::TextToWrite> texts;
   if ((which & kShortNameText) && form.WeaponEdit1->Changed()) {
     texts.push_back({form.WeaponEdit1->text(), &form.WeaponShortNameOffset, tables::kNameLength,
-                     &form.WeaponTextArchive, &weaponShortNameField, [this] { form.WeaponEdit1->MarkUnchanged(); }, say::kShortNameWord});
+                     &form.WeaponTextArchive, &weaponShortNameField, [this] { form.WeaponEdit1->MarkUnchanged(); },
+                     say::kShortNameWord});
   }
   if ((which & kLongNameText) && form.WeaponEdit2->Changed()) {
     texts.push_back({form.WeaponEdit2->text(), &form.WeaponLongNameOffset, tables::kNameLength, &form.WeaponTextArchive,
@@ -64,7 +65,8 @@ std::vector<TForm1::TextToWrite> WeaponPage::ChangedWeaponTexts(int which) {
   }
   if ((which & kDescText) && form.WeaponMemo1->Changed()) {
     texts.push_back({form.WeaponMemo1->JoinedLines(), &form.WeaponDescOffset, tables::kDescLength,
-                     &form.WeaponTextArchive, &weaponDescField, [this] { form.WeaponMemo1->MarkUnchanged(); }, say::kDescriptionWord});
+                     &form.WeaponTextArchive, &weaponDescField, [this] { form.WeaponMemo1->MarkUnchanged(); },
+                     say::kDescriptionWord});
   }
   return texts;
 }

@@ -84,7 +84,7 @@ extern const std::string_view kPoFilesFilter;       // "caption|pattern"
 
 // The editor.
 extern const std::string_view kGameNotFound;        // the registry does not know the game
-extern const std::string_view kNoGameArchives;     // a game folder without any of the game's archives; %1 the Data folder
+extern const std::string_view kNoGameArchives;     // a game folder without the game's archives; %1 its Data folder
 extern const std::string_view kGamePathNotText;     // the registry's game path is not a string; a detail follows
 extern const std::string_view kUnexpectedError;     // an exception that carries no text
 extern const std::string_view kUnrepresentableText; // a text or name holds a character the game's code page lacks

@@ -48,7 +48,8 @@ class OutsideTest : public QObject {
   void eachKindGoesToItsPage() {
     TempFolder dir;
     WriteBytes(dir / "face.sti", StiImage({{5, 3}, {2, 2}}));
-    WriteBytes(dir / "FACES.SLF", testsupport::ArchiveBuilder().Add("a.txt", Bytes{'A'}).Add("b.txt", Bytes{'B'}).Build());
+    WriteBytes(dir / "FACES.SLF",
+               testsupport::ArchiveBuilder().Add("a.txt", Bytes{'A'}).Add("b.txt", Bytes{'B'}).Build());
     WriteBytes(dir / "notes.txt", Bytes{'x'});
     Window w;
 

@@ -200,7 +200,8 @@ class SlfPageTest : public QObject {
     page.w.messages.answers.push_back(true);
     page.w->SlfDeleteButtonClick();
     std::filesystem::permissions(page.archive, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-    QCOMPARE(page.w.messages.shown, (QStringList{U("Удалить из архива файл «b.dat»?"), U("Невозможно модифицировать файл!")}));
+    QCOMPARE(page.w.messages.shown,
+             (QStringList{U("Удалить из архива файл «b.dat»?"), U("Невозможно модифицировать файл!")}));
     QCOMPARE(page.w.messages.details.back(), U("Файл доступен только для чтения"));
     QCOMPARE(ReadBytes(page.archive), before);
 

@@ -90,7 +90,8 @@ class SlfPaneTest : public QObject {
     SelectOnly(page.w, {0});
     const MemberSpan face = Locate(page.archive, "PICS\\face.STI");
     QCOMPARE(pane->name()->text(), QStringLiteral("PICS\\face.STI"));  // the full name, folder and all
-    QCOMPARE(pane->size()->text(), U("Размер: %1").arg(QString::fromStdString(say::CountOf(face.length, say::kByteForms))));
+    QCOMPARE(pane->size()->text(),
+             U("Размер: %1").arg(QString::fromStdString(say::CountOf(face.length, say::kByteForms))));
     QCOMPARE(pane->offset()->text(), U("Смещение: %1").arg(face.offset));
     QVERIFY(!pane->picture()->isHidden());
     QCOMPARE(pane->picture()->pixmap().size(), QSize(5, 3));  // the first frame, small enough as it is
