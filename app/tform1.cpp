@@ -16,8 +16,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "app/aboutbox.h"
