@@ -103,12 +103,7 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
   const bool done = form.ReplaceInSlf(member, slf::MemberContent(std::span<const std::uint8_t>(*replaced)), archive);
   form.LoadStiImage(member, archive, image, 1);
   if (!done) return;
-  // A picture kept at another size goes in as it is; the status bar names both sizes.
-  if (newWidth != width || newHeight != height) {
-    form.ShowStatus(app::Say(say::kPictureResized).arg(width).arg(height).arg(newWidth).arg(newHeight));
-  } else {
-    form.ShowStatus(app::Say(say::kPictureReplaced));
-  }
+  form.TellPictureReplaced(member, QSize(width, height), QSize(newWidth, newHeight));
 }
 
 void PictureIn::Connect() {

@@ -310,16 +310,20 @@ void TForm1::ReplacePicture(const QString& member, const QString& archive, app::
   // Drawn again whatever came of the replacement: what the archive holds now is shown.
   LoadStiImage(member, archive, image, 1);
   if (!replaced) return;
-  const QSize after = image->HasPicture() ? image->Picture().size() : QSize();
+  TellPictureReplaced(member, before, image->HasPicture() ? image->Picture().size() : QSize());
+}
+
+void TForm1::TellPictureReplaced(const QString& member, QSize before, QSize after) {
   // A picture of another size goes in as it is; the status bar names both sizes.
   if (before.isValid() && after.isValid() && before != after) {
     ShowStatus(app::Say(say::kPictureResized)
+                   .arg(member)
                    .arg(before.width())
                    .arg(before.height())
                    .arg(after.width())
                    .arg(after.height()));
   } else {
-    ShowStatus(app::Say(say::kPictureReplaced));
+    ShowStatus(app::Say(say::kPictureReplaced).arg(member));
   }
 }
 

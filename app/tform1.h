@@ -269,6 +269,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // A picture the user chooses put into archive as member, and the member drawn again
   // from there whatever came of it.
   void ReplacePicture(const QString& member, const QString& archive, app::ImageControl* image);
+  // The status bar after a picture went in as member: its name, and both sizes when they differ.
+  void TellPictureReplaced(const QString& member, QSize before, QSize after);
   // The content pages whose edits a question covers.
   enum EditedPages { kMercPage = 1, kWeaponPage = 2, kBothPages = 3 };
   // Runs handler for each entry the user (or a page) selects in tree. The selection, not

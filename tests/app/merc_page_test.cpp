@@ -359,7 +359,8 @@ class MercPageTest : public QObject {
     }
     QCOMPARE(w.messages.shown, QStringList());
     // Another size goes in without a question; the status bar names both.
-    QCOMPARE(w->statusBar()->currentMessage(), U("Рисунок заменён: был %1 × %2, стал 23 × 19")
+    QCOMPARE(w->statusBar()->currentMessage(), U("Рисунок заменён: %1, был %2 × %3, стал 23 × 19")
+                                                   .arg(QString::fromStdString(FaceName(slot, "02")))
                                                    .arg(kLynxFaces[slot].w)
                                                    .arg(kLynxFaces[slot].h));
   }
@@ -437,8 +438,10 @@ class MercPageTest : public QObject {
     }
     QCOMPARE(w.messages.shown, w.messages.asked);  // the questions, and nothing else
     QCOMPARE(w->statusBar()->currentMessage(),
-             fit ? app::Say(say::kPictureReplaced)
-                 : U("Рисунок заменён: был %1 × %2, стал 40 × 30").arg(kLynxFaces[0].w).arg(kLynxFaces[0].h));
+             fit ? U("Рисунок заменён: BIGFACES\\02.sti")
+                 : U("Рисунок заменён: BIGFACES\\02.sti, был %1 × %2, стал 40 × 30")
+                       .arg(kLynxFaces[0].w)
+                       .arg(kLynxFaces[0].h));
   }
 
   // The game menu's picture replacement has nothing to act on before a mercenary is shown.
