@@ -100,8 +100,7 @@ void Originals::N9Click() {
                       }
                       ++deleted;
                     }
-                    form.ShowStatus(
-                        app::Say(say::kDeleted).arg(app::Count(static_cast<std::int64_t>(deleted), say::kBackupForms)));
+                    form.ShowStatus(app::Say(say::kDeleted).arg(app::Count(deleted, say::kBackupForms)));
                   });
 }
 

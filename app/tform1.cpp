@@ -2,18 +2,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProxyStyle>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <algorithm>
 #include <stdexcept>
