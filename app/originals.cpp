@@ -32,7 +32,8 @@ QString StoreListing(const std::vector<base::Backup>& backups) {
     listing += Shown(b.archive) + QLatin1Char('\n');
     bytes += b.bytes;
   }
-  return listing + app::Say(say::kBackupsTake).arg(QLocale(QLocale::Russian).toString(static_cast<qlonglong>(bytes)));
+  const QString grouped = QLocale(QLocale::Russian).toString(static_cast<qlonglong>(bytes));
+  return listing + app::Say(say::kBackupsTake).arg(grouped, app::Say(say::PluralForm(bytes, say::kByteForms)));
 }
 
 }  // namespace

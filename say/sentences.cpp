@@ -109,7 +109,7 @@ const std::string_view kDiskFullReason = "На диске нет места";
 const std::string_view kGoOnWithoutBackup = "Невозможно сохранить оригинал архива в резервных копиях. Продолжить без резервной копии?";
 const std::string_view kConfirmRestore = "Вернуть архивам их оригиналы? Все изменения, сделанные в них с тех пор, пропадут.";
 const std::string_view kConfirmDeleteBackups = "Удалить резервные копии? Вернуть оригиналы этих архивов будет уже нельзя.";
-const std::string_view kBackupsTake = "Резервные копии занимают %1 байт";
+const std::string_view kBackupsTake = "Резервные копии занимают %1 %2";
 const std::string_view kNoBackups = "Резервных копий нет.";
 const std::string_view kCannotDeleteBackups = "Невозможно удалить резервную копию";
 

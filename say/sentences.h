@@ -110,7 +110,7 @@ extern const std::string_view kDiskFullReason;      // the detail of a refusal: 
 extern const std::string_view kGoOnWithoutBackup;   // an archive's original cannot be kept before a change; the reason follows
 extern const std::string_view kConfirmRestore;      // putting every kept original back; the list follows
 extern const std::string_view kConfirmDeleteBackups;  // deleting every kept original; the list follows
-extern const std::string_view kBackupsTake;         // the list's last line; %1 the bytes the store takes, in groups of three digits
+extern const std::string_view kBackupsTake;         // the list's last line; %1 the bytes, grouped, %2 their noun
 extern const std::string_view kNoBackups;           // the store holds no originals
 extern const std::string_view kCannotDeleteBackups; // a kept original cannot be deleted
 

@@ -113,7 +113,8 @@ class OriginalsTest : public QObject {
     const QString detail = w.messages.details.back();
     QVERIFY2(detail.contains(QDir::toNativeSeparators(Q(std::filesystem::canonical(Data())))), qPrintable(detail));
     const QString bytes = QLocale(QLocale::Russian).toString(static_cast<qlonglong>(original.size()));
-    QVERIFY2(detail.contains(app::Say(say::kBackupsTake).arg(bytes)), qPrintable(detail));
+    const QString noun = app::Say(say::PluralForm(static_cast<std::int64_t>(original.size()), say::kByteForms));
+    QVERIFY2(detail.contains(app::Say(say::kBackupsTake).arg(bytes, noun)), qPrintable(detail));
     QVERIFY(ReadBytes(Data()) != original);
 
     w.messages.answers = {true};

@@ -134,7 +134,7 @@ const std::vector<Entry>& Entries() {
       {"kGoOnWithoutBackup", say::kGoOnWithoutBackup, "Невозможно сохранить оригинал архива в резервных копиях. Продолжить без резервной копии?"},
       {"kConfirmRestore", say::kConfirmRestore, "Вернуть архивам их оригиналы? Все изменения, сделанные в них с тех пор, пропадут."},
       {"kConfirmDeleteBackups", say::kConfirmDeleteBackups, "Удалить резервные копии? Вернуть оригиналы этих архивов будет уже нельзя."},
-      {"kBackupsTake", say::kBackupsTake, "Резервные копии занимают %1 байт"},
+      {"kBackupsTake", say::kBackupsTake, "Резервные копии занимают %1 %2"},
       {"kNoBackups", say::kNoBackups, "Резервных копий нет."},
       {"kCannotDeleteBackups", say::kCannotDeleteBackups, "Невозможно удалить резервную копию"},
       {"kSavedWhat", say::kSavedWhat, "Сохранено: %1"},
