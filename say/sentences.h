@@ -124,7 +124,7 @@ extern const std::string_view kExtractCancelled;    // an extraction stopped by 
 extern const std::string_view kOpenedArchive;       // an archive listed; %1 its file name, %2 the count (kFileForms)
 extern const std::string_view kCancelledUnchanged;  // a rebuild or an add stopped by the user
 extern const std::string_view kPictureReplaced;     // a picture replaced, of the same size; %1 its member
-extern const std::string_view kPictureResized;      // the same of another size; %1 the member, %2 x %3 before, %4 x %5 now
+extern const std::string_view kPictureResized;      // the same, of another size; %1 the member, %2 x %3 was, %4 x %5 is
 extern const std::string_view kCharactersLeft;      // characters that may still be typed; the count follows
 extern const std::string_view kFrameOf;             // the frame on show; %1 of %2
 extern const std::string_view kNoGameFolder;        // the content pages wait for a game folder
