@@ -22,7 +22,7 @@ void Growth::Apply() {
     if (item.ways & kFollowRight) place.translate(dx, 0);
     if (item.ways & kWider) place.setWidth(place.width() + dx);
     if (item.ways & kTaller) place.setHeight(place.height() + dy);
-    // A label that sized itself to its caption keeps the size it has now.
+    // What only moves keeps the size it has now: a label sizes itself to its caption.
     if (!(item.ways & (kWider | kTaller))) place.setSize(item.control->size());
     if (item.control->geometry() != place) item.control->setGeometry(place);
   }
