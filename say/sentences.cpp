@@ -193,8 +193,8 @@ const std::string_view kUnsafeMemberName = "Имя «%1» нельзя сдел�
 const std::string_view kDropFilesOnly = "В архив добавляются только файлы, а не папки: %1";
 const std::string_view kReplaced = "Заменён: ";
 const std::string_view kSameNamesAsk =
-    "У некоторых файлов архива одинаковые имена: без папок они заменят друг друга, и из %1 файлов на диске останется "
-    "%2. Извлечь все файлы с папками?";
+    "У некоторых файлов архива одинаковые имена: без папок они заменят друг друга. Файлов в архиве: %1, на диске "
+    "останется: %2. Извлечь все файлы с папками?";
 const std::string_view kSameNameReplaces = "«%1» заменит «%2»";
 const std::string_view kAndMore = "…и ещё %1";
 

@@ -152,8 +152,8 @@ class SlfPaneTest : public QObject {
     (keepFolders ? page.w->SlfExtractAllFoldersAction : page.w->SlfExtractAllAction)->trigger();
 
     QCOMPARE(page.w.dialogs.folderCaptions, QStringList{U("Папка для извлечения")});
-    const QStringList asked{U("У некоторых файлов архива одинаковые имена: без папок они заменят друг друга, и из 4 "
-                              "файлов на диске останется 3. Извлечь все файлы с папками?")};
+    const QStringList asked{U("У некоторых файлов архива одинаковые имена: без папок они заменят друг друга. Файлов "
+                              "в архиве: 4, на диске останется: 3. Извлечь все файлы с папками?")};
     QCOMPARE(page.w.messages.asked, keepFolders ? QStringList() : asked);
     QCOMPARE(page.w.messages.shown, page.w.messages.asked);
     if (!keepFolders) QCOMPARE(page.w.messages.details, QStringList{U("«OTHER\\a.txt» заменит «FOLDER\\a.txt»")});
