@@ -32,7 +32,8 @@ QString StoreListing(const std::vector<base::Backup>& backups) {
     listing += Shown(b.archive) + QLatin1Char('\n');
     bytes += b.bytes;
   }
-  return listing + app::Say(say::kBackupsTake).arg(QLocale(QLocale::Russian).toString(static_cast<qlonglong>(bytes)));
+  const QString grouped = QLocale(QLocale::Russian).toString(static_cast<qlonglong>(bytes));
+  return listing + app::Say(say::kBackupsTake).arg(grouped, app::Say(say::PluralForm(bytes, say::kByteForms)));
 }
 
 }  // namespace
@@ -88,7 +89,8 @@ void Originals::N8Click() {
       form.ShowFailure(say::WithDone(say::kCannotRestore, done), status);
       if (restored.done.empty()) return;
     }
-    form.ShowStatus(app::Say(say::kRestored) + QString::number(status.ok() ? archives.size() : restored.done.size()));
+    const std::size_t count = status.ok() ? archives.size() : restored.done.size();
+    form.ShowStatus(app::Say(say::kRestored).arg(app::Count(static_cast<std::int64_t>(count), say::kArchiveForms)));
   });
 }
 
@@ -103,7 +105,7 @@ void Originals::N9Click() {
                       }
                       ++deleted;
                     }
-                    form.ShowStatus(app::Say(say::kBackupsDeleted) + QString::number(deleted));
+                    form.ShowStatus(app::Say(say::kDeleted).arg(app::Count(deleted, say::kBackupForms)));
                   });
 }
 
