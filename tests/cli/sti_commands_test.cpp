@@ -532,7 +532,7 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
   ASSERT_EQ(Tool({"sti", "export", "two.sti", "a.png"}).code, 0);
   WriteFile(dir / "faces.slf", ArchiveBuilder{}.Add("two.sti", ReadFile(dir / "two.sti")).Build());
   struct Case {
-    const char* what;
+    std::string what;
     std::function<void(const fs::path& module)> put;
     std::string_view why;
   };
@@ -543,7 +543,21 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
       {"another build", [](const fs::path& module) { fs::copy_file(K2TOOL_OTHER_PICTURE_MODULE, module); },
        "модуль картинок от другой сборки k2tool: нужен тот, что собран вместе с этим k2tool"},
   };
-  for (const Case& c : cases) {
+  // The real module cut short, as a copy that broke off: the system would load its header
+  // and die on the pages that are missing.
+  const fs::path real = clitest::ToolPath().parent_path() / K2TOOL_PICTURE_MODULE;
+  const Bytes whole = ReadFile(real);
+  std::vector<Case> cutShort;
+  for (const std::size_t size : {std::size_t{1000}, std::size_t{40000}, whole.size() - 64}) {
+    cutShort.push_back({"cut to " + std::to_string(size), [&whole, size](const fs::path& module) {
+                          WriteFile(module, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+                        },
+                        cases[1].why});
+  }
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), cutShort.begin(), cutShort.end());
+
+  for (const Case& c : all) {
     SCOPED_TRACE(c.what);
     const fs::path alone = dir.path() / c.what;
     fs::create_directories(alone);
