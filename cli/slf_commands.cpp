@@ -124,11 +124,14 @@ int SlfAdd(const std::string& archive, const std::string& file, const std::optio
     auto a = slf::Archive::Open(archivePath);
     if (!a) return Fail(say::kCannotAdd, a.status());
     TellForeignJournal(a->foreignJournal());
-    if (a->Find(*name)) return Fail(say::kAlreadyThere, ToUtf8(*name) + " (" + archive + ")");
   }
   if (base::Status st = CheckSourceFile(source); !st) return Fail(say::kSourceUnreadable, st);
-  if (base::Status st = slf::AddFileToSlf(archivePath, *name, source); !st)
+  // The name is looked for under the add's own lock, so that no other writer's member of
+  // that name comes in between.
+  if (base::Status st = slf::AddFileToSlf(archivePath, *name, source, {}, slf::SameName::Refuse); !st) {
+    if (st.reason() == base::Reason::MemberExists) return Fail(say::kAlreadyThere, ToUtf8(*name) + " (" + archive + ")");
     return Fail(st.kind() == base::ErrorKind::SourceUnreadable ? say::kSourceUnreadable : say::kCannotAdd, st);
+  }
   return kDone;
 }
 

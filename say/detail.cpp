@@ -116,6 +116,7 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::UndoDeferred: return kWhyUndoDeferred;
     case Reason::AddNotUndone: return kWhyAddNotUndone;
     case Reason::NoSuchMember: return kWhyNoSuchMember;
+    case Reason::MemberExists: return kWhyMemberExists;
     case Reason::MemberMoved: return kWhyMemberMoved;
     case Reason::UnsafeName: return kWhyUnsafeName;
     case Reason::SameFileAsEarlier: return kWhySameFileAsEarlier;

@@ -224,6 +224,7 @@ const std::string_view kWhyUndoFailed = "прежние данные верну�
 const std::string_view kWhyUndoDeferred = "архив будет восстановлен при следующем открытии";
 const std::string_view kWhyAddNotUndone = "прерванное добавление не удаётся отменить";
 const std::string_view kWhyNoSuchMember = "такого файла в архиве нет";
+const std::string_view kWhyMemberExists = "в архиве уже есть файл с таким именем";
 const std::string_view kWhyMemberMoved = "файл в архиве с тех пор переместился";
 const std::string_view kWhyUnsafeName = "это имя нельзя сделать безопасным именем файла внутри папки";
 const std::string_view kWhySameFileAsEarlier = "в тот же файл извлекается и другой файл архива с тем же именем";

@@ -253,7 +253,7 @@ base::Status ReplaceInSlf(std::string_view memberCp1251, const MemberContent& re
 }
 
 base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp1251, const fs::path& source,
-                          const Progress& progress) {
+                          const Progress& progress, SameName sameName) {
   // The source's own failures say so, whatever the system called them.
   auto unreadable = [](const base::Status& st) {
     return base::Status(st).As(base::ErrorKind::SourceUnreadable);
@@ -270,6 +270,11 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
   auto opened = OpenForWriting(archive, Access::Update);
   if (!opened) return opened.status();
   Archive& file = *opened;
+  if (sameName == SameName::Refuse && file.Find(storedNameCp1251)) {
+    return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::MemberExists)
+        .In(archive)
+        .Member(storedNameCp1251);
+  }
 
   std::error_code ec;
   // Read while it is being overwritten, the archive would add a garbled copy of itself.

@@ -68,10 +68,17 @@ base::Status ReplaceInSlf(std::string_view memberCp1251, const MemberContent& re
                           const std::filesystem::path& archive, const Progress& progress = {},
                           std::size_t* replaced = nullptr);
 
+// What an add does when the archive already has a member of the new one's name (ignoring
+// case): add another all the same, or refuse.
+enum class SameName { Add, Refuse };
+
 // Adds source as a new last member named storedName, in place: its bytes go where the
 // directory began and the directory, one entry longer, follows them. A failure to read
-// source (rather than the archive) is SourceUnreadable.
+// source (rather than the archive) is SourceUnreadable. With SameName::Refuse a member of
+// that name, looked for under the add's own lock, is InvalidArgument (MemberExists), the
+// member named, and nothing is written.
 base::Status AddFileToSlf(const std::filesystem::path& archive, std::string_view storedNameCp1251,
-                       const std::filesystem::path& source, const Progress& progress = {});
+                       const std::filesystem::path& source, const Progress& progress = {},
+                       SameName sameName = SameName::Add);
 
 }  // namespace slf

@@ -365,18 +365,20 @@ TEST_F(Rewrite, AddRefusesBeforeTouchingAnything) {
     std::string name;
     fs::path source;
     ErrorKind kind;
+    slf::SameName sameName = slf::SameName::Add;
   };
   const Case cases[] = {
       {"name of 256 bytes", std::string(256, 'n'), file, ErrorKind::NameTooLong},
       {"missing source", "SUB\\input.bin", dir / "no such file", ErrorKind::SourceUnreadable},
       {"a folder as the source", "folder", dir.path(), ErrorKind::SourceUnreadable},
       {"the archive itself", "self.slf", archive, ErrorKind::InvalidArgument},
+      {"a name there already, in another case", "README.TXT", file, ErrorKind::InvalidArgument, slf::SameName::Refuse},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(archive, old);
     WriteFile(file, {1});
-    const base::Status r = slf::AddFileToSlf(archive, c.name, c.source);
+    const base::Status r = slf::AddFileToSlf(archive, c.name, c.source, {}, c.sameName);
     EXPECT_EQ(r.kind(), c.kind) << r.Describe();
     EXPECT_EQ(ReadFile(archive), old);
     EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
