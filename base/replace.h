@@ -135,4 +135,17 @@ Status WriteFileWhole(const std::filesystem::path& path, const std::function<Sta
 // The same for bytes already in memory.
 Status WriteFileWhole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+// Several files written as one output, whole or absent: each is written as a work file
+// beside its place and flushed; only when all are is each put in its place (an existing one
+// keeping its permissions, a symbolic link staying a link). A failure before that leaves
+// nothing of the run; one in the placing removes the new files already placed (a file that
+// was replaced stays replaced). The failure names the file or folder at fault, never a
+// work file. Every work file is open until the placing, so a run stays well below
+// OpenFilesBudget.
+struct NewFile {
+  std::filesystem::path path;
+  std::span<const std::uint8_t> bytes;
+};
+Status WriteFilesWhole(std::span<const NewFile> files);
+
 }  // namespace base

@@ -449,6 +449,27 @@ TEST_F(StiCommands, ExportAllWritesEveryFrameNumberedFromTheOutputsStem) {
   EXPECT_FALSE(fs::exists(dir / "out" / "face.png"));
 }
 
+// All frames are one output: on a failure nothing of the run is left, and the message names
+// the real cause, never a work file.
+TEST_F(StiCommands, ExportAllIsWholeOrAbsent) {
+  WriteFile(dir / "two.sti", Sti(FewColours(), Frames()));
+  fs::create_directories(dir / "out" / "face_002.png");  // the second frame's place is taken by a folder
+  struct Case {
+    const char* output;
+    const char* named;  // in the message
+  };
+  for (const Case& c : {Case{"missing/face.png", "missing"}, Case{"out/face.png", "face_002.png"}}) {
+    SCOPED_TRACE(c.output);
+    const std::set<std::string> before = testsupport::FilesIn(dir / "out");
+    const auto o = Tool({"sti", "export", "two.sti", c.output, "--all"});
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("k2tmp"), std::string::npos) << o.err;
+    EXPECT_EQ(testsupport::FilesIn(dir / "out"), before);
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+  }
+}
+
 // Whatever the command, an output that is one of its inputs is refused, naming the input,
 // and nothing is written.
 TEST_F(StiCommands, NoOutputGoesOverAnInput) {
