@@ -76,6 +76,7 @@ enum class Reason {
   AddNotUndone,         // an interrupted add cannot be undone
   NoSuchMember,         // the member is not in the archive
   MemberExists,         // the archive has a member of that name already
+  MemberChanged,        // another program changed the member since it was read; nothing was written
   MemberMoved,          // no member lies any more where the one a change was meant for lay
   UnsafeName,           // the member's name cannot be made a safe file name inside the folder
   SameFileAsEarlier,    // the member would be written to the file an earlier member of the same run goes to

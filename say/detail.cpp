@@ -117,6 +117,7 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::AddNotUndone: return kWhyAddNotUndone;
     case Reason::NoSuchMember: return kWhyNoSuchMember;
     case Reason::MemberExists: return kWhyMemberExists;
+    case Reason::MemberChanged: return kWhyMemberChanged;
     case Reason::MemberMoved: return kWhyMemberMoved;
     case Reason::UnsafeName: return kWhyUnsafeName;
     case Reason::SameFileAsEarlier: return kWhySameFileAsEarlier;

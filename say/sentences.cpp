@@ -225,6 +225,7 @@ const std::string_view kWhyUndoDeferred = "архив будет восстан�
 const std::string_view kWhyAddNotUndone = "прерванное добавление не удаётся отменить";
 const std::string_view kWhyNoSuchMember = "такого файла в архиве нет";
 const std::string_view kWhyMemberExists = "в архиве уже есть файл с таким именем";
+const std::string_view kWhyMemberChanged = "пока шли вопросы, файл в архиве изменила другая программа; ничего не записано";
 const std::string_view kWhyMemberMoved = "файл в архиве с тех пор переместился";
 const std::string_view kWhyUnsafeName = "это имя нельзя сделать безопасным именем файла внутри папки";
 const std::string_view kWhySameFileAsEarlier = "в тот же файл извлекается и другой файл архива с тем же именем";

@@ -231,6 +231,7 @@ extern const std::string_view kWhyUndoDeferred;
 extern const std::string_view kWhyAddNotUndone;
 extern const std::string_view kWhyNoSuchMember;
 extern const std::string_view kWhyMemberExists;
+extern const std::string_view kWhyMemberChanged;
 extern const std::string_view kWhyMemberMoved;
 extern const std::string_view kWhyUnsafeName;
 extern const std::string_view kWhySameFileAsEarlier;
