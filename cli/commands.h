@@ -41,6 +41,8 @@ int EdtWrite(const std::string& archive, const std::string& member, std::int32_t
 int TextExport(const std::string& gameDir, const std::string& file);
 // With backup, each archive it changes has its original kept first (as --backup elsewhere).
 int TextImport(const std::string& gameDir, const std::string& file, bool backup);
+// Every text field holding TEXT (case and ё aside): its context and text, one a line.
+int TextFind(const std::string& gameDir, const std::string& text);
 // Keeps the archive's original in the store before a change (--backup).
 int KeepBackup(const std::string& archive);
 int BackupList(const std::vector<std::string>& archives);

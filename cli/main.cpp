@@ -198,6 +198,11 @@ int Run(int argc, char** argv) {
   textImport->add_flag("--backup", backupTexts, "сначала сохранить оригинал архива с текстами в резервных копиях, если его там ещё нет");
   textImport->callback([&] { run = [&] { return cli::TextImport(dir, file, backupTexts); }; });
 
+  auto* textFind = textCommand->add_subcommand("find", "найти текст во всех текстах наёмников и оружия (без учёта регистра, ё как е)");
+  textFind->add_option("GAME_DIR", dir, "папка игры")->required();
+  textFind->add_option("TEXT", text, "искомый текст")->required();
+  textFind->callback([&] { run = [&] { return cli::TextFind(dir, text); }; });
+
   // tables
   CLI::App* merc = app.add_subcommand("merc", "встроенная таблица наёмников");
   merc->require_subcommand(1);

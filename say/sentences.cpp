@@ -65,6 +65,7 @@ const std::string_view kTextTooLong = "длиннее %1 символов (в п
 const std::string_view kLetterNotCp1251 = "символ «%1» нельзя сохранить в кодировке Windows-1251";
 const std::string_view kControlInText = "управляющий символ «%1» (перевод строки, табуляция и т. п.) в тексте недопустим";
 const std::string_view kTextWouldChange = "символ «%1» (%2-й по счёту) и всё, что за ним, игра не прочитает";
+const std::string_view kTextNotFound = "Текст не найден";
 const std::string_view kLimitComment = "не длиннее %1 символов";
 const std::string_view kTranslationExported = "Тексты выгружены в файл перевода: ";
 const std::string_view kTranslationImported = "Перевод загружен. Изменено текстов: ";

@@ -72,6 +72,7 @@ extern const std::string_view kTextTooLong;         // %1 the limit, %2 the char
 extern const std::string_view kLetterNotCp1251;     // %1 the character
 extern const std::string_view kControlInText;       // %1 the character (as its picture)
 extern const std::string_view kTextWouldChange;     // %1 the character, %2 its place
+extern const std::string_view kTextNotFound;       // no text holds what was looked for; it follows
 extern const std::string_view kLimitComment;        // the comment of an exported entry; %1 the limit
 extern const std::string_view kTranslationExported; // texts written to a PO file; the count follows
 extern const std::string_view kTranslationImported; // texts changed by an import; the count follows
