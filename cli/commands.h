@@ -48,6 +48,10 @@ int KeepBackup(const std::string& archive);
 int BackupList(const std::vector<std::string>& archives);
 int BackupRestore(const std::vector<std::string>& archives);
 
+// A mod of every change since the archives' kept originals, and what a mod file holds.
+int ModMake(const std::string& gameDir, const std::string& file, const std::string& title, const std::string& author);
+int ModInfo(const std::string& file);
+
 int MercList();
 int WeaponList();
 

@@ -220,6 +220,20 @@ int Run(int argc, char** argv) {
   backupRestore->add_option("ARCHIVE", members, "архивы")->required();
   backupRestore->callback([&] { run = [&] { return cli::BackupRestore(members); }; });
 
+  // mods: the changes made since the originals, shared as one file
+  CLI::App* mods = app.add_subcommand("mod", "моды: изменения игры одним файлом");
+  mods->require_subcommand(1);
+  std::string title, author;
+  auto* modMake = mods->add_subcommand("make", "сохранить изменения архивов с сохранёнными оригиналами как мод");
+  modMake->add_option("GAME_DIR", dir, "папка игры")->required();
+  modMake->add_option("MOD_FILE", file, "создаваемый файл мода")->required();
+  modMake->add_option("--title", title, "название мода");
+  modMake->add_option("--author", author, "автор мода");
+  modMake->callback([&] { run = [&] { return cli::ModMake(dir, file, title, author); }; });
+  auto* modInfo = mods->add_subcommand("info", "название, автор, версия формата и изменения мода");
+  modInfo->add_option("MOD_FILE", file, "файл мода")->required();
+  modInfo->callback([&] { run = [&] { return cli::ModInfo(file); }; });
+
   auto* demo = app.add_subcommand("demo", "создать демонстрационную папку игры");
   demo->add_option("DIR", dir, "папка")->required();
   demo->callback([&] { run = [&] { return cli::Demo(dir); }; });

@@ -57,6 +57,11 @@ const std::string_view kWhyPictureModuleNotLoadable =
     "модуль картинок не загружается: файл повреждён, это не модуль k2tool или ему не хватает библиотек Qt";
 const std::string_view kWhyPictureModuleOtherBuild =
     "модуль картинок от другой сборки k2tool: нужен тот, что собран вместе с этим k2tool";
+const std::string_view kCannotReadMod = "Невозможно прочитать мод";
+const std::string_view kCannotMakeMod = "Невозможно сохранить изменения как мод";
+const std::string_view kCannotApplyMod = "Невозможно установить мод";
+const std::string_view kCannotRevertMod = "Невозможно удалить мод";
+const std::string_view kModConflicts = "Мод не подходит к игре, ничего не записано";
 
 const std::string_view kCannotReadTranslation = "Невозможно прочитать файл перевода";
 const std::string_view kUnknownText = "в игре нет такого текста";
@@ -245,6 +250,22 @@ const std::string_view kWhyOtherBuildModule = "это модуль картин�
 const std::string_view kWhyNoBackup = "сохранённого оригинала нет";
 const std::string_view kWhyTooManyBackups = "слишком много копий с одним именем";
 const std::string_view kWhyUserDataUnknown = "неизвестна папка данных пользователя";
+const std::string_view kWhyModNotAMod = "это не файл мода";
+const std::string_view kWhyModBadLine = "строка %1 списка изменений испорчена";
+const std::string_view kWhyModNewerVersion = "мод версии %1, а программа читает моды до версии %2";
+const std::string_view kWhyModUnsafeArchive = "строка %1: архив мода не архив SLF внутри папки игры";
+const std::string_view kWhyModUnsafeMember = "строка %1: такое имя файла в архиве недопустимо";
+const std::string_view kWhyModRepeatedChange = "строка %1: этот файл или текст уже изменён выше";
+const std::string_view kWhyModTextInChangedMember = "строка %1: текст в файле, который мод заменяет или удаляет";
+const std::string_view kWhyModTextRefused = "строка %1: такой текст поле не примет";
+const std::string_view kWhyModBytesDoNotMatch = "строка %1: содержимое файла не совпадает со списком изменений";
+const std::string_view kWhyModNothingChanged = "архивы не отличаются от своих оригиналов";
+const std::string_view kWhyModNoOriginals = "ни у одного архива папки игры нет сохранённого оригинала";
+const std::string_view kWhyModFindsOther = "в игре не то, что мод ожидает";
+const std::string_view kWhyModNameTaken = "файл с таким именем уже есть";
+const std::string_view kWhyModMemberMissing = "такого файла в архиве нет";
+const std::string_view kWhyModOriginalDiffers = "сохранённый оригинал не тот, из которого сделан мод";
+const std::string_view kWhyModArchiveMissing = "такого архива в папке игры нет";
 const std::string_view kWhyStopped = "остановлено по просьбе пользователя";
 const std::string_view kWhyCannotOpen = "файл не открывается";
 const std::string_view kWhyCannotRead = "ошибка чтения";

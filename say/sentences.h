@@ -63,6 +63,12 @@ extern const std::string_view kWhyOutputRefused;    // the detail of kCannotPrin
 extern const std::string_view kWhyPictureModuleMissing;
 extern const std::string_view kWhyPictureModuleNotLoadable;
 extern const std::string_view kWhyPictureModuleOtherBuild;
+// Mods, k2tool and the window.
+extern const std::string_view kCannotReadMod;       // a mod file cannot be read or is refused; a detail follows
+extern const std::string_view kCannotMakeMod;       // a mod cannot be made or written
+extern const std::string_view kCannotApplyMod;      // a mod cannot be installed
+extern const std::string_view kCannotRevertMod;     // a mod cannot be taken off
+extern const std::string_view kModConflicts;        // a mod does not fit the game: nothing written; the lines follow
 
 // Translation files (PO), both front ends. The reasons name what is wrong with one entry.
 extern const std::string_view kCannotReadTranslation;  // a PO file cannot be opened or parsed; a detail follows
@@ -246,6 +252,22 @@ extern const std::string_view kWhyOtherBuildModule;
 extern const std::string_view kWhyNoBackup;
 extern const std::string_view kWhyTooManyBackups;
 extern const std::string_view kWhyUserDataUnknown;
+extern const std::string_view kWhyModNotAMod;
+extern const std::string_view kWhyModBadLine;
+extern const std::string_view kWhyModNewerVersion;
+extern const std::string_view kWhyModUnsafeArchive;
+extern const std::string_view kWhyModUnsafeMember;
+extern const std::string_view kWhyModRepeatedChange;
+extern const std::string_view kWhyModTextInChangedMember;
+extern const std::string_view kWhyModTextRefused;
+extern const std::string_view kWhyModBytesDoNotMatch;
+extern const std::string_view kWhyModNothingChanged;
+extern const std::string_view kWhyModNoOriginals;
+extern const std::string_view kWhyModFindsOther;
+extern const std::string_view kWhyModNameTaken;
+extern const std::string_view kWhyModMemberMissing;
+extern const std::string_view kWhyModOriginalDiffers;
+extern const std::string_view kWhyModArchiveMissing;
 extern const std::string_view kWhyStopped;           // a cancelled operation
 extern const std::string_view kWhyCannotOpen;
 extern const std::string_view kWhyCannotRead;
