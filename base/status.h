@@ -116,6 +116,7 @@ enum class Reason {
   NoBackup,            // the archive has no kept original
   TooManyBackups,      // too many kept originals share one name
   UserDataUnknown,     // the user's data folder is unknown
+  NotEnoughRoom,       // {bytes needed, bytes free}: the disk cannot hold what is to be written
   // k2tool's picture module (the file).
   PictureModuleMissing,      // it is not beside k2tool
   PictureModuleNotLoadable,  // it cannot be loaded: no library, damaged, not k2tool's, or short of a library it needs

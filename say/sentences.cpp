@@ -30,6 +30,7 @@ const std::string_view kNeedsPalette = "Картинке без палитры �
 const std::string_view kCannotBackUp = "Невозможно сохранить резервную копию архива";
 const std::string_view kNoBackup = "Резервной копии архива нет";
 const std::string_view kCannotRestore = "Невозможно восстановить оригинал архива";
+const std::string_view kAlreadyReplaced = "уже заменены: %1";
 const std::string_view kCannotReadBackups = "Невозможно прочитать резервные копии";
 
 const std::string_view kCommandMissing = "Не указана команда; возможные: %1";
@@ -250,6 +251,7 @@ const std::string_view kWhyOtherBuildModule = "это модуль картин�
 const std::string_view kWhyNoBackup = "сохранённого оригинала нет";
 const std::string_view kWhyTooManyBackups = "слишком много копий с одним именем";
 const std::string_view kWhyUserDataUnknown = "неизвестна папка данных пользователя";
+const std::string_view kWhyNotEnoughRoom = "нужно %1 байт, а свободно %2";
 const std::string_view kWhyModNotAMod = "это не файл мода";
 const std::string_view kWhyModBadLine = "строка %1 списка изменений испорчена";
 const std::string_view kWhyModNewerVersion = "мод версии %1, а программа читает моды до версии %2";

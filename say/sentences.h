@@ -36,6 +36,7 @@ extern const std::string_view kNeedsPalette;        // a true-colour picture imp
 extern const std::string_view kCannotBackUp;        // the original of an archive cannot be kept
 extern const std::string_view kNoBackup;            // an archive has no kept original
 extern const std::string_view kCannotRestore;       // an original cannot be put back
+extern const std::string_view kAlreadyReplaced;     // after a change of several archives stopped midway: those done
 extern const std::string_view kCannotReadBackups;   // the store of originals cannot be read
 
 // k2tool's command line: what is wrong with it, as k2tool says it before its usage.
@@ -252,6 +253,7 @@ extern const std::string_view kWhyOtherBuildModule;
 extern const std::string_view kWhyNoBackup;
 extern const std::string_view kWhyTooManyBackups;
 extern const std::string_view kWhyUserDataUnknown;
+extern const std::string_view kWhyNotEnoughRoom;
 extern const std::string_view kWhyModNotAMod;
 extern const std::string_view kWhyModBadLine;
 extern const std::string_view kWhyModNewerVersion;
