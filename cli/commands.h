@@ -51,6 +51,11 @@ int BackupRestore(const std::vector<std::string>& archives);
 // A mod of every change since the archives' kept originals, and what a mod file holds.
 int ModMake(const std::string& gameDir, const std::string& file, const std::string& title, const std::string& author);
 int ModInfo(const std::string& file);
+// Puts the mod on the game (all archives or none), or with dryRun says what it would change.
+int ModApply(const std::string& gameDir, const std::string& file, bool dryRun, bool noBackup);
+int ModRevert(const std::string& gameDir, const std::string& file);
+// The mods put on the game and not taken off, newest first.
+int ModList(const std::string& gameDir);
 
 int MercList();
 int WeaponList();

@@ -233,6 +233,20 @@ int Run(int argc, char** argv) {
   auto* modInfo = mods->add_subcommand("info", "название, автор, версия формата и изменения мода");
   modInfo->add_option("MOD_FILE", file, "файл мода")->required();
   modInfo->callback([&] { run = [&] { return cli::ModInfo(file); }; });
+  bool dryRun = false, noBackup = false;
+  auto* modApply = mods->add_subcommand("apply", "установить мод: все архивы сразу или ничего");
+  modApply->add_option("GAME_DIR", dir, "папка игры")->required();
+  modApply->add_option("MOD_FILE", file, "файл мода")->required();
+  modApply->add_flag("--dry-run", dryRun, "только показать, что изменится и что мешает, ничего не записывая");
+  modApply->add_flag("--no-backup", noBackup, "не сохранять оригиналы архивов перед изменением");
+  modApply->callback([&] { run = [&] { return cli::ModApply(dir, file, dryRun, noBackup); }; });
+  auto* modRevert = mods->add_subcommand("revert", "удалить мод: вернуть изменённое им из сохранённых оригиналов");
+  modRevert->add_option("GAME_DIR", dir, "папка игры")->required();
+  modRevert->add_option("MOD_FILE", file, "файл мода")->required();
+  modRevert->callback([&] { run = [&] { return cli::ModRevert(dir, file); }; });
+  auto* modList = mods->add_subcommand("list", "установленные моды, последний первым: название, автор, файл");
+  modList->add_option("GAME_DIR", dir, "папка игры")->required();
+  modList->callback([&] { run = [&] { return cli::ModList(dir); }; });
 
   auto* demo = app.add_subcommand("demo", "создать демонстрационную папку игры");
   demo->add_option("DIR", dir, "папка")->required();

@@ -246,9 +246,10 @@ base::Result<std::vector<std::uint8_t>> Serialize(const Mod& mod) {
   return out;
 }
 
-base::Result<Mod> ReadModFile(const std::filesystem::path& file) {
+base::Result<Mod> ReadModFile(const std::filesystem::path& file, base::Digest* digest) {
   auto bytes = base::ReadFileWhole(file, kMostModBytes);
   if (!bytes) return bytes.status();
+  if (digest) *digest = base::Sha256Of(*bytes);
   auto parsed = Parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
   if (!parsed) return base::Status(parsed.status()).In(file);
   return parsed;

@@ -59,8 +59,9 @@ base::Result<std::vector<std::uint8_t>> Serialize(const Mod& mod);
 // a member the mod replaces or deletes, a text that a translation could not carry, or new
 // bytes that are not what the list says.
 base::Result<Mod> Parse(std::span<const std::uint8_t> bytes);
-// The file read whole (at most kMostModBytes) and parsed; failures name the file.
-base::Result<Mod> ReadModFile(const std::filesystem::path& file);
+// The file read whole (at most kMostModBytes) and parsed; failures name the file. digest,
+// when given, receives the file's, which tells one mod from another.
+base::Result<Mod> ReadModFile(const std::filesystem::path& file, base::Digest* digest = nullptr);
 base::Status WriteModFile(const std::filesystem::path& file, const Mod& mod);
 
 // True when path (as a change names its archive) is a relative path of safe names that
