@@ -122,7 +122,8 @@ bool IsSafeArchivePath(std::string_view pathCp1251) {
   if (pathCp1251.size() <= kExtension.size() ||
       base::FoldCp1251(pathCp1251.substr(pathCp1251.size() - kExtension.size())) != kExtension)
     return false;
-  return slf::OutputNames(pathCp1251, true).has_value();
+  // Extraction takes a colon for a drive's separator; in an archive's path it is a stream or a drive.
+  return pathCp1251.find(':') == std::string_view::npos && slf::OutputNames(pathCp1251, true).has_value();
 }
 
 base::Result<Mod> Parse(std::span<const std::uint8_t> bytes) {
