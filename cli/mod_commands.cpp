@@ -98,8 +98,7 @@ int ModList(const std::string& gameDir) {
   if (!store) return kFailed;
   auto applied = mod::ListApplied(*store, PathArg(gameDir));
   if (!applied) return Fail(say::kCannotReadBackups, applied.status());
-  for (const mod::Applied& a : *applied)
-    std::cout << a.titleUtf8 << '\t' << a.authorUtf8 << '\t' << a.fileUtf8 << '\n';
+  for (const mod::Applied& a : *applied) std::cout << a.titleUtf8 << '\t' << a.authorUtf8 << '\t' << a.fileUtf8 << '\n';
   return kDone;
 }
 

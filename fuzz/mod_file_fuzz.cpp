@@ -19,14 +19,24 @@ std::vector<fuzz::Seed> MakeSeeds() {
   m.titleCp1251 = "title";
   m.authorCp1251 = "author";
   const std::vector<std::uint8_t> picture{'S', 'T', 'I', 0, 1};
-  m.changes.push_back({mod::ChangeKind::Replaced, "Data\\Faces.slf", "BIGFACES\\02.sti", base::Sha256Of("old"),
-                       base::Sha256Of(picture), picture, {}});
-  m.changes.push_back({mod::ChangeKind::Added, "Data\\Faces.slf", "new.sti", std::nullopt, base::Sha256Of("n"),
-                       {'n'}, {}});
-  m.changes.push_back({mod::ChangeKind::Deleted, "Data\\Bigitems.slf", "gone.sti", base::Sha256Of("g"), std::nullopt,
-                       {}, {}});
-  m.changes.push_back({mod::ChangeKind::Text, "Data\\Binarydata.slf", "merc/1/bio", base::Sha256Of("was"),
-                       base::Sha256Of("now"), {}, "now"});
+  m.changes.push_back({mod::ChangeKind::Replaced,
+                       "Data\\Faces.slf",
+                       "BIGFACES\\02.sti",
+                       base::Sha256Of("old"),
+                       base::Sha256Of(picture),
+                       picture,
+                       {}});
+  m.changes.push_back(
+      {mod::ChangeKind::Added, "Data\\Faces.slf", "new.sti", std::nullopt, base::Sha256Of("n"), {'n'}, {}});
+  m.changes.push_back(
+      {mod::ChangeKind::Deleted, "Data\\Bigitems.slf", "gone.sti", base::Sha256Of("g"), std::nullopt, {}, {}});
+  m.changes.push_back({mod::ChangeKind::Text,
+                       "Data\\Binarydata.slf",
+                       "merc/1/bio",
+                       base::Sha256Of("was"),
+                       base::Sha256Of("now"),
+                       {},
+                       "now"});
   auto bytes = mod::Serialize(m);
   if (!bytes) std::abort();
   return {{"mod", *bytes}, {"empty", {}}};

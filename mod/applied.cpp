@@ -103,8 +103,8 @@ base::Status NoteApplied(const base::BackupStore& store, const fs::path& gameDir
   }
   std::error_code ec;
   const fs::path absolute = fs::absolute(file, ec);
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   all->push_back({seconds, *game, hex, OneField(base::Cp1251ToUtf8(mod.titleCp1251)),
                   OneField(base::Cp1251ToUtf8(mod.authorCp1251)), OneField(base::PathToUtf8(ec ? file : absolute))});
   return WriteAll(store, *all);

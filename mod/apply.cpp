@@ -314,10 +314,18 @@ base::Result<std::vector<Change>> ReverseChanges(const fs::path& gameDir, const 
     r.expected = c.result;
     r.result = c.expected;
     switch (c.kind) {
-      case ChangeKind::Added: r.kind = ChangeKind::Deleted; break;
-      case ChangeKind::Deleted: r.kind = ChangeKind::Added; break;
-      case ChangeKind::Replaced: r.kind = ChangeKind::Replaced; break;
-      case ChangeKind::Text: r.kind = ChangeKind::Text; break;
+      case ChangeKind::Added:
+        r.kind = ChangeKind::Deleted;
+        break;
+      case ChangeKind::Deleted:
+        r.kind = ChangeKind::Added;
+        break;
+      case ChangeKind::Replaced:
+        r.kind = ChangeKind::Replaced;
+        break;
+      case ChangeKind::Text:
+        r.kind = ChangeKind::Text;
+        break;
     }
     if (r.kind != ChangeKind::Deleted) {
       if (base::Status st = FromOriginal(*original, c, r); !st) return st;

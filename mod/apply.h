@@ -23,10 +23,10 @@ struct Conflict {
 };
 
 struct ArchiveWork {
-  std::string nameCp1251;      // as the mod names it
-  std::filesystem::path path;  // the archive's file inside the game folder
+  std::string nameCp1251;              // as the mod names it
+  std::filesystem::path path;          // the archive's file inside the game folder
   std::vector<const Change*> changes;  // every change of this archive
-  std::vector<const Change*> toDo;  // the changes not in place yet, in the mod's order
+  std::vector<const Change*> toDo;     // the changes not in place yet, in the mod's order
   std::size_t inPlace = 0;
 };
 

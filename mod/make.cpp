@@ -37,7 +37,8 @@ std::optional<std::vector<Change>> TextChanges(const std::string& archive, std::
   std::vector<const po::TextField*> fields;
   for (const po::TextField& f : po::TextFields()) {
     // A field that runs past the member's end holds no text of the member's to change.
-    const bool inside = f.field.offset >= 0 && static_cast<std::size_t>(f.field.offset) + f.field.length + 2 <= after.size();
+    const bool inside = f.field.offset >= 0 &&
+                        static_cast<std::size_t>(f.field.offset) + f.field.length + 2 <= after.size();
     if (inside && FieldOf(archive, f.context) && base::EqualsIgnoreCaseCp1251(f.field.memberCp1251, member))
       fields.push_back(&f);
   }
@@ -58,9 +59,7 @@ std::optional<std::vector<Change>> TextChanges(const std::string& archive, std::
     if (old == now) continue;
     // The field's bytes must be what writing the text gives, or the text would not carry them.
     const std::string stored = edt::EncodeField(now, f->field.length);
-    if (std::memcmp(stored.data(), after.data() + start, stored.size()) != 0 ||
-        !TextFits(*f, now))
-      return std::nullopt;
+    if (std::memcmp(stored.data(), after.data() + start, stored.size()) != 0 || !TextFits(*f, now)) return std::nullopt;
     Change c;
     c.kind = ChangeKind::Text;
     c.archive = archive;
@@ -103,8 +102,13 @@ base::Status Diff(const std::string& archiveName, const fs::path& originalPath, 
     if (!now) return now.status();
     const auto was = before.find(key);
     if (was == before.end()) {
-      changes.push_back({ChangeKind::Added, archiveName, std::string(entry.name()), std::nullopt,
-                         base::Sha256Of(*now), std::move(*now), {}});
+      changes.push_back({ChangeKind::Added,
+                         archiveName,
+                         std::string(entry.name()),
+                         std::nullopt,
+                         base::Sha256Of(*now),
+                         std::move(*now),
+                         {}});
       continue;
     }
     const slf::EntryView old = original->Entry(was->second);
@@ -119,8 +123,13 @@ base::Status Diff(const std::string& archiveName, const fs::path& originalPath, 
       for (Change& c : *texts) changes.push_back(std::move(c));
       continue;
     }
-    changes.push_back({ChangeKind::Replaced, archiveName, std::string(entry.name()), base::Sha256Of(*oldBytes),
-                       base::Sha256Of(*now), std::move(*now), {}});
+    changes.push_back({ChangeKind::Replaced,
+                       archiveName,
+                       std::string(entry.name()),
+                       base::Sha256Of(*oldBytes),
+                       base::Sha256Of(*now),
+                       std::move(*now),
+                       {}});
   }
   return base::Status::Ok();
 }

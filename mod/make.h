@@ -16,7 +16,7 @@ namespace mod {
 // inside its text fields, the texts changed. Archives without an original are passed over.
 // NotFound with ModNoOriginals when no archive has one, with ModNothingChanged when none
 // differs.
-base::Result<Mod> MakeMod(const std::filesystem::path& gameDir, const base::BackupStore& store,
-                          std::string titleCp1251, std::string authorCp1251);
+base::Result<Mod> MakeMod(const std::filesystem::path& gameDir, const base::BackupStore& store, std::string titleCp1251,
+                          std::string authorCp1251);
 
 }  // namespace mod

@@ -109,10 +109,14 @@ bool TextFits(const po::TextField& field, const std::string& textCp1251) {
 
 std::string_view KindWord(ChangeKind kind) {
   switch (kind) {
-    case ChangeKind::Added: return "added";
-    case ChangeKind::Replaced: return "replaced";
-    case ChangeKind::Deleted: return "deleted";
-    case ChangeKind::Text: return "text";
+    case ChangeKind::Added:
+      return "added";
+    case ChangeKind::Replaced:
+      return "replaced";
+    case ChangeKind::Deleted:
+      return "deleted";
+    case ChangeKind::Text:
+      return "text";
   }
   return {};
 }
@@ -231,8 +235,8 @@ base::Result<std::vector<std::uint8_t>> Serialize(const Mod& mod) {
   header.Serialize(out.data());
   std::vector<slf::SlfEntry> entries;
   const auto put = [&](std::string_view name, std::span<const std::uint8_t> data) {
-    entries.push_back(slf::SlfEntry::Make(name, static_cast<std::int32_t>(out.size()),
-                                          static_cast<std::int32_t>(data.size())));
+    entries.push_back(
+        slf::SlfEntry::Make(name, static_cast<std::int32_t>(out.size()), static_cast<std::int32_t>(data.size())));
     out.insert(out.end(), data.begin(), data.end());
   };
   put(kManifestName, std::span(reinterpret_cast<const std::uint8_t*>(list.data()), list.size()));

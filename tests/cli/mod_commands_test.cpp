@@ -45,12 +45,16 @@ class ModCommands : public clitest::ToolTest, public ::testing::Test {
     ASSERT_EQ(o.code, 0) << args[0] << ' ' << args[1] << ": " << o.err;
   }
   std::string Archive(const std::string& game, const std::string& name) { return P(game + "/" + name); }
-  void WriteText(const std::string& game, const std::string& context, const std::string& textUtf8,
-                 bool backup = true) {
+  void WriteText(const std::string& game, const std::string& context, const std::string& textUtf8, bool backup = true) {
     const po::TextField* f = po::FindTextField(context);
     ASSERT_NE(f, nullptr);
-    std::vector<std::string> args = {"edt", "write", Archive(game, "Data/Binarydata.slf"), f->field.memberCp1251,
-                                      std::to_string(f->field.offset), std::to_string(f->field.length), textUtf8};
+    std::vector<std::string> args = {"edt",
+                                     "write",
+                                     Archive(game, "Data/Binarydata.slf"),
+                                     f->field.memberCp1251,
+                                     std::to_string(f->field.offset),
+                                     std::to_string(f->field.length),
+                                     textUtf8};
     if (backup) args.push_back("--backup");
     Ok(args);
   }
@@ -148,7 +152,8 @@ TEST_F(ModCommands, EachChangeThatClashesIsOneLineAndNothingIsWritten) {
     EXPECT_EQ(o.code, 1);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, lines);
-    for (std::size_t i = 0; i < kArchives.size(); ++i) EXPECT_EQ(ReadFile(dir.path() / "fresh" / kArchives[i]), before[i]);
+    for (std::size_t i = 0; i < kArchives.size(); ++i)
+      EXPECT_EQ(ReadFile(dir.path() / "fresh" / kArchives[i]), before[i]);
   }
   EXPECT_EQ(Tool({"mod", "list", "fresh"}).out, "");
 }

@@ -34,14 +34,24 @@ TEST(ModFile, WhatIsWrittenReadsBackChangeForChange) {
   m.titleCp1251 = "\xcd\xee\xe2\xfb\xe5 \xeb\xe8\xf6\xe0";  // Windows-1251
   m.authorCp1251 = "author";
   const Bytes picture{1, 2, 3, 0, 5};
-  m.changes.push_back({mod::ChangeKind::Replaced, "Data\\Faces.slf", "BIGFACES\\02.sti", base::Sha256Of("old"),
-                       base::Sha256Of(picture), picture, {}});
-  m.changes.push_back({mod::ChangeKind::Added, "Data\\Faces.slf", "new.sti", std::nullopt, base::Sha256Of("n"),
-                       Bytes{'n'}, {}});
-  m.changes.push_back({mod::ChangeKind::Deleted, "Data\\Bigitems.slf", "gone.sti", base::Sha256Of("g"),
-                       std::nullopt, {}, {}});
-  m.changes.push_back({mod::ChangeKind::Text, "Data\\Binarydata.slf", "merc/1/bio", base::Sha256Of("was"),
-                       base::Sha256Of("now"), {}, "now"});
+  m.changes.push_back({mod::ChangeKind::Replaced,
+                       "Data\\Faces.slf",
+                       "BIGFACES\\02.sti",
+                       base::Sha256Of("old"),
+                       base::Sha256Of(picture),
+                       picture,
+                       {}});
+  m.changes.push_back(
+      {mod::ChangeKind::Added, "Data\\Faces.slf", "new.sti", std::nullopt, base::Sha256Of("n"), Bytes{'n'}, {}});
+  m.changes.push_back(
+      {mod::ChangeKind::Deleted, "Data\\Bigitems.slf", "gone.sti", base::Sha256Of("g"), std::nullopt, {}, {}});
+  m.changes.push_back({mod::ChangeKind::Text,
+                       "Data\\Binarydata.slf",
+                       "merc/1/bio",
+                       base::Sha256Of("was"),
+                       base::Sha256Of("now"),
+                       {},
+                       "now"});
   auto bytes = mod::Serialize(m);
   ASSERT_TRUE(bytes.ok()) << bytes.status().Describe();
   auto back = mod::Parse(*bytes);
@@ -86,7 +96,8 @@ TEST(ModFile, AStrangersFileIsRefusedWholeAtItsFirstFault) {
       {"an unknown change", ModFile(kHead + "renamed\tData\\Faces.slf\tA.sti\t-\t-\n"), Reason::ModBadLine, 4},
       {"a digest that is none", ModFile(kHead + "deleted\tData\\Faces.slf\tA.sti\tabc\t-\n"), Reason::ModBadLine, 4},
       {"up and out", ModFile(kHead + "deleted\t..\\Faces.slf\tA.sti\t" + kOld + "\t-\n"), Reason::ModUnsafeArchive, 4},
-      {"absolute", ModFile(kHead + "deleted\t\\Data\\Faces.slf\tA.sti\t" + kOld + "\t-\n"), Reason::ModUnsafeArchive, 4},
+      {"absolute", ModFile(kHead + "deleted\t\\Data\\Faces.slf\tA.sti\t" + kOld + "\t-\n"), Reason::ModUnsafeArchive,
+       4},
       {"a drive", ModFile(kHead + "deleted\tC:\\Faces.slf\tA.sti\t" + kOld + "\t-\n"), Reason::ModUnsafeArchive, 4},
       {"a stream", ModFile(kHead + "deleted\tData\\Faces.slf:x.slf\tA.sti\t" + kOld + "\t-\n"),
        Reason::ModUnsafeArchive, 4},
@@ -115,7 +126,8 @@ TEST(ModFile, AStrangersFileIsRefusedWholeAtItsFirstFault) {
                    "replaced\tData\\Binarydata.slf\tAIMBIOS.EDT\t" + kOld + "\t" + Hex("x") + "\n",
                {"x"}),
        Reason::ModTextInChangedMember, 4},
-      {"a text of no field", ModFile(kHead + "text\tData\\Binarydata.slf\tmerc/0/bio\t" + kOld + "\t" + kNew + "\tnew\n"),
+      {"a text of no field",
+       ModFile(kHead + "text\tData\\Binarydata.slf\tmerc/0/bio\t" + kOld + "\t" + kNew + "\tnew\n"),
        Reason::ModTextRefused, 4},
       {"a text of another archive",
        ModFile(kHead + "text\tData\\Faces.slf\tmerc/1/bio\t" + kOld + "\t" + kNew + "\tnew\n"), Reason::ModTextRefused,
