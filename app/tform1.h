@@ -14,6 +14,8 @@
 //   app/picture_in.h        app::PictureIn, a picture of any colours in place of a page's
 //   app/translation_actions.h  app::TranslationActions (N5ExportTextsClick,
 //                           N5ImportTextsClick)
+//   app/mod_actions.h        app::ModActions (N5SaveModClick, N5InstallModClick,
+//                           N5RemoveModClick)
 //   app/tform1.cpp          construction, the frame and its trees, the menu (N2Click,
 //                           N4Click, N6Click), the can-close checks, the handlers'
 //                           forwarding, and what several pages share
@@ -64,6 +66,7 @@ class Originals;
 class PictureIn;
 class SlfDetails;
 class TranslationActions;
+class ModActions;
 }
 
 namespace pages {
@@ -132,6 +135,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // Every text of the game out to a translation file, and a translation written back.
   QAction* N5ExportTexts = nullptr;
   QAction* N5ImportTexts = nullptr;
+  QAction* N5SaveMod = nullptr;
+  QAction* N5InstallMod = nullptr;
+  QAction* N5RemoveMod = nullptr;
   // The originals of archives: the switch that keeps them (N7, checkable), putting them
   // back (N8), deleting them (N9); see app/originals.cpp.
   QAction* N7 = nullptr;
@@ -211,6 +217,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void N6Click();
   void N5ExportTextsClick();
   void N5ImportTextsClick();
+  void N5SaveModClick();
+  void N5InstallModClick();
+  void N5RemoveModClick();
   void N7Click();
   void N8Click();
   void N9Click();
@@ -240,6 +249,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   friend class app::Originals;
   friend class app::PictureIn;
   friend class app::TranslationActions;
+  friend class app::ModActions;
 
   // Construction.
   void BuildFrame();
@@ -323,6 +333,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   std::unique_ptr<app::Originals> originals;
   std::unique_ptr<app::PictureIn> pictureIn;
   std::unique_ptr<app::TranslationActions> translationActions;
+  std::unique_ptr<app::ModActions> modActions;
 };
 
 // The program's main window.

@@ -70,6 +70,22 @@ extern const std::string_view kCannotMakeMod;       // a mod cannot be made or w
 extern const std::string_view kCannotApplyMod;      // a mod cannot be installed
 extern const std::string_view kCannotRevertMod;     // a mod cannot be taken off
 extern const std::string_view kModConflicts;        // a mod does not fit the game: nothing written; the lines follow
+// The window's mods.
+extern const std::string_view kSaveAsMod;           // the menu items
+extern const std::string_view kInstallMod;
+extern const std::string_view kRemoveMod;
+extern const std::string_view kModFilesFilter;      // "caption|pattern"
+extern const std::string_view kModTitle;            // the questions for a new mod's title and author
+extern const std::string_view kModAuthor;
+extern const std::string_view kSaveModAsk;          // save these changes as a mod? the list follows
+extern const std::string_view kInstallModAsk;       // install a mod of these changes? the list follows
+extern const std::string_view kModChangeAdded;      // what a change of a mod does, in the lists
+extern const std::string_view kModChangeReplaced;
+extern const std::string_view kModChangeDeleted;
+extern const std::string_view kModChangeText;
+extern const std::string_view kModSaved;            // the status bar: a mod saved; its path follows
+extern const std::string_view kModInstalled;        // the status bar: a mod installed; the count of changes follows
+extern const std::string_view kModRemoved;          // the status bar: a mod taken off
 
 // Translation files (PO), both front ends. The reasons name what is wrong with one entry.
 extern const std::string_view kCannotReadTranslation;  // a PO file cannot be opened or parsed; a detail follows
