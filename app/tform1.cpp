@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "app/aboutbox.h"
+#include "app/find_window.h"
 #include "app/application.h"
 #include "app/glyphs.h"
 #include "app/growth.h"
@@ -86,6 +87,7 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   connect(N5SaveMod, &QAction::triggered, this, app::Guarded(this, &TForm1::N5SaveModClick));
   connect(N5InstallMod, &QAction::triggered, this, app::Guarded(this, &TForm1::N5InstallModClick));
   connect(N5RemoveMod, &QAction::triggered, this, app::Guarded(this, &TForm1::N5RemoveModClick));
+  connect(N5Find, &QAction::triggered, this, app::Guarded(this, &TForm1::N5FindClick));
   N7->setChecked(originals->Keeping());
   connect(N7, &QAction::triggered, this, app::Guarded(this, &TForm1::N7Click));
   connect(N8, &QAction::triggered, this, app::Guarded(this, &TForm1::N8Click));
@@ -218,6 +220,10 @@ void TForm1::BuildFrame() {
   N5InstallMod->setObjectName(QStringLiteral("N5InstallMod"));
   N5RemoveMod = N5->addAction(app::Say(say::kRemoveMod));
   N5RemoveMod->setObjectName(QStringLiteral("N5RemoveMod"));
+  N5->addSeparator();
+  N5Find = N5->addAction(app::Say(say::kFind));
+  N5Find->setObjectName(QStringLiteral("N5Find"));
+  N5Find->setShortcut(QKeySequence(QKeySequence::Find));
   N5->addSeparator();
   N7 = N5->addAction(app::Say(say::kKeepOriginals));
   N7->setObjectName(QStringLiteral("N7"));
@@ -642,6 +648,12 @@ void TForm1::N5ImportTextsClick() { translationActions->N5ImportTextsClick(); }
 void TForm1::N5SaveModClick() { modActions->N5SaveModClick(); }
 void TForm1::N5InstallModClick() { modActions->N5InstallModClick(); }
 void TForm1::N5RemoveModClick() { modActions->N5RemoveModClick(); }
+void TForm1::N5FindClick() {
+  if (findWindow == nullptr) findWindow = new app::FindWindow(*this);
+  findWindow->show();
+  findWindow->raise();
+  findWindow->activateWindow();
+}
 void TForm1::N7Click() { originals->N7Click(); }
 void TForm1::N8Click() { originals->N8Click(); }
 void TForm1::N9Click() { originals->N9Click(); }

@@ -69,6 +69,7 @@ class PictureIn;
 class SlfDetails;
 class TranslationActions;
 class ModActions;
+class FindWindow;
 }
 
 namespace pages {
@@ -140,6 +141,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   QAction* N5SaveMod = nullptr;
   QAction* N5InstallMod = nullptr;
   QAction* N5RemoveMod = nullptr;
+  QAction* N5Find = nullptr;
   // The originals of archives: the switch that keeps them (N7, checkable), putting them
   // back (N8), deleting them (N9); see app/originals.cpp.
   QAction* N7 = nullptr;
@@ -222,6 +224,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void N5SaveModClick();
   void N5InstallModClick();
   void N5RemoveModClick();
+  void N5FindClick();
   void N7Click();
   void N8Click();
   void N9Click();
@@ -259,6 +262,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   friend class app::PictureIn;
   friend class app::TranslationActions;
   friend class app::ModActions;
+  friend class app::FindWindow;
 
   // Construction.
   void BuildFrame();
@@ -355,6 +359,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   std::unique_ptr<app::PictureIn> pictureIn;
   std::unique_ptr<app::TranslationActions> translationActions;
   std::unique_ptr<app::ModActions> modActions;
+  app::FindWindow* findWindow = nullptr;  // made on first use, a child of the window
 };
 
 // The program's main window.

@@ -78,6 +78,13 @@ const std::string_view kModChangeText = "текст изменён";
 const std::string_view kModSaved = "Мод сохранён: ";
 const std::string_view kModInstalled = "Мод установлен. Изменений: ";
 const std::string_view kModRemoved = "Мод удалён.";
+const std::string_view kFind = "Найти…";
+const std::string_view kFindTitle = "Найти текст";
+const std::string_view kFindBio = "биография";
+const std::string_view kFindExtra = "дополнительно";
+const std::string_view kFindShortName = "краткое название";
+const std::string_view kFindFullName = "полное название";
+const std::string_view kFindDescription = "описание";
 
 const std::string_view kCannotReadTranslation = "Невозможно прочитать файл перевода";
 const std::string_view kUnknownText = "в игре нет такого текста";

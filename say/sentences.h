@@ -88,6 +88,14 @@ extern const std::string_view kModChangeText;
 extern const std::string_view kModSaved;            // the status bar: a mod saved; its path follows
 extern const std::string_view kModInstalled;        // the status bar: a mod installed; the count of changes follows
 extern const std::string_view kModRemoved;          // the status bar: a mod taken off
+// The window's search of the texts.
+extern const std::string_view kFind;                // the menu item
+extern const std::string_view kFindTitle;           // its window's title
+extern const std::string_view kFindBio;             // the fields, in the list of hits
+extern const std::string_view kFindExtra;
+extern const std::string_view kFindShortName;
+extern const std::string_view kFindFullName;
+extern const std::string_view kFindDescription;
 
 // Translation files (PO), both front ends. The reasons name what is wrong with one entry.
 extern const std::string_view kCannotReadTranslation;  // a PO file cannot be opened or parsed; a detail follows
