@@ -160,6 +160,22 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::PictureModuleMissing: return kWhyPictureModuleMissing;
     case Reason::PictureModuleNotLoadable: return kWhyPictureModuleNotLoadable;
     case Reason::PictureModuleOtherBuild: return kWhyPictureModuleOtherBuild;
+    case Reason::ModNotAMod: return kWhyModNotAMod;
+    case Reason::ModBadLine: return kWhyModBadLine;
+    case Reason::ModNewerVersion: return kWhyModNewerVersion;
+    case Reason::ModUnsafeArchive: return kWhyModUnsafeArchive;
+    case Reason::ModUnsafeMember: return kWhyModUnsafeMember;
+    case Reason::ModRepeatedChange: return kWhyModRepeatedChange;
+    case Reason::ModTextInChangedMember: return kWhyModTextInChangedMember;
+    case Reason::ModTextRefused: return kWhyModTextRefused;
+    case Reason::ModBytesDoNotMatch: return kWhyModBytesDoNotMatch;
+    case Reason::ModNothingChanged: return kWhyModNothingChanged;
+    case Reason::ModNoOriginals: return kWhyModNoOriginals;
+    case Reason::ModFindsOther: return kWhyModFindsOther;
+    case Reason::ModNameTaken: return kWhyModNameTaken;
+    case Reason::ModMemberMissing: return kWhyModMemberMissing;
+    case Reason::ModOriginalDiffers: return kWhyModOriginalDiffers;
+    case Reason::ModArchiveMissing: return kWhyModArchiveMissing;
   }
   return {};
 }
