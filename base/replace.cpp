@@ -147,6 +147,8 @@ Status WriteFilesWhole(std::span<const NewFile> files) {
     w.target = *target;
     std::error_code ec;
     w.existed = fs::exists(fs::symlink_status(w.target, ec));
+    if (w.existed && fs::is_directory(w.target, ec))
+      return Status::Fail(ErrorKind::OpenFailed, Reason::FolderInTheWay).In(w.target);
     if (w.existed) {
       Result<bool> readOnly = IsReadOnly(w.target);
       if (!readOnly) return readOnly.status();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -497,7 +498,12 @@ TEST_F(StiCommands, NoOutputGoesOverAnInput) {
     const Bytes outputBefore = ReadFile(dir / c.output);
     const auto o = Tool(c.args);
     EXPECT_EQ(o.code, 1) << o.err;
-    EXPECT_NE(o.err.find(fs::path(c.input).filename().string()), std::string::npos) << o.err;
+    // Windows spells the name as its folder holds it, letter case aside.
+    const auto lower = [](std::string text) {
+      for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      return text;
+    };
+    EXPECT_NE(lower(o.err).find(lower(fs::path(c.input).filename().string())), std::string::npos) << o.err;
     EXPECT_EQ(ReadFile(dir / c.output), outputBefore);
     EXPECT_EQ(testsupport::FilesIn(dir.path()), before);
   }
