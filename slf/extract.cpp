@@ -10,6 +10,7 @@
 
 #include "base/path.h"
 #include "base/replace.h"
+#include "base/work_file.h"
 #include "base/text.h"
 #include "slf/names.h"
 
@@ -335,6 +336,10 @@ ExtractionResult Extract(Archive& archive, const ExtractionPlan& plan,
   }
   base::Status folderFailure;
   const std::vector<ExtractJob> jobs = PrepareFolders(archive, *plans, plan.folder, folderFailure);
+  // What a killed extraction left beside its targets, unless another run is writing it.
+  std::set<fs::path> folders;
+  for (const ExtractJob& job : jobs) folders.insert(job.target.parent_path());
+  for (const fs::path& folder : folders) base::RemoveUnheldWorkFiles(folder);
   const ExtractOutcome outcome = ExtractMembers(archive, jobs, progress);
 
   std::set<fs::path> seen;
