@@ -147,9 +147,12 @@ TEST(ModFile, AStrangersFileIsRefusedWholeAtItsFirstFault) {
     ASSERT_FALSE(parsed.ok()) << c.what;
     EXPECT_EQ(parsed.status().kind(), base::ErrorKind::Damaged) << c.what;
     // Where a file is cut matters to which check finds it first; that one is found is what counts.
-    if (c.reason != Reason::None)
+    if (c.reason != Reason::None) {
       EXPECT_EQ(parsed.status().reason(), c.reason) << c.what << ": " << parsed.status().Describe();
-    if (c.line) EXPECT_EQ(parsed.status().number(0), c.line) << c.what;
+    }
+    if (c.line) {
+      EXPECT_EQ(parsed.status().number(0), c.line) << c.what;
+    }
   }
   EXPECT_TRUE(mod::Parse(good).ok());
 }
