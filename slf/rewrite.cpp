@@ -22,6 +22,11 @@ namespace slf {
 
 namespace {
 
+// The most one copy between the old and the new archive moves in one call: a chunk, so
+// that progress (and Cancel) answers within a large member as well; a call costs little
+// beside what it moves at this size.
+constexpr std::int64_t kRunCall = static_cast<std::int64_t>(kCopyChunk);
+
 base::Status Fail(base::ErrorKind kind, const fs::path& path, const std::string& why) {
   return base::Status::Fail(kind, base::PathToUtf8(path) + ": " + why);
 }
@@ -100,12 +105,13 @@ base::Status WriteEntries(std::span<const SlfEntry> entries, base::File& to, std
   return base::Status::Ok();
 }
 
-// Copies a member that stays from the old archive to the new one, the system copying the
-// bytes itself where it can (both lie on one file system).
+// Copies bytes that stay from the old archive to the new one, the system copying them
+// itself where it can (both lie on one file system), at most kRunCall a call so that the
+// progress callback, and with it Cancel, is asked often enough.
 base::Status CopyKept(base::File& from, std::int64_t offset, std::int64_t length, base::File& to,
                       std::int64_t position, std::vector<std::uint8_t>& buffer, Counter& counter) {
   for (std::int64_t done = 0; done < length;) {
-    const std::int64_t n = std::min<std::int64_t>(length - done, static_cast<std::int64_t>(buffer.size()));
+    const std::int64_t n = std::min<std::int64_t>(length - done, kRunCall);
     if (base::Status st = to.CopyFrom(from, offset + done, n, position + done, buffer); !st) return st;
     done += n;
     if (base::Status st = counter.Add(n); !st) return st;
@@ -166,17 +172,37 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
   if (base::Status st = out.file().WriteAt(0, buffer.data(), kHeaderSize); !st) return st;
   if (base::Status st = counter.Add(kHeaderSize); !st) return st;
 
+  // Kept members that lie back to back in the old archive lie back to back in the new one
+  // too: each such run is copied as one range, so the calls grow with the gaps, not with
+  // the members. Directory order is kept, and with it the order the bytes are written in.
+  std::int64_t runFrom = 0, runTo = 0, runLength = 0;
+  auto flushRun = [&]() -> base::Status {
+    base::Status st = base::Status::Ok();
+    if (runLength > 0) st = CopyKept(source.file(), runFrom, runLength, out.file(), runTo, buffer, counter);
+    runLength = 0;
+    return st;
+  };
   std::size_t next = 0;
   for (std::size_t i = 0; i < source.EntryCount(); ++i) {
     if (actions[i] == Action::Drop) continue;
     const SlfEntry& entry = entries[next++];
-    base::Status st =
-        actions[i] == Action::Replace
-            ? CopyRange(replacement, 0, entry.DataLength, out.file(), entry.DataOffset, buffer, counter)
-            : CopyKept(source.file(), source.Entry(i).dataOffset(), entry.DataLength, out.file(), entry.DataOffset,
-                       buffer, counter);
-    if (!st) return st;
+    if (actions[i] == Action::Keep) {
+      const std::int64_t from = source.Entry(i).dataOffset();
+      if (runLength > 0 && runFrom + runLength == from) {
+        runLength += entry.DataLength;
+        continue;
+      }
+      if (base::Status st = flushRun(); !st) return st;
+      runFrom = from;
+      runTo = entry.DataOffset;
+      runLength = entry.DataLength;
+      continue;
+    }
+    if (base::Status st = flushRun(); !st) return st;
+    if (base::Status st = CopyRange(replacement, 0, entry.DataLength, out.file(), entry.DataOffset, buffer, counter); !st)
+      return st;
   }
+  if (base::Status st = flushRun(); !st) return st;
   if (base::Status st = WriteEntries(entries, out.file(), position, buffer, counter); !st) return st;
 
   // The replacement file is only read, so closing it cannot lose anything. The old archive

@@ -159,6 +159,53 @@ TEST_F(Rewrite, AddToAnEmptyArchive) {
   EXPECT_EQ(ReadFile(archive), Added(old, "a", {1, 2}));
 }
 
+// Members that lie back to back before and after the rebuild go across in one copy, so
+// that the copies count the gaps, not the members; what is written stays the same.
+TEST_F(Rewrite, ARebuildCopiesEachRunOfBackToBackMembersAtOnce) {
+  ArchiveBuilder many;
+  for (int i = 0; i < 40; ++i) many.Add("m" + std::to_string(i), Iota(100 + i, static_cast<std::uint8_t>(i)));
+  // The first two entries swapped in the directory: their bytes lie in the other order.
+  ArchiveBuilder swapped = many;
+  std::swap(swapped.members[0], swapped.members[1]);
+  Bytes swappedBytes = many.Build();
+  const std::size_t dir = swappedBytes.size() - 40 * 280;
+  std::swap_ranges(swappedBytes.begin() + dir, swappedBytes.begin() + dir + 280, swappedBytes.begin() + dir + 280);
+  auto without = [](ArchiveBuilder b, std::size_t i) {
+    b.members.erase(b.members.begin() + static_cast<std::ptrdiff_t>(i));
+    return b;
+  };
+  ArchiveBuilder replaced = many;
+  replaced.members[20] = {"m20", Iota(7), Bytes(16, 0)};
+  struct Case {
+    const char* what;
+    Bytes old;
+    std::function<base::Status()> run;
+    Bytes expected;
+    long copies;
+  };
+  const Case cases[] = {
+      {"repack", many.Build(), [&] { return slf::DeleteFromSlf(archive, {}); }, Repacked(many), 1},
+      {"delete in the middle", many.Build(), [&] { return slf::DeleteFromSlf(archive, {"m20"}); },
+       Repacked(without(many, 20)), 2},
+      {"delete the first", many.Build(), [&] { return slf::DeleteFromSlf(archive, {"m0"}); },
+       Repacked(without(many, 0)), 1},
+      {"replace in the middle", many.Build(), [&] { return slf::ReplaceInSlf("m20", file, archive); },
+       Repacked(replaced), 2},
+      {"out of order", swappedBytes, [&] { return slf::DeleteFromSlf(archive, {}); }, Repacked(swapped), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(archive, c.old);
+    WriteFile(file, Iota(7));
+    faults::Reset();
+    ASSERT_TRUE(c.run().ok());
+    EXPECT_EQ(ReadFile(archive), c.expected);
+#ifdef __linux__  // elsewhere the copies go through a buffer, uncounted
+    EXPECT_EQ(faults::Count(Op::Copy), c.copies);
+#endif
+  }
+}
+
 TEST_F(Rewrite, ProgressRunsUpToTheNewSize) {
   ArchiveBuilder big;
   big.Add("a", Iota(3 << 20)).Add("b", Iota(100));
