@@ -47,12 +47,12 @@ std::string RandomSuffix() {
   return text;
 }
 
+}  // namespace
+
 fs::path FolderOf(const fs::path& path) {
   fs::path folder = path.parent_path();
   return folder.empty() ? fs::path(".") : folder;
 }
-
-}  // namespace
 
 Result<fs::path> ResolveTarget(const fs::path& path) {
   fs::path current = path;
@@ -241,6 +241,40 @@ Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState
   Status st = file_.Close();
   if (st) st = RenameOver(named_, target, expected);
   if (!st) return st;
+  named_.clear();
+  return Status::Ok();
+}
+
+Status WorkFile::PlaceNew(const fs::path& target) {
+  if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, "no work file is open");
+  if (io_seam::Fails(IoOp::Rename))
+    return Status::Fail(ErrorKind::RenameFailed, "cannot create " + PathToUtf8(target) + ": injected fault");
+  auto taken = [&] { return Status::Fail(ErrorKind::AlreadyThere, PathToUtf8(target) + ": the file exists"); };
+#if defined(__linux__) && defined(O_TMPFILE)
+  if (named_.empty()) {
+    const int err = LinkUnnamed(file_.Descriptor(), target);
+    if (err == EEXIST) return taken();
+    if (err != 0) return SystemFailure(ErrorKind::RenameFailed, "cannot create", target, err);
+    (void)file_.Close();  // flushed and in place
+    return Status::Ok();
+  }
+#endif
+  // Windows refuses to move a file that is still open.
+  if (Status st = file_.Close(); !st) return st;
+#ifdef _WIN32
+  if (!MoveFileExW(win::SystemPath(named_).c_str(), win::SystemPath(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return taken();
+    return SystemFailure(ErrorKind::RenameFailed, "cannot create", target, static_cast<int>(err));
+  }
+#else
+  // A second name that cannot land on an existing file, then the work name goes.
+  if (::link(named_.c_str(), target.c_str()) != 0) {
+    if (errno == EEXIST) return taken();
+    return SystemFailure(ErrorKind::RenameFailed, "cannot create", target, errno);
+  }
+  if (::unlink(named_.c_str()) != 0) return Status::Ok();  // Discard tries again; the target stays
+#endif
   named_.clear();
   return Status::Ok();
 }

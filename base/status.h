@@ -29,6 +29,8 @@ enum class ErrorKind {
   SourceUnreadable, // the file whose content was to go into an archive could not be read
   Busy,             // another program holds the file's lock; nothing was changed
   Cancelled,        // the user stopped the operation; what it promises for a failure holds
+  AlreadyThere,     // the name is taken: by a member of the archive, by another file of the
+                    // same batch, or by a file where a new one was to be made
 };
 
 class [[nodiscard]] Status {
