@@ -37,6 +37,11 @@ extern const std::string_view kCannotBackUp;        // the original of an archiv
 extern const std::string_view kNoBackup;            // an archive has no kept original
 extern const std::string_view kCannotRestore;       // an original cannot be put back
 extern const std::string_view kCannotReadBackups;   // the store of originals cannot be read
+extern const std::string_view kCannotCreate;        // a new archive cannot be made
+extern const std::string_view kCannotReadList;      // a --from-list file cannot be read; a detail follows
+extern const std::string_view kWhyLink;             // the detail: a symbolic link found in a folder to add
+extern const std::string_view kWhyNotOrdinary;      // the detail: a device, pipe or socket found in a folder to add
+extern const std::string_view kWhyLineNotUtf8;      // the detail: a line of a list is not UTF-8; its number follows
 
 // Translation files (PO), both front ends. The reasons name what is wrong with one entry.
 extern const std::string_view kCannotReadTranslation;  // a PO file cannot be opened or parsed; a detail follows

@@ -35,7 +35,11 @@ INSTANTIATE_TEST_SUITE_P(K2tool, Usage,
                                            UsageCase{"frame not a number",
                                                      {"sti", "export", "a.sti", "a.png", "--frame", "one"}},
                                            UsageCase{"import without output", {"sti", "import", "only.bmp"}},
-                                           UsageCase{"table with argument", {"merc", "list", "extra"}}),
+                                           UsageCase{"table with argument", {"merc", "list", "extra"}},
+                                           UsageCase{"add without a file", {"slf", "add", "a.slf"}},
+                                           UsageCase{"add as with two files", {"slf", "add", "a.slf", "x", "y", "--as", "z"}},
+                                           UsageCase{"add as with a list", {"slf", "add", "a.slf", "--from-list", "l", "--as", "z"}},
+                                           UsageCase{"create without a path", {"slf", "create", "n.slf"}}),
                          [](const auto& info) {
                            std::string name = info.param.what;
                            for (char& c : name) {

@@ -151,6 +151,11 @@ const std::vector<Entry>& Entries() {
       {"kUnsafeMemberName", say::kUnsafeMemberName, "Имя «%1» нельзя сделать безопасным именем файла"},
       {"kDropFilesOnly", say::kDropFilesOnly, "В архив добавляются только файлы, а не папки: %1"},
       {"kReplaced", say::kReplaced, "Заменён: "},
+      {"kCannotCreate", say::kCannotCreate, "Невозможно создать архив!"},
+      {"kCannotReadList", say::kCannotReadList, "Невозможно прочитать список файлов"},
+      {"kWhyLink", say::kWhyLink, "символическая ссылка не добавляется"},
+      {"kWhyNotOrdinary", say::kWhyNotOrdinary, "не обычный файл"},
+      {"kWhyLineNotUtf8", say::kWhyLineNotUtf8, "строка не является текстом UTF-8"},
   };
   return entries;
 }
