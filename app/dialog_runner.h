@@ -4,6 +4,7 @@
 // file, extracting into the chosen folder) takes the folder from here.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,6 +19,8 @@ class DialogRunner {
   // Runs the dialog as it is set up, opening in the folder last confirmed. The chosen
   // full path, which also becomes the dialog's FileName, or nothing when cancelled.
   std::optional<QString> RunOpen(DialogSetup& dialog);
+  // As RunOpen, for several files of one folder; the first becomes the FileName.
+  std::optional<QStringList> RunOpenMany(DialogSetup& dialog);
   std::optional<QString> RunSave(DialogSetup& dialog);
 
   // A folder chosen under caption, opening at startFolder; it is not a confirmed folder.

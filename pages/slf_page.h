@@ -18,6 +18,10 @@ class QMimeData;
 class QTemporaryDir;
 class TForm1;
 
+namespace app {
+struct FileToAdd;
+}
+
 namespace slf {
 class Archive;
 }
@@ -65,6 +69,9 @@ class SlfPage {
     base::Status status;     // a failure; Ok when cancelled
   };
   Extracted ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks);
+  // Adds the files in one go unless a name is listed already, lists the archive again and
+  // tells what was added.
+  void AddAll(const std::vector<app::FileToAdd>& files);
   // The list no longer matches the archive: it is listed again, and the user told.
   void TellListStale(slf::Archive& archive);
 
