@@ -247,11 +247,11 @@ int SlfCreate(const std::string& archive, const std::vector<std::string>& paths,
     }
     std::vector<slf::NewMember> below;
     for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec)) {
-      const fs::file_status st = it->symlink_status(ec);
+      // The types the folder's listing gave, asked in this order, need no look at the files.
+      if (it->is_symlink(ec)) return Fail(say::kCannotCreate, ShowPath(it->path()) + ": " + std::string(say::kWhyLink));
+      if (it->is_directory(ec)) continue;
       if (ec) break;
-      if (fs::is_directory(st)) continue;
-      if (fs::is_symlink(st)) return Fail(say::kCannotCreate, ShowPath(it->path()) + ": " + std::string(say::kWhyLink));
-      if (!fs::is_regular_file(st))
+      if (!it->is_regular_file(ec))
         return Fail(say::kCannotCreate, ShowPath(it->path()) + ": " + std::string(say::kWhyNotOrdinary));
       // Its path below the folder, with the game's separator.
       std::string relative = ShowPath(it->path().lexically_relative(top).generic_u8string());

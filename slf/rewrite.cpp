@@ -260,25 +260,26 @@ base::Status CheckNamesFree(const fs::path& archive, std::span<const NewMember> 
   return base::Status::Ok();
 }
 
-// The size of every source, each an ordinary file and not the archive itself (target,
-// when given: read while it is being overwritten, the archive would add a garbled copy of
-// itself). A source's own failures are SourceUnreadable, whatever the system called them.
+// The size of every source, each an ordinary file and not the archive itself (read while
+// it is being overwritten, the archive would add a garbled copy of itself): only a source
+// of the archive's size (archiveSize, when there is one) can be it, so only such a one is
+// compared. A source's own failures are SourceUnreadable, whatever the system called them.
 base::Result<std::vector<std::int64_t>> MeasureSources(const fs::path& archive, std::span<const NewMember> members,
-                                                       const fs::path* target, std::size_t* culprit) {
+                                                       const fs::path* target, std::int64_t archiveSize,
+                                                       std::size_t* culprit) {
   std::vector<std::int64_t> sizes;
   sizes.reserve(members.size());
   for (std::size_t i = 0; i < members.size(); ++i) {
     *culprit = i;
     const fs::path& source = members[i].source;
+    // One look at the file: a folder, a device or a pipe has no size here.
     std::error_code ec;
-    if (target && fs::equivalent(source, *target, ec))
-      return Fail(base::ErrorKind::InvalidArgument, archive, "an archive cannot be added to itself");
-    if (base::Status st = RequireOrdinaryFile(source); !st)
-      return base::Status::Fail(base::ErrorKind::SourceUnreadable, st.detail());
     const std::uintmax_t size = fs::file_size(source, ec);
     if (ec) return Fail(base::ErrorKind::SourceUnreadable, source, ec.message());
     // A size beyond any archive would wrap the sums.
     if (size > static_cast<std::uintmax_t>(kMaxArchiveSize)) return TooLarge(archive, static_cast<std::int64_t>(size));
+    if (target && static_cast<std::int64_t>(size) == archiveSize && fs::equivalent(source, *target, ec))
+      return Fail(base::ErrorKind::InvalidArgument, archive, "an archive cannot be added to itself");
     sizes.push_back(static_cast<std::int64_t>(size));
   }
   return sizes;
@@ -385,7 +386,7 @@ base::Status AddFilesToSlf(const fs::path& archive, std::span<const NewMember> m
   if (options.refuseDuplicates) {
     if (base::Status st = CheckNamesFree(archive, members, &file, &culprit); !st) return blame(culprit, st);
   }
-  auto sizes = MeasureSources(archive, members, &*target, &culprit);
+  auto sizes = MeasureSources(archive, members, &*target, file.fileSize(), &culprit);
   if (!sizes) return blame(culprit, sizes.status());
   std::int64_t length = 0;
   for (std::int64_t size : *sizes) length += size;  // each below 2 GiB: no overflow
@@ -465,7 +466,7 @@ base::Status CreateSlf(const fs::path& archive, std::string_view catalogCp1251, 
   std::error_code ec;
   if (fs::exists(fs::symlink_status(archive, ec)))
     return Fail(base::ErrorKind::AlreadyThere, archive, "the file exists");
-  auto sizes = MeasureSources(archive, members, nullptr, &at);
+  auto sizes = MeasureSources(archive, members, nullptr, 0, &at);
   if (!sizes) return blame(sizes.status());
   std::int64_t length = 0;
   for (std::int64_t size : *sizes) length += size;
