@@ -5,6 +5,9 @@
 #include "app/application.h"
 #include "app/glyphs.h"
 #include "app/layout.h"
+#include "app/seams.h"
+#include "k2_version.h"
+#include "say/sentences.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -27,6 +30,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   Label1->adjustSize();
   Label3->adjustSize();
   Label4->adjustSize();
+  // The version and the licence come from the build and from say/, not from the layout.
+  Label5->setText(app::Say(say::kAboutVersion).arg(QStringLiteral(K2_VERSION_TEXT)));
+  Label6->setText(app::Say(say::kAboutLicence));
   connect(OkButton, &QPushButton::clicked, this, app::Guarded(this, &TAboutBox::OkButtonClick));
 }
 

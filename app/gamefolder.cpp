@@ -72,11 +72,34 @@ GameFolder GameFolderFromRegistry() {
 }  // namespace
 #endif
 
+namespace {
+
+// k2editor's command line: --game-dir DIR, then a file, as the desktop entry passes it.
+// (--version is answered before any of this, see app/start.cpp.)
+const QCommandLineOption& GameDirOption() {
+  static const QCommandLineOption option(QStringLiteral("game-dir"), QStringLiteral("The game folder."),
+                                         QStringLiteral("DIR"));
+  return option;
+}
+
+void Parse(QCommandLineParser& parser, const QStringList& arguments) {
+  parser.addOption(GameDirOption());
+  parser.parse(arguments);
+}
+
+}  // namespace
+
+QString GivenFile(const QStringList& arguments) {
+  QCommandLineParser parser;
+  Parse(parser, arguments);
+  const QStringList files = parser.positionalArguments();
+  return files.isEmpty() ? QString() : files.front();
+}
+
 GameFolder LookUpGameFolder(const QStringList& arguments) {
   QCommandLineParser parser;
-  const QCommandLineOption gameDir(QStringLiteral("game-dir"), QStringLiteral("The game folder."), QStringLiteral("DIR"));
-  parser.addOption(gameDir);
-  parser.parse(arguments);
+  Parse(parser, arguments);
+  const QCommandLineOption& gameDir = GameDirOption();
   if (parser.isSet(gameDir)) {
     GameFolder game;
     game.state = GameFolder::State::Given;

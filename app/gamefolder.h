@@ -33,4 +33,7 @@ GameFolder GameFolderFromWine(const std::filesystem::path& prefix);
 // The whole lookup for the program's arguments (argv[0] first).
 GameFolder LookUpGameFolder(const QStringList& arguments);
 
+// The file named on the command line after the options (k2editor FILE), empty when none is.
+QString GivenFile(const QStringList& arguments);
+
 }  // namespace app

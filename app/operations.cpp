@@ -143,12 +143,15 @@ bool TForm1::DeleteFromSlf(const QString& archive, const QStringList& names, std
 }
 
 bool TForm1::ReplaceInSlf(const QString& member, const QString& file, const QString& archive) {
+  return ReplaceInSlf(member, slf::MemberContent(base::PathFromUtf8(file.toStdString())), archive);
+}
+
+bool TForm1::ReplaceInSlf(const QString& member, const slf::MemberContent& content, const QString& archive) {
   const std::optional<std::string> name = TextForCore(member);
   if (!name) return false;
   const std::filesystem::path real = app::RealPath(GamePath, archive);
-  const std::filesystem::path source = base::PathFromUtf8(file.toStdString());
   if (!originals->KeepOriginalBeforeChange(real)) return false;
-  const auto replace = [&](const slf::Progress& progress) { return slf::ReplaceInSlf(*name, source, real, progress); };
+  const auto replace = [&](const slf::Progress& progress) { return slf::ReplaceInSlf(*name, content, real, progress); };
   const base::Status status = WithProgress(say::kReplacingProgress, replace);
   if (status.kind() == base::ErrorKind::Cancelled) {
     ShowStatus(app::Say(say::kCancelledUnchanged));

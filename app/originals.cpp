@@ -15,6 +15,7 @@
 #include "pages/merc_page.h"
 #include "pages/slf_page.h"
 #include "pages/weapon_page.h"
+#include "say/detail.h"
 #include "slf/backup.h"
 
 namespace {
@@ -59,7 +60,7 @@ bool Originals::KeepOriginalBeforeChange(const std::filesystem::path& archive) {
     form.ShowStatus(app::Say(say::kCancelledUnchanged));
     return false;
   }
-  return form.messages.Ask(app::Say(say::kGoOnWithoutBackup), form.FailureReason(status));
+  return form.messages.Ask(app::Say(say::kGoOnWithoutBackup), app::Say(say::Detail(status)));
 }
 
 void Originals::N7Click() {

@@ -3,46 +3,16 @@
 // picture it replaces, and written as that image with only its first frame changed.
 #include "app/picture_in.h"
 
-#include <QImage>
-#include <QImageReader>
-#include <QTemporaryDir>
+#include <vector>
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-
-#include "qtpicture/picture.h"
 #include "app/application.h"
 #include "app/real_path.h"
 #include "app/tform1.h"
 #include "base/path.h"
-#include "base/replace.h"
-#include "base/text.h"
+#include "qtpicture/picture.h"
 #include "slf/archive.h"
 #include "sti/colour_map.h"
-#include "sti/decoder.h"
-#include "sti/writer.h"
-
-namespace app {
-
-namespace {
-
-base::Status Unreadable(const QString& why) {
-  return base::Status::Fail(base::ErrorKind::InvalidArgument, why.toStdString());
-}
-
-}  // namespace
-
-// The picture in the file, turned as a photograph's orientation says.
-base::Result<QImage> ReadAnyPicture(const QString& path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  const QImage image = reader.read();
-  if (image.isNull()) return Unreadable(reader.errorString());
-  return image;
-}
-
-}  // namespace app
+#include "sti/import.h"
 
 namespace {
 
@@ -76,7 +46,10 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
     }
     const auto index = opened->Find(*name);
     if (!index) {
-      form.ShowFailure(say::kCannotOpenPicture, base::Status::Fail(base::ErrorKind::NotFound, member.toStdString()));
+      form.ShowFailure(say::kCannotOpenPicture,
+                       base::Status::Fail(base::ErrorKind::NotFound, base::Reason::NoSuchMember)
+                           .In(app::RealPath(form.GamePath, archive))
+                           .Member(*name));
       return;
     }
     const base::Status read =
@@ -89,74 +62,49 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
       return;
     }
   }
-  const auto frame = sti::DecodeFrameFromMemory(old.data(), old.size(), 1);
-  if (!frame.ok() || frame->outcome != sti::Outcome::Decoded) {
+  const auto target = sti::ReadImportTarget(old);
+  if (!target.ok()) {
     form.ShowMessage(app::Say(say::kPictureDamaged));
     return;
   }
 
-  auto picture = app::ReadAnyPicture(*chosen);
+  const auto bytes = sti::ReadPictureFile(base::PathFromUtf8(chosen->toStdString()));
+  auto picture =
+      bytes.ok() ? qtpicture::DecodeTrueColour(sti::AsBytes(*bytes)) : base::Result<sti::TrueColourPicture>(bytes.status());
   if (!picture.ok()) {
     form.ShowFailure(say::kBadPicture, picture.status());
     return;
   }
-  QImage source = *picture;
-  const int width = frame->frame.width, height = frame->frame.height;
-  if (source.size() != QSize(width, height) &&
-      form.messages.Ask(app::Say(say::kFitToFrame).arg(source.width()).arg(source.height()).arg(width).arg(height),
+  const int width = target->width, height = target->height;
+  if ((picture->width != width || picture->height != height) &&
+      form.messages.Ask(app::Say(say::kFitToFrame).arg(picture->width).arg(picture->height).arg(width).arg(height),
                         app::Say(say::kFitToFrameDetail))) {
-    source = qtpicture::FitToFrame(source, width, height);
+    picture = qtpicture::FitPicture(*picture, width, height);
+    if (!picture.ok()) {
+      form.ShowFailure(say::kBadPicture, picture.status());
+      return;
+    }
   }
-  const sti::TrueColourPicture colours = qtpicture::ToTrueColour(source);
-  const int colourCount = std::min(frame->colourCount, 256);
-  std::array<sti::Rgb, 256> palette = frame->frame.colours;
-  int mapCount = colourCount;
-  // A palette of its own only where no other frame shares the palette; colour 0, the
-  // transparent one, stays as it was.
-  const bool ownPalette = frame->frameCount == 1 && colourCount >= 2 &&
-                          form.messages.Ask(app::Say(say::kMakePalette), app::Say(say::kMakePaletteDetail));
-  if (ownPalette) {
-    const sti::MadePalette made = sti::QuantisePalette({&colours}, colourCount - 1);
-    std::copy(made.colours.begin() + 1, made.colours.begin() + made.colourCount, palette.begin() + 1);
-    mapCount = std::max(made.colourCount, 2);
-  }
-  const bool diffuse = form.messages.Ask(app::Say(say::kDiffuseColours), app::Say(say::kDiffuseColoursDetail));
-  const auto indices =
-      sti::MapToPalette(colours, palette, mapCount, diffuse ? sti::Dither::Diffuse : sti::Dither::None);
-  if (!indices.ok()) {
-    form.ShowFailure(say::kCannotModify, indices.status());
-    return;
-  }
-  auto replaced = sti::ReplaceFrame(old, 1, sti::FrameToWrite{colours.width, colours.height, *indices});
+  sti::ImportColours colours;
+  colours.palette = target->palette;
+  colours.makePalette =
+      target->mayMakePalette && form.messages.Ask(app::Say(say::kMakePalette), app::Say(say::kMakePaletteDetail));
+  colours.dither = form.messages.Ask(app::Say(say::kDiffuseColours), app::Say(say::kDiffuseColoursDetail))
+                       ? sti::Dither::Diffuse
+                       : sti::Dither::None;
+  const int newWidth = picture->width, newHeight = picture->height;
+  auto imported = sti::MapPictures({std::move(*picture)}, colours);
+  auto replaced = imported.ok() ? sti::ReplaceFirstFrame(old, *imported) : imported.status();
   if (!replaced.ok()) {
     form.ShowFailure(say::kCannotModify, replaced.status());
     return;
   }
-  if (ownPalette) {
-    std::vector<std::uint8_t>& bytes = *replaced;
-    for (int i = 1; i < mapCount; ++i) {
-      const sti::Rgb& c = palette[static_cast<std::size_t>(i)];
-      const std::size_t at = static_cast<std::size_t>(sti::kHeaderSize) + 3 * static_cast<std::size_t>(i);
-      bytes[at] = c.r;
-      bytes[at + 1] = c.g;
-      bytes[at + 2] = c.b;
-    }
-  }
-  // The new image goes in through the archive's own replacement, from a file of its own.
-  QTemporaryDir work;
-  const std::filesystem::path file = base::PathFromUtf8(work.path().toStdString()) / "picture.sti";
-  if (base::Status st = work.isValid() ? base::WriteFileWhole(file, *replaced)
-                                       : base::Status::Fail(base::ErrorKind::OpenFailed, "no temporary folder");
-      !st.ok()) {
-    form.ShowFailure(say::kCannotModify, st);
-    return;
-  }
-  const bool done = form.ReplaceInSlf(member, QString::fromStdString(base::PathToUtf8(file)), archive);
+  const bool done = form.ReplaceInSlf(member, slf::MemberContent(std::span<const std::uint8_t>(*replaced)), archive);
   form.LoadStiImage(member, archive, image, 1);
   if (!done) return;
   // A picture kept at another size goes in as it is; the status bar names both sizes.
-  if (colours.width != width || colours.height != height) {
-    form.ShowStatus(app::Say(say::kPictureResized).arg(width).arg(height).arg(colours.width).arg(colours.height));
+  if (newWidth != width || newHeight != height) {
+    form.ShowStatus(app::Say(say::kPictureResized).arg(width).arg(height).arg(newWidth).arg(newHeight));
   } else {
     form.ShowStatus(app::Say(say::kPictureReplaced));
   }

@@ -29,7 +29,7 @@ std::optional<std::vector<std::uint8_t>> MemberStart(slf::Archive& archive, cons
     const std::size_t take = std::min(chunk.size(), wanted - bytes.size());
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(take));
     // Once enough is read the rest of the member is not wanted.
-    return bytes.size() < wanted ? base::Status::Ok() : base::Status::Fail(base::ErrorKind::Cancelled, {});
+    return bytes.size() < wanted ? base::Status::Ok() : base::Status::Fail(base::ErrorKind::Cancelled);
   });
   if (!st.ok() && !(st.kind() == base::ErrorKind::Cancelled && bytes.size() == wanted)) return std::nullopt;
   return bytes;

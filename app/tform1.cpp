@@ -31,6 +31,8 @@
 #include "pages/slf_page.h"
 #include "pages/sti_page.h"
 #include "pages/weapon_page.h"
+#include "say/detail.h"
+#include "slf/journal.h"
 #include "tables/tables.h"
 
 TForm1* Form1 = nullptr;
@@ -250,19 +252,7 @@ void TForm1::OpenDialogCanClose1(app::DialogSetup* Sender, bool& CanClose) {
 void TForm1::ShowMessage(const QString& text) { messages.Show(text); }
 
 void TForm1::ShowFailure(std::string_view sentence, const base::Status& status) {
-  messages.Show(app::Say(sentence), FailureReason(status));
-}
-
-QString TForm1::FailureReason(const base::Status& status) {
-  switch (status.kind()) {
-    case base::ErrorKind::None: return QString();
-    case base::ErrorKind::Busy: return app::Say(say::kFileBusy);
-    case base::ErrorKind::ReadOnly: return app::Say(say::kReadOnlyReason);
-    case base::ErrorKind::NameTooLong: return app::Say(say::kNameTooLongReason);
-    default: break;
-  }
-  if (status.detail().find(std::strerror(ENOSPC)) != std::string::npos) return app::Say(say::kDiskFullReason);
-  return QString::fromStdString(status.detail());
+  messages.Show(app::Say(sentence), app::Say(say::Detail(status)));
 }
 
 std::optional<std::string> TForm1::TextForCore(const QString& text) {
@@ -495,6 +485,21 @@ void TForm1::WeaponApplyButton1Click() { weaponPage->WeaponApplyButton1Click(); 
 void TForm1::WeaponApplyButton2Click() { weaponPage->WeaponApplyButton2Click(); }
 void TForm1::WeaponApplyButton3Click() { weaponPage->WeaponApplyButton3Click(); }
 void TForm1::WeaponApplyButton4Click() { weaponPage->WeaponApplyButton4Click(); }
+
+bool TForm1::OpenGivenFile(const QString& path) {
+  if (app::HasExtension(path, ".slf")) {
+    PageControl->setCurrentWidget(SlfPage);
+    SlfArchivePath = path;
+    LoadSlfDirectory(SlfArchivePath);
+    return true;
+  }
+  if (app::HasExtension(path, ".sti")) {
+    PageControl->setCurrentWidget(StiPage);
+    stiPage->ShowStiFile(path);
+    return true;
+  }
+  return false;
+}
 
 void TForm1::StiOpenButtonClick() { stiPage->StiOpenButtonClick(); }
 void TForm1::StiNextButtonClick() { stiPage->StiNextButtonClick(); }

@@ -158,6 +158,10 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
 
   // ---- Operations -----------------------------------------------------------------
   void LoadSlfDirectory(const QString& path);
+  // A file given on the command line (a file manager's "open with"): an archive (.slf) is listed
+  // on the SLF manager page, a picture (.sti) shown on the converter page, as their open buttons
+  // do; any other file is left alone. Returns whether it was one of the two.
+  bool OpenGivenFile(const QString& path);
   // The file is the stored name's bare name in the folder last confirmed.
   // Each of the three returns whether it was done; a failure has been told.
   bool AddFileToSlf(const QString& archive, const QString& storedName);
@@ -169,6 +173,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // dropped, when given, is how many members went.
   bool DeleteFromSlf(const QString& archive, const QStringList& names, std::size_t* dropped = nullptr);
   bool ReplaceInSlf(const QString& member, const QString& file, const QString& archive);
+  // The same with the member's new content in memory.
+  bool ReplaceInSlf(const QString& member, const slf::MemberContent& content, const QString& archive);
   // archive "0": name is a loose file. Returns the image's frame count (1 on failure).
   int LoadStiImage(const QString& name, const QString& archive, app::ImageControl* image, int frame);
   // offset counts from the member's start on entry and from the archive's start after a
@@ -306,8 +312,6 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
 
   // Runs an add or a rebuild with its progress dialog (labelled label), which can cancel it.
   base::Status WithProgress(std::string_view label, const std::function<base::Status(const slf::Progress&)>& run);
-  // The sentence of a refusal's reason, for the box's informative text.
-  static QString FailureReason(const base::Status& status);
   // Sets SlfDirOffset and SlfDirSize from the archive as it now is on disk.
   void RecordDirectory(const std::filesystem::path& archive);
   // What an add to real came to: a failure told, the directory recorded on success.

@@ -6,6 +6,10 @@
 #include <QRegularExpression>
 #include <QValidator>
 
+#include "base/path.h"
+#include "base/replace.h"
+#include "qtpicture/picture.h"
+
 namespace app {
 
 // ---- LimitedMemo ---------------------------------------------------------------------------
@@ -123,19 +127,11 @@ void EntryTree::focusInEvent(QFocusEvent* event) {
 
 // ---- ImageControl --------------------------------------------------------------------------
 
-QImage FrameToImage(const sti::DecodedFrame& frame) {
-  if (frame.width <= 0 || frame.height <= 0) return QImage();
-  QImage image(frame.width, frame.height, QImage::Format_Indexed8);
-  QList<QRgb> colours;
-  colours.reserve(256);
-  for (const sti::Rgb& c : frame.colours) colours.append(qRgb(c.r, c.g, c.b));
-  image.setColorTable(colours);
-  // The frame's first row in memory is the picture's bottom row.
-  for (int y = 0; y < frame.height; ++y) {
-    const std::uint8_t* row = frame.pixels.data() + static_cast<std::size_t>(frame.height - 1 - y) * frame.stride;
-    std::memcpy(image.scanLine(y), row, static_cast<std::size_t>(frame.width));
-  }
-  return image;
+QImage FrameToImage(const sti::DecodedFrame& frame) { return qtpicture::ToImage(sti::PictureOf(frame)); }
+
+bool SavePicture(const QImage& picture, const std::filesystem::path& path, sti::PictureFormat format) {
+  const auto bytes = qtpicture::EncodeImage(picture, format);
+  return bytes.ok() && base::WriteFileWhole(path, *bytes).ok();
 }
 
 ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {}
@@ -152,13 +148,11 @@ void ImageControl::Clear() {
 }
 
 bool ImageControl::SaveBmp(const QString& path) const {
-  if (picture_.isNull()) return false;
-  return picture_.save(path, "BMP");
+  return SavePicture(picture_, base::PathFromUtf8(path.toStdString()), sti::PictureFormat::Bmp);
 }
 
 bool ImageControl::SavePng(const QString& path) const {
-  if (picture_.isNull()) return false;
-  return picture_.save(path, "PNG");
+  return SavePicture(picture_, base::PathFromUtf8(path.toStdString()), sti::PictureFormat::Png);
 }
 
 void ImageControl::paintEvent(QPaintEvent*) {

@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "sti/decoder.h"
+#include "sti/picture.h"
 
 namespace app {
 
@@ -90,6 +92,10 @@ class EntryTree : public QTreeWidget {
 
 // A top-down 8-bit indexed copy of a decoded (bottom-up) frame with all 256 colours.
 QImage FrameToImage(const sti::DecodedFrame& frame);
+
+// An 8-bit indexed picture (as FrameToImage makes it) written to path as the one encoder of
+// both programs writes it; false when it cannot be encoded or written.
+bool SavePicture(const QImage& picture, const std::filesystem::path& path, sti::PictureFormat format);
 
 // Shows one picture at its own size; taking a frame resizes the control to the frame and
 // keeps its position.

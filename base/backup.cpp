@@ -6,12 +6,10 @@
 #include <system_error>
 #include <vector>
 
+#include "base/os_error.h"
 #include "base/path.h"
 #include "base/replace.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "base/system.h"
 
 namespace fs = std::filesystem;
 
@@ -24,21 +22,10 @@ constexpr const char* kArchiveName = "archive";
 // Each step of a copy through the program moves this much, so progress is told often.
 constexpr std::int64_t kCopyStep = std::int64_t{4} << 20;
 
-Status Fail(ErrorKind kind, const fs::path& path, const std::string& why) {
-  return Status::Fail(kind, PathToUtf8(path) + ": " + why);
-}
+Status Fail(ErrorKind kind, const fs::path& path, Reason reason) { return Status::Fail(kind, reason).In(path); }
 
-std::optional<fs::path> Variable(const char* name) {
-#ifdef _WIN32
-  const std::wstring wide(name, name + std::char_traits<char>::length(name));
-  const wchar_t* value = ::_wgetenv(wide.c_str());
-  if (value == nullptr || *value == L'\0') return std::nullopt;
-  return fs::path(value);
-#else
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return PathFromUtf8(value);
-#endif
+Status Fail(ErrorKind kind, const fs::path& path, const std::error_code& ec) {
+  return Status::Fail(kind).In(path).System(ErrorOf(ec));
 }
 
 std::string Hex64(std::uint64_t value) {
@@ -56,16 +43,8 @@ std::uint64_t Fnv1a(const std::string& text) {
   return hash;
 }
 
-Result<std::string> ReadSmallFile(const fs::path& path) {
-  File file;
-  if (Status st = file.Open(path, "rb"); !st) return st;
-  auto size = file.Size();
-  if (!size) return size.status();
-  if (*size > 64 * 1024) return Fail(ErrorKind::Damaged, path, "too large for a path");
-  std::string text(static_cast<std::size_t>(*size), '\0');
-  if (Status st = file.ReadAt(0, text.data(), text.size()); !st) return st;
-  return text;
-}
+// The name of the archive a slot belongs to; no path comes near this size.
+Result<std::string> ReadSmallFile(const fs::path& path) { return ReadFileWhole(path, 64 * 1024); }
 
 bool IsFile(const fs::path& path) {
   std::error_code ec;
@@ -102,51 +81,38 @@ Result<Slot> SlotFor(const fs::path& store, const std::string& key) {
     if (BackupKey(PathFromUtf8(*named)) != key) continue;
     return Slot{folder, ReadSlot(folder)};
   }
-  return Fail(ErrorKind::TooLarge, store, "too many backups share one name");
+  return Fail(ErrorKind::TooLarge, store, Reason::TooManyBackups);
 }
 
 }  // namespace
 
 Result<fs::path> DefaultBackupStore() {
-  if (auto moved = Variable(kBackupDirVariable)) return *moved;
-#ifdef _WIN32
-  if (auto local = Variable("LOCALAPPDATA")) return *local / "k2editor" / "backups";
-#else
-  if (auto data = Variable("XDG_DATA_HOME"); data && data->is_absolute()) return *data / "k2editor" / "backups";
-  if (auto home = Variable("HOME")) return *home / ".local" / "share" / "k2editor" / "backups";
-#endif
-  return Status::Fail(ErrorKind::NotFound, "the user's data folder is unknown");
+  if (auto moved = os::EnvironmentPath(kBackupDirVariable)) return *moved;
+  if (auto data = os::UserDataFolder()) return *data / "k2editor" / "backups";
+  return Status::Fail(ErrorKind::NotFound, Reason::UserDataUnknown);
 }
 
 Result<fs::path> CanonicalArchivePath(const fs::path& archive) {
   std::error_code ec;
   fs::path canonical = fs::canonical(archive, ec);
-  if (ec) return Fail(ErrorKind::OpenFailed, archive, ec.message());
+  if (ec) return Fail(ErrorKind::OpenFailed, archive, ec);
   return canonical;
 }
 
-std::string BackupKey(const fs::path& canonical) {
-#ifdef _WIN32
-  std::wstring folded = canonical.wstring();
-  if (!folded.empty()) ::CharLowerBuffW(folded.data(), static_cast<DWORD>(folded.size()));
-  return PathToUtf8(fs::path(folded));
-#else
-  return PathToUtf8(canonical);
-#endif
-}
+std::string BackupKey(const fs::path& canonical) { return os::PathKey(canonical); }
 
 Result<std::vector<Backup>> BackupStore::List() const {
   std::vector<Backup> found;
   std::error_code ec;
   if (!fs::exists(folder_, ec)) return found;
   fs::directory_iterator it(folder_, ec);
-  if (ec) return Fail(ErrorKind::OpenFailed, folder_, ec.message());
+  if (ec) return Fail(ErrorKind::OpenFailed, folder_, ec);
   for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return Fail(ErrorKind::ReadFailed, folder_, ec.message());
+    if (ec) return Fail(ErrorKind::ReadFailed, folder_, ec);
     if (!it->is_directory(ec)) continue;
     if (auto backup = ReadSlot(it->path())) found.push_back(std::move(*backup));
   }
-  if (ec) return Fail(ErrorKind::ReadFailed, folder_, ec.message());
+  if (ec) return Fail(ErrorKind::ReadFailed, folder_, ec);
   std::sort(found.begin(), found.end(), [](const Backup& a, const Backup& b) { return a.archive < b.archive; });
   return found;
 }
@@ -168,7 +134,7 @@ Result<bool> BackupStore::Keep(const fs::path& archive, File& source, const Copy
   if (slot->backup) return false;
   std::error_code ec;
   fs::create_directories(slot->folder, ec);
-  if (ec) return Fail(ErrorKind::OpenFailed, slot->folder, ec.message());
+  if (ec) return Fail(ErrorKind::OpenFailed, slot->folder, ec);
   const std::string named = PathToUtf8(*canonical);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(named.data());
   if (Status st = WriteFileWhole(slot->folder / kArchiveName, std::span(bytes, named.size())); !st) return st;
@@ -186,7 +152,7 @@ Result<bool> BackupStore::Keep(const fs::path& archive, File& source, const Copy
 Status BackupStore::Remove(const fs::path& archive) const {
   auto found = Find(archive);
   if (!found) return found.status();
-  if (!*found) return Fail(ErrorKind::NotFound, archive, "no backup");
+  if (!*found) return Fail(ErrorKind::NotFound, archive, Reason::NoBackup);
   const fs::path folder = (*found)->copy.parent_path();
   if (Status st = RemoveFile((*found)->copy); !st) return st;
   if (Status st = RemoveFile(folder / kArchiveName); !st) return st;
@@ -218,7 +184,7 @@ Status CopyWholeFile(File& from, File& to, const CopyProgress& progress) {
     const std::int64_t n = std::min(kCopyStep, total - done);
     if (Status st = to.CopyFrom(from, done, n, done, buffer); !st) return st;
     done += n;
-    if (progress && !progress(done, total)) return Fail(ErrorKind::Cancelled, to.path(), "stopped on request");
+    if (progress && !progress(done, total)) return Fail(ErrorKind::Cancelled, to.path(), Reason::None);
   }
   return Status::Ok();
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/status.h"
 
@@ -89,7 +90,15 @@ class File {
   // Starts writing [begin, end) back; with waitForEarlier, then waits for the range the
   // step before started. A system that cannot switches write-back off.
   Status WriteBack(std::int64_t begin, std::int64_t end, bool waitForEarlier);
-  Status Error(ErrorKind kind, const char* what, int err) const;
+  // A failure of this file; err, when not 0, is the errno value that says why.
+  Status Error(ErrorKind kind, Reason reason, int err) const;
+  // The system's part of Open, with path_ set and nothing open yet.
+  Status OpenSystem(std::string_view mode);
+  // Copies from the start of the range what the system copies between the two files itself; *done receives how
+  // much. Where it will not, *done stays 0 and the caller copies through its buffer.
+  Status CopyBySystem(File& from, std::int64_t fromOffset, std::int64_t n, std::int64_t offset, std::int64_t* done);
+  // One flush for every file where the system can; false leaves each to its own Sync.
+  static bool SyncAllBySystem(std::span<File* const> files);
 #ifndef _WIN32
   // Takes over fd, an open descriptor of an ordinary file; closes it on failure.
   Status Adopt(int fd, const char* mode);

@@ -1,7 +1,6 @@
 #pragma once
 // The Windows side of base's file opening, shared by file.cpp, lock.cpp and replace.cpp.
-// Only base includes this.
-#ifdef _WIN32
+// Only base's Windows files include this.
 
 #include <cstdio>
 #include <filesystem>
@@ -30,5 +29,3 @@ bool IsSharingViolation(unsigned long code);
 Status OpenStream(const std::filesystem::path& path, std::string_view mode, std::FILE** fp);
 
 }  // namespace base::win
-
-#endif

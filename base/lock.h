@@ -33,9 +33,6 @@ enum class LockMode { Shared, Exclusive };
 // How long an operation waits for another holder before it gives up.
 inline constexpr std::chrono::milliseconds kLockWait{2000};
 
-// The detail of every Busy failure.
-inline constexpr std::string_view kBusyDetail = "Файл занят другой программой";
-
 // True where the locks really exclude other programs. Where they do not, nothing may rely
 // on holding one, such as removing another writer's leftovers.
 bool LocksExclude();
@@ -66,7 +63,7 @@ class FileLock {
   FileLock& operator=(FileLock&& other) noexcept;
 
   // Locks the file that path names. While another holder's lock is in the way it tries
-  // again until deadline, then fails with Busy (detail kBusyDetail). A lock got on a file
+  // again until deadline, then fails with Busy. A lock got on a file
   // that path no longer names (a rebuild renamed its new archive over it meanwhile) is let
   // go, and the file path names now is locked instead. A path that names no ordinary file
   // is OpenFailed.
@@ -86,6 +83,8 @@ class FileLock {
   void Release();
 
  private:
+  // Moves other's system handle into this lock, which holds none.
+  void TakeHandle(FileLock& other);
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/system.h"
 #include "base/text.h"
 
 namespace base {
@@ -44,26 +45,14 @@ fs::path MatchComponent(const fs::path& dir, const std::string& componentUtf8) {
   return found ? dir / PathFromUtf8(best) : exact;
 }
 
-bool IsDriveRoot(const std::string& path) {
-#ifdef _WIN32
-  return path.size() >= 3 && path[path.size() - 2] == ':';
-#else
-  (void)path;  // no drive letters on this system
-  return false;
-#endif
-}
-
 }  // namespace
 
 std::filesystem::path ResolveGamePath(const std::filesystem::path& gameDir, std::string_view relative) {
   std::string root = PathToUtf8(gameDir);
   // A registry value may end in "\". The separator of a drive's root stays: "C:" alone
   // would name the drive's current folder, not its root.
-  while (root.size() > 1 && (root.back() == '\\' || root.back() == '/') && !IsDriveRoot(root)) root.pop_back();
-  fs::path cur = root.empty() ? fs::path(relative.empty() ? "" : "/") : PathFromUtf8(root);
-#ifdef _WIN32
-  if (root.empty()) cur = fs::path(L"\\");
-#endif
+  while (root.size() > 1 && (root.back() == '\\' || root.back() == '/') && !os::IsDriveRoot(root)) root.pop_back();
+  fs::path cur = root.empty() ? os::RootWithoutFolder(relative.empty()) : PathFromUtf8(root);
   std::size_t start = 0;
   bool matching = true;
   while (start <= relative.size()) {

@@ -124,6 +124,10 @@ class Replacement {
   bool pending_ = false;
 };
 
+// The whole of the file at path, read once; a file larger than limit bytes is refused
+// (TooLarge, FileTooLarge with the limit) before anything is allocated.
+Result<std::string> ReadFileWhole(const std::filesystem::path& path, std::int64_t limit);
+
 // Writes a whole file through write(), never leaving it half written: an existing file is
 // replaced through a Replacement (it keeps its permissions); a new one is written as a
 // work file (0666 less the umask), flushed and put in its place. On failure no work file

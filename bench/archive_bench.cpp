@@ -33,7 +33,7 @@ constexpr std::int64_t kHeader = 532;
 constexpr std::int64_t kEntry = 280;
 
 void Check(const base::Status& st) {
-  if (!st) bench::Die(st.detail());
+  if (!st) bench::Die(st.Describe());
 }
 
 // An archive of count members of memberSize bytes (the last one takes what is left of
@@ -128,7 +128,7 @@ void ExtractAll(bench::Table& table, int count, std::int64_t memberSize, int run
   std::vector<std::uint8_t> content(static_cast<std::size_t>(memberSize));
   const auto extract = [&] {
     auto opened = slf::Archive::Open(archive);
-    if (!opened) bench::Die(opened.status().detail());
+    if (!opened) bench::Die(opened.status().Describe());
     std::vector<slf::ExtractJob> jobs;
     for (std::size_t i = 0; i < opened->EntryCount(); ++i)
       jobs.push_back({opened->Entry(i), out / ("member-" + std::to_string(i) + ".bin")});
@@ -196,7 +196,7 @@ void List(bench::Table& table, int count, int runs) {
   const auto list = [&] {
     for (int r = 0; r < kRepeat; ++r) {
       auto opened = slf::Archive::Open(archive);
-      if (!opened) bench::Die(opened.status().detail());
+      if (!opened) bench::Die(opened.status().Describe());
       for (std::size_t i = 0; i < opened->EntryCount(); ++i) total += opened->Entry(i).name().size();
     }
   };
@@ -343,7 +343,7 @@ void ExtractOneUnderLoad(bench::Table& table, std::int64_t dirty, int runs) {
   };
   const auto extract = [&] {
     auto opened = slf::Archive::Open(archive);
-    if (!opened) bench::Die(opened.status().detail());
+    if (!opened) bench::Die(opened.status().Describe());
     Check(slf::ExtractMembers(*opened, {{opened->Entry(50), out / "member-50.bin"}}).status);
   };
   table.Compare(row, runs, {load, extract}, {load, [&] { bench::CopyAndFlush(loose, out / "member.bin"); }});
@@ -373,7 +373,7 @@ void ExtractAllAgainstTar(bench::Table& table, int count, std::int64_t memberSiz
   };
   const auto extract = [&] {
     auto opened = slf::Archive::Open(archive);
-    if (!opened) bench::Die(opened.status().detail());
+    if (!opened) bench::Die(opened.status().Describe());
     std::vector<slf::ExtractJob> jobs;
     for (std::size_t i = 0; i < opened->EntryCount(); ++i)
       jobs.push_back({opened->Entry(i), out / ("member-" + std::to_string(i) + ".bin")});

@@ -61,7 +61,7 @@ void BM_OpenAndListNames(benchmark::State& state) {
     before = allocations.load();
     auto archive = slf::Archive::Open(path);
     if (!archive) {
-      state.SkipWithError(archive.status().detail().c_str());
+      state.SkipWithError(archive.status().Describe().c_str());
       break;
     }
     for (std::size_t i = 0; i < archive->EntryCount(); ++i) total += archive->Entry(i).name().size();

@@ -90,7 +90,7 @@ void BM_ReplaceBesideA200MiBMember(benchmark::State& state) {
   const double before = PeakRssMiB();
   for (auto _ : state) {
     base::Status st = slf::ReplaceInSlf("small.txt", replacement, archive);
-    if (!st) state.SkipWithError(st.detail().c_str());
+    if (!st) state.SkipWithError(st.Describe().c_str());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(archive)));
   state.counters["peak_rss_MiB"] = PeakRssMiB();
@@ -110,7 +110,7 @@ void BM_AddA200MiBFile(benchmark::State& state) {
     WriteArchive(archive, 1000);
     state.ResumeTiming();
     const base::Status r = slf::AddFileToSlf(archive, "big.bin", source);
-    if (!r.ok()) state.SkipWithError(r.detail().c_str());
+    if (!r.ok()) state.SkipWithError(r.Describe().c_str());
   }
   state.SetBytesProcessed(state.iterations() * kMember);
   state.counters["peak_rss_MiB"] = PeakRssMiB();

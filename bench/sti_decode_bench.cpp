@@ -80,7 +80,7 @@ std::vector<std::uint8_t> Encode(std::vector<std::uint8_t> pixels) {
   std::array<sti::Rgb, 256> palette{};
   for (int i = 0; i < 256; ++i) palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 9};
   auto image = sti::EncodeSti(palette, {sti::FrameToWrite{kWidth, kHeight, std::move(pixels)}});
-  if (!image) bench::Die("cannot encode the frame: " + image.status().detail());
+  if (!image) bench::Die("cannot encode the frame: " + image.status().Describe());
   return *image;
 }
 

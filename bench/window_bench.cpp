@@ -18,7 +18,7 @@ int main() {
 
   bench::Scratch scratch("window-bench");
   const std::filesystem::path game = scratch / "game";
-  if (base::Status st = demo::WriteDemoGame(game); !st) bench::Die("cannot write the demo game: " + st.detail());
+  if (base::Status st = demo::WriteDemoGame(game); !st) bench::Die("cannot write the demo game: " + st.Describe());
 
   auto start = [](std::vector<std::string> command) {
     return bench::Work{{}, [command] {

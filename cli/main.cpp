@@ -14,6 +14,10 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/support.h"
+#include "cli/usage.h"
+#include "say/detail.h"
+#include "say/sentences.h"
+#include "k2_version.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -23,47 +27,10 @@
 
 namespace {
 
-void RussianLabels(CLI::App& app) {
-  auto formatter = app.get_formatter();
-  formatter->label("Usage", "Вызов");
-  formatter->label("OPTIONS", "ПАРАМЕТРЫ");
-  formatter->label("SUBCOMMAND", "КОМАНДА");
-  formatter->label("SUBCOMMANDS", "КОМАНДЫ");
-  formatter->label("Positionals", "Аргументы");
-  formatter->label("Options", "Параметры");
-  formatter->label("Subcommands", "Команды");
-  formatter->label("REQUIRED", "обязательный");
-  formatter->column_width(40);
-}
-
-// A LENGTH counts bytes of 16-bit characters, so it is even; CLI11 converts it afterwards.
-const CLI::Validator kEven(
-    [](std::string& text) {
-      long long value = 0;
-      if (CLI::detail::lexical_cast(text, value) && value % 2 != 0) return std::string("должна быть чётной");
-      return std::string();
-    },
-    "ЧЁТНОЕ");
-
-// Numbers are decimal, however they are written: the conversion alone would read a leading
-// 0 as octal (02240 as 1184) and take 0x and 0b prefixes.
-const CLI::Validator kDecimal(
-    [](std::string& text) {
-      std::string_view digits = text;
-      const bool negative = digits.starts_with('-');
-      if (negative || digits.starts_with('+')) digits.remove_prefix(1);
-      if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::string("не десятичное целое число");
-      digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size() - 1));
-      text = (negative ? "-" : "") + std::string(digits);
-      return std::string();
-    },
-    "");
-
 // Output that never reached its reader (a full disk behind a redirection) is a failure.
 int Printed(int status) {
   std::cout.flush();
-  if (!std::cout && status == cli::kDone) return cli::Fail(say::kCannotPrint, "стандартный вывод не принял данные");
+  if (!std::cout && status == cli::kDone) return cli::Fail(say::kCannotPrint, say::kWhyOutputRefused);
   return status;
 }
 
@@ -72,9 +39,10 @@ int Run(int argc, char** argv) {
   // Options are "-x" and "--name" on every system: an argument that begins with "/" is an
   // absolute path. Set before the first subcommand, which takes it over when it is made.
   app.allow_windows_style_options(false);
-  RussianLabels(app);
+  cli::RussianLabels(app);
   app.option_defaults()->group("Параметры");
   app.set_help_flag("-h,--help", "вывести эту справку и выйти");
+  app.set_version_flag("--version", "k2tool " K2_VERSION_TEXT, "вывести версию программы и выйти");
   app.require_subcommand(1);
   app.fallthrough(false);
   std::function<int()> run;
@@ -120,8 +88,8 @@ int Run(int argc, char** argv) {
       ->excludes(asOption);
   offerBackup(add);
   add->callback([&] {
-    if (inputs.empty() && !listFile) throw CLI::RequiredError("FILE");
-    if (asName && inputs.size() > 1) throw CLI::ValidationError("--as", "годится только для одного FILE");
+    if (inputs.empty() && !listFile) throw cli::UsageError(say::Fill(say::kArgumentMissing, {"FILE"}));
+    if (asName && inputs.size() > 1) throw cli::UsageError(say::Fill(say::kOnlyWithOne, {"--as", "FILE"}));
     run = [&] { return cli::SlfAdd(archive, inputs, asName, listFile); };
   });
 
@@ -131,7 +99,7 @@ int Run(int argc, char** argv) {
   create->add_option("--catalog", text, "текст каталога (по умолчанию пуст)");
   create->add_option("--from-list", listFile, "файл со списком файлов и папок, по одному в строке (UTF-8)");
   create->callback([&] {
-    if (inputs.empty() && !listFile) throw CLI::RequiredError("PATH");
+    if (inputs.empty() && !listFile) throw cli::UsageError(say::Fill(say::kArgumentMissing, {"PATH"}));
     run = [&] { return cli::SlfCreate(archive, inputs, text, listFile); };
   });
 
@@ -172,7 +140,7 @@ int Run(int argc, char** argv) {
   stiExport->add_option("NAME", name, "файл или, с --from, имя в архиве")->required();
   stiExport->add_option("OUTPUT", output, "файл .bmp или .png")->required();
   stiExport->add_option("--from", from, "архив, в котором лежит изображение");
-  auto* frameOption = stiExport->add_option("--frame", frame, "номер кадра, с 1 (по умолчанию 1)")->transform(kDecimal);
+  auto* frameOption = cli::Decimal<int>(stiExport->add_option("--frame", frame, "номер кадра, с 1 (по умолчанию 1)"));
   stiExport->add_flag("--all", allFrames, "все кадры, каждый в свой файл: OUTPUT с номером кадра (_001, _002, …)")
       ->excludes(frameOption);
   stiExport->callback([&] { run = [&] { return cli::StiExport(name, output, from, frame, allFrames); }; });
@@ -192,14 +160,16 @@ int Run(int argc, char** argv) {
     output = inputs.back();
     inputs.pop_back();
     const bool mapped = importColours.paletteFrom || importColours.quantise;
-    if ((importColours.dither || !fitSize.empty()) && !mapped)
-      throw CLI::ValidationError("--dither, --fit", "нужен --palette-from или --quantise");
+    if ((importColours.dither || !fitSize.empty()) && !mapped) {
+      const std::string either = say::Fill(say::kEitherOption, {"--palette-from", "--quantise"});
+      throw cli::UsageError(say::Fill(say::kOptionNeeds, {importColours.dither ? "--dither" : "--fit", either}));
+    }
     if (!fitSize.empty()) {
       int w = 0, h = 0;
       char x = 0, rest = 0;
       if (std::sscanf(fitSize.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 1 ||
           h < 1 || w > 32767 || h > 32767)
-        throw CLI::ValidationError("--fit", "размер пишется как ШxВ, например 106x98, от 1 до 32767");
+        throw cli::UsageError(say::Fill(say::kBadValue, {"--fit", fitSize, say::kNotASize}));
       importColours.fit = std::pair{w, h};
     }
     (void)quantise;
@@ -214,15 +184,10 @@ int Run(int argc, char** argv) {
   const auto AddField = [&](CLI::App* command) {
     command->add_option("ARCHIVE", archive, "архив")->required();
     command->add_option("MEMBER", member, "файл EDT в архиве")->required();
-    command->add_option("OFFSET", offset, "смещение поля от начала файла EDT")
-        ->required()
-        ->transform(kDecimal)
-        ->check(CLI::NonNegativeNumber);
-    command->add_option("LENGTH", length, "длина поля в байтах, чётная")
-        ->required()
-        ->transform(kDecimal)
-        ->check(CLI::NonNegativeNumber)
-        ->check(kEven);
+    cli::NotNegative<std::int32_t>(
+        command->add_option("OFFSET", offset, "смещение поля от начала файла EDT")->required());
+    cli::Even(cli::NotNegative<std::int32_t>(
+        command->add_option("LENGTH", length, "длина поля в байтах, чётная")->required()));
   };
   auto* read = edt->add_subcommand("read", "прочитать текст поля");
   AddField(read);
@@ -286,11 +251,15 @@ int Run(int argc, char** argv) {
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
     return Printed(cli::kDone);
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << '\n';
+    return Printed(cli::kDone);
   } catch (const CLI::CallForAllHelp&) {
     std::cout << app.help("", CLI::AppFormatMode::All);
     return Printed(cli::kDone);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "k2tool: " << e.what() << "\n\n" << app.help();
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    std::cerr << "k2tool: " << cli::WithControlPictures(cli::UsageFailure(app, e, args)) << "\n\n" << app.help();
     return cli::kBadUsage;
   }
   if (!run) return cli::kBadUsage;

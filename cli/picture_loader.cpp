@@ -6,9 +6,8 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
-
-#include "base/path.h"
 #endif
 
 namespace cli {
@@ -43,28 +42,41 @@ base::Result<const PictureCodec*> Pictures() {
 
 namespace {
 
-base::Status Unloadable(const std::string& detail) { return base::Status::Fail(base::ErrorKind::OpenFailed, detail); }
+// Each failure names the module's path and why it cannot be used; the system's own text
+// (dlerror's, in English) is not shown.
+base::Status Unusable(base::Reason why, const std::filesystem::path& module) {
+  return base::Status::Fail(base::ErrorKind::OpenFailed, why).In(module);
+}
 
 base::Result<const PictureCodec*> Load() {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return Unloadable("/proc/self/exe: " + ec.message());
-  const std::filesystem::path module = self.parent_path() / K2TOOL_PICTURE_MODULE;
-  const std::string shown = base::PathToUtf8(module);
+  if (ec) {
+    return Unusable(base::Reason::PictureModuleMissing, K2TOOL_PICTURE_MODULE).System(base::ErrorOf(ec));
+  }
+  // Beside k2tool first (the build tree, a copied folder), then where an install puts it.
+  const std::filesystem::path besideSelf = self.parent_path() / K2TOOL_PICTURE_MODULE;
+  const std::filesystem::path installed =
+      (self.parent_path() / K2TOOL_PICTURE_MODULE_DIR / K2TOOL_PICTURE_MODULE).lexically_normal();
+  std::filesystem::path module = besideSelf;
+  if (!std::filesystem::exists(besideSelf, ec) && std::filesystem::exists(installed, ec)) module = installed;
+  if (!std::filesystem::exists(module, ec)) {
+    if (ec) return Unusable(base::Reason::PictureModuleNotLoadable, module).System(base::ErrorOf(ec));
+    // Both places looked in are named, as "A, B".
+    return Unusable(base::Reason::PictureModuleMissing, besideSelf.string() + ", " + installed.string());
+  }
   // Loaded once and kept until the process ends.
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    return Unloadable(why ? why : shown + ": cannot be loaded");
-  }
+  if (!handle) return Unusable(base::Reason::PictureModuleNotLoadable, module);
   using Entry = const PictureCodec* (*)();
   const auto entry = reinterpret_cast<Entry>(dlsym(handle, kPictureCodecSymbol));
   const PictureCodec* codec = entry ? entry() : nullptr;
-  if (!codec) return Unloadable(shown + ": not a picture module of k2tool");
+  if (!codec) return Unusable(base::Reason::PictureModuleNotLoadable, module);
+  // The interface's number comes first, so that nothing else of another interface's table is read.
   if (codec->interfaceVersion != kPictureCodecInterface || codec->pictureSize != sizeof(IndexedPicture) ||
-      std::string(codec->programVersion) != K2_PROGRAM_VERSION || !codec->encode || !codec->decode ||
-      !codec->decodeTrueColour || !codec->fit) {
-    return Unloadable(shown + ": the picture module of another k2tool (version " + codec->programVersion + ")");
+      !codec->programVersion || std::string_view(codec->programVersion) != K2_PROGRAM_VERSION || !codec->encode ||
+      !codec->decode || !codec->decodeTrueColour || !codec->fit) {
+    return Unusable(base::Reason::PictureModuleOtherBuild, module);
   }
   return codec;
 }

@@ -8,8 +8,9 @@
 
 namespace cli {
 
-// The picture calls. When the module cannot be loaded (missing, unreadable, missing a
-// library it needs, or from another build), the status says why, naming the module's path.
+// The picture calls. When the module cannot be used, the status names its path and why:
+// Reason::PictureModuleMissing, PictureModuleNotLoadable (no library, not k2tool's, or short
+// of a library it needs) or PictureModuleOtherBuild.
 base::Result<const PictureCodec*> Pictures();
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 // k2tool slf ...: listing, extracting and rewriting archives.
 
+#include <cerrno>
 #include <algorithm>
 #include <iostream>
 #include <iterator>
@@ -41,17 +42,18 @@ int CheckAllPresent(const slf::Archive& opened, const std::vector<std::string>& 
   return kDone;
 }
 
-base::Status Refuse(const fs::path& path, const std::string& why) {
-  return base::Status::Fail(base::ErrorKind::InvalidArgument, ShowPath(path) + ": " + why);
-}
-
 // The content of a member comes from an ordinary file: a folder or a device has no size
 // that could be trusted.
 base::Status CheckSourceFile(const fs::path& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
-  if (!fs::exists(st)) return Refuse(path, ec ? ec.message() : "no such file");
-  if (!fs::is_regular_file(st)) return Refuse(path, "not an ordinary file");
+  if (!fs::exists(st)) {
+    return base::Status::Fail(base::ErrorKind::InvalidArgument)
+        .In(path)
+        .System(ec ? base::ErrorOf(ec) : base::ErrnoError(ENOENT));
+  }
+  if (!fs::is_regular_file(st))
+    return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::NotOrdinaryFile).In(path);
   return base::Status::Ok();
 }
 
@@ -182,32 +184,16 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
     for (const std::string& name : *names) chosen.push_back(*a->Find(name));
   }
 
-  // Everything is checked before the first file is written.
-  for (std::size_t index : chosen) {
-    if (base::Status st = a->CheckRange(a->Entry(index)); !st)
-      return Fail(say::kCannotReadArchive, ShowPath(archivePath) + ": " + st.detail());
-  }
-  std::size_t unsafe = 0;
-  const auto plans = slf::PlanExtraction(*a, chosen, keepFolders, &unsafe);
-  if (!plans) {
-    return Fail(say::kCannotSave, "имя «" + ToUtf8(a->Entry(unsafe).name()) +
+  // Everything is checked before the first file is written; the later of two members for
+  // one file wins.
+  const slf::ExtractionResult done = slf::Extract(*a, {chosen, PathArg(dir), keepFolders});
+  if (done.status.ok()) return kDone;
+  if (done.status.kind() == base::ErrorKind::OutOfRange) return Fail(say::kCannotReadArchive, done.status);
+  if (done.refusal == slf::ExtractionResult::Refusal::UnsafeName) {
+    return Fail(say::kCannotSave, "имя «" + ToUtf8(a->Entry(done.unsafe).name()) +
                                       "» нельзя сделать безопасным именем файла внутри папки " + dir);
   }
-
-  const fs::path root = PathArg(dir);
-  std::error_code ec;
-  if (!fs::is_directory(root, ec)) {
-    fs::create_directories(root, ec);
-    if (ec) return Fail(say::kCannotSave, ShowPath(root) + ": " + ec.message());
-  }
-  // The folders first, in list order; a folder that cannot be made stops the extraction
-  // there, and the members before it are still written.
-  base::Status folderFailure;
-  const std::vector<slf::ExtractJob> extractions = slf::PrepareFolders(*a, *plans, root, folderFailure);
-  const slf::ExtractOutcome outcome = slf::ExtractMembers(*a, extractions);
-  if (!outcome.status) return Fail(say::kCannotSave, outcome.status);
-  if (!folderFailure) return Fail(say::kCannotSave, folderFailure);
-  return kDone;
+  return Fail(say::kCannotSave, done.status);
 }
 
 int SlfAdd(const std::string& archive, const std::vector<std::string>& files, const std::optional<std::string>& storedName,
@@ -252,7 +238,7 @@ int SlfCreate(const std::string& archive, const std::vector<std::string>& paths,
       if (it->is_directory(ec)) continue;
       if (ec) break;
       if (!it->is_regular_file(ec))
-        return Fail(say::kCannotCreate, ShowPath(it->path()) + ": " + std::string(say::kWhyNotOrdinary));
+        return Fail(say::kCannotCreate, ShowPath(it->path()) + ": " + std::string(say::kWhyNotOrdinaryFile));
       // Its path below the folder, with the game's separator.
       std::string relative = ShowPath(it->path().lexically_relative(top).generic_u8string());
       std::replace(relative.begin(), relative.end(), '/', '\\');
@@ -307,16 +293,7 @@ int SlfReplace(const std::string& archive, const std::string& member, const std:
 
 int SlfRecover(const std::string& archive, const std::string& journal) {
   const base::Status st = slf::ApplyJournal(PathArg(archive), PathArg(journal));
-  switch (st.kind()) {
-    case base::ErrorKind::None:
-      return kDone;
-    case base::ErrorKind::JournalInvalid:
-      return Fail(say::kCannotModify, say::kJournalNotThisArchive);
-    case base::ErrorKind::Damaged:
-      return Fail(say::kCannotModify, "журнал повреждён: " + ShowPath(PathArg(journal)));
-    default:
-      return Fail(say::kCannotModify, st);
-  }
+  return st ? kDone : Fail(say::kCannotModify, st);
 }
 
 }  // namespace cli

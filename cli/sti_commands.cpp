@@ -16,6 +16,8 @@
 #include "sti/colour_map.h"
 #include "sti/decoder.h"
 #include "sti/frame_names.h"
+#include "sti/import.h"
+#include "sti/picture.h"
 #include "sti/writer.h"
 #ifdef K2TOOL_WITH_PICTURES
 #include "cli/picture_loader.h"
@@ -26,9 +28,6 @@ namespace fs = std::filesystem;
 namespace cli {
 
 namespace {
-
-// Picture files read whole; anything larger is no picture of this game's.
-constexpr std::int64_t kMaxPictureFile = std::int64_t{512} << 20;
 
 // A loose image, or the archive that holds it; file() reads either.
 struct OpenedImage {
@@ -66,55 +65,13 @@ std::optional<PictureFormat> FormatOf(const fs::path& path) {
   return std::nullopt;
 }
 
-base::Result<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path) {
-  base::File file;
-  if (base::Status st = file.Open(path, "rb"); !st) return st;
-  auto size = file.Size();
-  if (!size) return size.status();
-  if (*size > kMaxPictureFile) {
-    return base::Status::Fail(base::ErrorKind::TooLarge,
-                              ShowPath(path) + ": " + std::to_string(*size) + " bytes is too large for a picture");
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
-  if (!bytes.empty()) {
-    if (base::Status st = file.ReadAt(0, bytes.data(), bytes.size()); !st) return st;
-  }
-  return bytes;
-}
-// A decoded frame (bottom-up, padded rows) as a picture file's rows, top-down.
-IndexedPicture PictureOf(const sti::DecodedFrame& decoded) {
-  IndexedPicture picture;
-  picture.width = decoded.width;
-  picture.height = decoded.height;
-  picture.colours = decoded.colours;
-  picture.pixels.resize(static_cast<std::size_t>(decoded.width) * decoded.height);
-  for (int y = 0; y < decoded.height; ++y) {
-    for (int x = 0; x < decoded.width; ++x)
-      picture.pixels[static_cast<std::size_t>(y) * decoded.width + x] = decoded.At(x, y);
-  }
-  return picture;
-}
-
-// The colours of a loose STI image, and how many of them it has (at most 256).
-struct ImagePalette {
-  std::array<sti::Rgb, 256> colours{};
-  int count = 0;
-};
-
-std::optional<int> ReadPalette(const std::string& name, ImagePalette& out) {
+// The colours of a loose STI image.
+std::optional<int> ReadPalette(const std::string& name, sti::ImagePalette& out) {
   base::File file;
   if (base::Status st = file.Open(PathArg(name), "rb"); !st) return Fail(say::kCannotOpenPicture, st);
-  auto info = sti::ReadImageInfo(file, 0);
-  if (!info) return Fail(say::kCannotDecode, info.status());
-  out.count = std::clamp(info->colourCount, 0, 256);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(out.count) * 3);
-  if (!bytes.empty()) {
-    if (base::Status st = file.ReadAt(sti::kHeaderSize, bytes.data(), bytes.size()); !st)
-      return Fail(say::kCannotDecode, st);
-  }
-  for (int i = 0; i < out.count; ++i) {
-    out.colours[static_cast<std::size_t>(i)] = sti::Rgb{bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
-  }
+  auto palette = sti::ReadImagePalette(file, 0);
+  if (!palette) return Fail(say::kCannotDecode, palette.status());
+  out = *palette;
   return std::nullopt;
 }
 #else
@@ -172,9 +129,9 @@ int StiExport(const std::string& name, const std::string& output, const std::opt
   for (int k = first; k <= last; ++k) {
     auto loaded = sti::DecodeFrame(image.file(), image.base, k);
     if (!loaded) return Fail(say::kCannotDecode, loaded.status());
-    auto bytes = (*pictures)->encode(PictureOf(loaded->frame), *format);
+    auto bytes = (*pictures)->encode(sti::PictureOf(loaded->frame), *format);
     const fs::path path = all ? sti::NumberedFramePath(outPath, k, info->frameCount) : outPath;
-    if (!bytes) return Fail(say::kCannotSave, ShowPath(path) + ": " + bytes.status().detail());
+    if (!bytes) return Fail(say::kCannotSave, base::Status(bytes.status()).In(path));
     if (base::Status st = base::WriteFileWhole(path, *bytes); !st) return Fail(say::kCannotSave, st);
   }
   return kDone;
@@ -188,9 +145,9 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
 #else
   auto pictures = Pictures();
   if (!pictures) return Fail(say::kNoPictures, pictures.status());
-  std::vector<std::vector<std::uint8_t>> files;
+  std::vector<std::string> files;
   for (const std::string& input : inputs) {
-    auto bytes = ReadWholeFile(PathArg(input));
+    auto bytes = sti::ReadPictureFile(PathArg(input));
     if (!bytes) return Fail(say::kCannotOpenPicture, bytes.status());
     files.push_back(std::move(*bytes));
   }
@@ -198,11 +155,11 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
   std::vector<sti::FrameToWrite> frames;
   if (!colours.paletteFrom && !colours.quantise) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-      auto picture = (*pictures)->decode(files[i]);
+      auto picture = (*pictures)->decode(sti::AsBytes(files[i]));
       if (!picture) {
         // A picture of any colours needs to be told which colours to take.
-        if ((*pictures)->decodeTrueColour(files[i])) return Fail(say::kNeedsPalette, inputs[i]);
-        return Fail(say::kBadPicture, inputs[i] + ": " + picture.status().detail());
+        if ((*pictures)->decodeTrueColour(sti::AsBytes(files[i]))) return Fail(say::kNeedsPalette, inputs[i]);
+        return Fail(say::kBadPicture, base::Status(picture.status()).In(PathArg(inputs[i])));
       }
       // Every frame's indices refer to the first picture's colours, as in the image itself.
       if (i == 0) palette = picture->colours;
@@ -211,37 +168,29 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
   } else {
     std::vector<sti::TrueColourPicture> read;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-      auto picture = (*pictures)->decodeTrueColour(files[i]);
-      if (!picture) return Fail(say::kBadPicture, inputs[i] + ": " + picture.status().detail());
+      auto picture = (*pictures)->decodeTrueColour(sti::AsBytes(files[i]));
+      if (!picture) return Fail(say::kBadPicture, base::Status(picture.status()).In(PathArg(inputs[i])));
       if (colours.fit) {
         picture = (*pictures)->fit(*picture, colours.fit->first, colours.fit->second);
-        if (!picture) return Fail(say::kBadPicture, inputs[i] + ": " + picture.status().detail());
+        if (!picture) return Fail(say::kBadPicture, base::Status(picture.status()).In(PathArg(inputs[i])));
       }
       read.push_back(std::move(*picture));
     }
-    int count = 0;
+    sti::ImportColours choice;
     if (colours.paletteFrom) {
-      ImagePalette from;
-      if (auto rc = ReadPalette(*colours.paletteFrom, from)) return *rc;
-      palette = from.colours;
-      count = from.count;
+      if (auto rc = ReadPalette(*colours.paletteFrom, choice.palette)) return *rc;
     } else {
-      std::vector<const sti::TrueColourPicture*> all;
-      for (const auto& picture : read) all.push_back(&picture);
-      const sti::MadePalette made = sti::QuantisePalette(all);
-      palette = made.colours;
-      // A picture with no opaque pixel makes no colour; it still maps, all transparent.
-      count = std::max(made.colourCount, 2);
+      choice.palette.count = 256;
+      choice.makePalette = true;
     }
-    for (std::size_t i = 0; i < read.size(); ++i) {
-      auto indices =
-          sti::MapToPalette(read[i], palette, count, colours.dither ? sti::Dither::Diffuse : sti::Dither::None);
-      if (!indices) return Fail(say::kCannotSave, output + ": " + indices.status().detail());
-      frames.push_back(sti::FrameToWrite{read[i].width, read[i].height, std::move(*indices)});
-    }
+    choice.dither = colours.dither ? sti::Dither::Diffuse : sti::Dither::None;
+    auto imported = sti::MapPictures(read, choice);
+    if (!imported) return Fail(say::kCannotSave, base::Status(imported.status()).In(PathArg(output)));
+    palette = imported->palette.colours;
+    frames = std::move(imported->frames);
   }
   auto encoded = sti::EncodeSti(palette, frames);
-  if (!encoded) return Fail(say::kCannotSave, output + ": " + encoded.status().detail());
+  if (!encoded) return Fail(say::kCannotSave, base::Status(encoded.status()).In(PathArg(output)));
   if (base::Status st = base::WriteFileWhole(PathArg(output), *encoded); !st) return Fail(say::kCannotSave, st);
   return kDone;
 #endif

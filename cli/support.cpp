@@ -7,18 +7,14 @@
 #include "base/path.h"
 #include "base/replace.h"
 #include "base/text.h"
+#include "say/detail.h"
 #include "slf/archive.h"
 
 namespace fs = std::filesystem;
 
 namespace cli {
 
-int Fail(std::string_view sentence, std::string_view detail) {
-  std::string line(sentence);
-  if (!detail.empty()) {
-    line += ": ";
-    line += detail;
-  }
+std::string WithControlPictures(std::string_view line) {
   // No byte of a control code is part of any other character's UTF-8, so each one is
   // shown as it would be in a Windows-1251 name.
   std::string shown;
@@ -31,15 +27,22 @@ int Fail(std::string_view sentence, std::string_view detail) {
       shown += c;
     }
   }
+  return shown;
+}
+
+int Fail(std::string_view sentence, std::string_view detail) {
+  std::string line(sentence);
+  if (!detail.empty()) {
+    line += ": ";
+    line += detail;
+  }
   std::cout.flush();
-  std::cerr << shown << '\n';
+  std::cerr << WithControlPictures(line) << '\n';
   std::cerr.flush();
   return kFailed;
 }
 
-int Fail(std::string_view sentence, const base::Status& status) {
-  return Fail(sentence, status.kind() == base::ErrorKind::Busy ? say::kFileBusy : std::string_view(status.detail()));
-}
+int Fail(std::string_view sentence, const base::Status& status) { return Fail(sentence, say::Detail(status)); }
 
 void TellForeignJournal(const std::optional<fs::path>& journal) {
   static bool told = false;

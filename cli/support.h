@@ -23,7 +23,9 @@ constexpr int kBadUsage = 2;
 // control code in it (a line break of the system's, an escape in a name) is shown as its
 // picture, so that nothing in a message can move or restyle the terminal.
 int Fail(std::string_view sentence, std::string_view detail);
-// The detail is the status's; for an archive that another program holds, the table's words.
+// line with every control code in it shown as its picture, as Fail shows its line.
+std::string WithControlPictures(std::string_view line);
+// The detail is the status's, in say::Detail's words.
 int Fail(std::string_view sentence, const base::Status& status);
 
 // Tells, once per run and as one line on stderr, of a recovery file beside an archive

@@ -6,9 +6,8 @@ function(k2_windows_program target rc_file)
   set(resources ${PROJECT_SOURCE_DIR}/app/windows)
   target_sources(${target} PRIVATE ${rc_file})
   set_source_files_properties(${rc_file} PROPERTIES
-    INCLUDE_DIRECTORIES ${resources}
-    COMPILE_DEFINITIONS
-      "K2_VERSION_MAJOR=${PROJECT_VERSION_MAJOR};K2_VERSION_MINOR=${PROJECT_VERSION_MINOR};K2_VERSION_PATCH=${PROJECT_VERSION_PATCH}"
-    OBJECT_DEPENDS "${resources}/version_info.rc;${resources}/program.manifest;${resources}/k2.ico")
+    INCLUDE_DIRECTORIES "${resources};${PROJECT_BINARY_DIR}/generated"
+    OBJECT_DEPENDS
+      "${resources}/version_info.rc;${resources}/program.manifest;${resources}/k2.ico;${PROJECT_BINARY_DIR}/generated/k2_version.h")
   target_link_options(${target} PRIVATE -static)
 endfunction()

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/file.h"
+#include "base/os_error.h"
 #include "base/path.h"
 #include "base/replace.h"
 #include "base/text.h"
@@ -20,10 +21,6 @@ namespace fs = std::filesystem;
 namespace demo {
 
 namespace {
-
-base::Status Broken(const std::string& what) {
-  return base::Status::Fail(base::ErrorKind::InvalidArgument, "demo folder: " + what);
-}
 
 // ---- Archives -------------------------------------------------------------------------
 
@@ -120,11 +117,12 @@ std::size_t TargetLength(std::size_t seed, std::size_t shortest, std::size_t lim
 base::Status PutField(std::vector<std::uint8_t>& member, std::size_t offset, std::size_t length,
                       const std::string& textCp1251) {
   const std::string stored = edt::EncodeField(textCp1251, length);
-  if (offset + stored.size() > member.size()) return Broken("a field lies outside its member");
+  if (offset + stored.size() > member.size()) return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::FieldOutsideMember)
+        .With({static_cast<std::int64_t>(offset), static_cast<std::int64_t>(stored.size())});
   std::memcpy(member.data() + offset, stored.data(), stored.size());
   // What is stored must read back as it was meant, or the demo would mislead.
   if (edt::DecodeField(member.data() + offset, length) != textCp1251)
-    return Broken("the text \"" + base::Cp1251ToUtf8(textCp1251) + "\" does not read back");
+    return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::TextDoesNotReadBack);
   return base::Status::Ok();
 }
 
@@ -389,7 +387,7 @@ std::vector<sti::FrameToWrite> AnimationFrames() {
 base::Result<std::vector<std::uint8_t>> Sti(const std::array<sti::Rgb, 256>& palette,
                                             std::vector<sti::FrameToWrite> frames) {
   auto bytes = sti::EncodeSti(palette, frames);
-  if (!bytes) return Broken(bytes.status().detail());
+  if (!bytes) return bytes.status();
   return std::move(*bytes);
 }
 
@@ -441,8 +439,7 @@ base::Status WriteDemoGame(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec)
-      return base::Status::Fail(base::ErrorKind::OpenFailed,
-                                base::PathToUtf8(target.parent_path()) + ": " + ec.message());
+      return base::Status::Fail(base::ErrorKind::OpenFailed).In(target.parent_path()).System(base::ErrorOf(ec));
     if (base::Status st = base::WriteFileWhole(target, f.bytes); !st) return st;
   }
   return base::Status::Ok();

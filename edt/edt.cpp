@@ -18,15 +18,9 @@ constexpr std::uint8_t kSpace = 0x20;
 constexpr std::uint8_t kStoredHyphen = 0x2E;  // '-' shifted by one
 constexpr std::uint8_t kLetterYa = 0xFF;      // stored as 0, told from the end by what follows
 
-base::Status Fail(base::ErrorKind kind, std::string detail) { return base::Status::Fail(kind, std::move(detail)); }
-
-std::string MemberForMessage(std::string_view memberCp1251, const std::filesystem::path& archive) {
-  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "\"" + std::string.
-  std::string text = "\"";
-  text += base::Cp1251ToUtf8(memberCp1251);
-  text += "\" in ";
-  text += base::PathToUtf8(archive);
-  return text;
+base::Status Fail(base::ErrorKind kind, base::Reason reason, const std::filesystem::path& archive,
+                  std::string_view memberCp1251 = {}) {
+  return base::Status::Fail(kind, reason).In(archive).Member(memberCp1251);
 }
 
 struct Member {
@@ -37,7 +31,7 @@ struct Member {
 base::Result<Member> LocateMember(const slf::Archive& opened, std::string_view memberCp1251,
                                   const std::filesystem::path& archive) {
   const auto index = opened.Find(memberCp1251);
-  if (!index) return Fail(base::ErrorKind::NotFound, "no member " + MemberForMessage(memberCp1251, archive));
+  if (!index) return Fail(base::ErrorKind::NotFound, base::Reason::NoSuchMember, archive, memberCp1251);
   const slf::EntryView entry = opened.Entry(*index);
   return Member{entry.dataOffset(), entry.dataLength()};
 }
@@ -110,7 +104,7 @@ std::string EncodeField(std::string_view textCp1251, std::size_t length) {
 base::Result<ReadOutcome> ReadEdtText(std::int32_t offset, std::size_t length, std::string_view memberCp1251,
                                       const std::filesystem::path& archive) {
   if (offset < 0 || length > static_cast<std::size_t>(slf::kMaxArchiveSize)) {
-    return Fail(base::ErrorKind::InvalidArgument, "field outside any archive for " + MemberForMessage(memberCp1251, archive));
+    return Fail(base::ErrorKind::InvalidArgument, base::Reason::FieldOutsideArchive, archive, memberCp1251);
   }
   auto opened = slf::Archive::Open(archive);
   if (!opened) return opened.status();
@@ -119,8 +113,7 @@ base::Result<ReadOutcome> ReadEdtText(std::int32_t offset, std::size_t length, s
 
   const std::int64_t absolute = std::int64_t{member->offset} + offset;
   if (absolute < 0) {
-    return Fail(base::ErrorKind::OutOfRange, "member " + MemberForMessage(memberCp1251, archive) +
-                                                 " has a negative position");
+    return Fail(base::ErrorKind::OutOfRange, base::Reason::None, archive, memberCp1251);
   }
   std::vector<std::uint8_t> stored(length);
   std::size_t got = 0;
@@ -137,7 +130,7 @@ base::Result<ReadOutcome> ReadEdtText(std::int32_t offset, std::size_t length, s
 base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& position, std::size_t length,
                           const std::filesystem::path& archive) {
   if (length > static_cast<std::size_t>(slf::kMaxArchiveSize)) {
-    return Fail(base::ErrorKind::InvalidArgument, "field too long for " + base::PathToUtf8(archive));
+    return Fail(base::ErrorKind::InvalidArgument, base::Reason::FieldTooLong, archive);
   }
   const std::int64_t count = static_cast<std::int64_t>(length) + 2;
   const std::int64_t memberEnd = std::int64_t{position.memberOffset} + position.memberLength;
@@ -149,7 +142,7 @@ base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& posi
   // user marked read-only is still not ours to change.
   auto readOnly = base::IsReadOnly(archive);
   if (!readOnly) return readOnly.status();
-  if (*readOnly) return Fail(base::ErrorKind::ReadOnly, base::PathToUtf8(archive) + " is read-only");
+  if (*readOnly) return Fail(base::ErrorKind::ReadOnly, base::Reason::None, archive);
   const std::int64_t size = opened->fileSize();
 
   // The tables are built in: in some other copy of the game the member may be shorter, and
@@ -157,11 +150,7 @@ base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& posi
   const bool insideMember = position.memberOffset >= slf::kHeaderSize && position.memberLength >= 0 &&
                             position.absolute >= position.memberOffset && position.absolute + count <= memberEnd;
   if (!insideMember || position.absolute + count > size) {
-    return Fail(base::ErrorKind::OutOfRange,
-                base::PathToUtf8(archive) + ": field at " + std::to_string(position.absolute) + " of " +
-                    std::to_string(count) + " bytes does not lie inside its member (at " +
-                    std::to_string(position.memberOffset) + ", " + std::to_string(position.memberLength) +
-                    " bytes) and the file (" + std::to_string(size) + " bytes)");
+    return Fail(base::ErrorKind::OutOfRange, base::Reason::FieldOutsideMember, archive).With({position.absolute, count});
   }
 
   // The position was resolved under an earlier lock. A rebuild since then moves members,
@@ -173,9 +162,7 @@ base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& posi
     stillThere = entry.dataOffset() == position.memberOffset && entry.dataLength() == position.memberLength;
   }
   if (!stillThere) {
-    return Fail(base::ErrorKind::NotFound, base::PathToUtf8(archive) + ": no member lies at " +
-                                               std::to_string(position.memberOffset) + " with " +
-                                               std::to_string(position.memberLength) + " bytes any more");
+    return Fail(base::ErrorKind::NotFound, base::Reason::MemberMoved, archive);
   }
 
   // What the write overwrites is kept, so that a failed write can be undone.
@@ -189,9 +176,7 @@ base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& posi
     // Buffered bytes may have reached the disk in part; put the old ones back over them.
     base::Status undo = file.WriteAt(position.absolute, old.data(), old.size());
     if (undo.ok()) undo = file.Sync();
-    if (!undo.ok()) {
-      return Fail(st.kind(), st.detail() + "; the old bytes could not be put back either: " + undo.detail());
-    }
+    if (!undo.ok()) return std::move(st).Because(base::Reason::UndoFailed);
     return st;
   }
   return file.Close();

@@ -12,8 +12,8 @@
 namespace edt {
 namespace {
 
-base::Status Fail(base::ErrorKind kind, const std::filesystem::path& archive, const std::string& what) {
-  return base::Status::Fail(kind, base::PathToUtf8(archive) + ": " + what);
+base::Status Fail(base::ErrorKind kind, const std::filesystem::path& archive, base::Reason reason) {
+  return base::Status::Fail(kind, reason).In(archive);
 }
 
 struct Located {
@@ -23,9 +23,9 @@ struct Located {
 
 base::Result<Located> Locate(const slf::Archive& opened, const FieldRef& field, const std::filesystem::path& archive) {
   if (field.offset < 0 || field.length > static_cast<std::size_t>(slf::kMaxArchiveSize))
-    return Fail(base::ErrorKind::InvalidArgument, archive, "a field outside any archive");
+    return Fail(base::ErrorKind::InvalidArgument, archive, base::Reason::FieldOutsideArchive);
   const auto index = opened.Find(field.memberCp1251);
-  if (!index) return Fail(base::ErrorKind::NotFound, archive, "no member \"" + base::Cp1251ToUtf8(field.memberCp1251) + "\"");
+  if (!index) return Fail(base::ErrorKind::NotFound, archive, base::Reason::NoSuchMember).Member(field.memberCp1251);
   const slf::EntryView entry = opened.Entry(*index);
   return Located{std::int64_t{entry.dataOffset()} + field.offset,
                  std::int64_t{entry.dataOffset()} + entry.dataLength()};
@@ -60,7 +60,7 @@ base::Result<std::vector<std::string>> ReadEdtTexts(const std::filesystem::path&
 base::Result<std::size_t> WriteEdtTexts(const std::filesystem::path& archive, std::span<const FieldChange> changes) {
   auto opened = slf::Archive::Open(archive, slf::Access::Rebuild);
   if (!opened) return opened.status();
-  if (opened->shortFile()) return Fail(base::ErrorKind::Damaged, archive, "shorter than an archive's header");
+  if (opened->shortFile()) return Fail(base::ErrorKind::Damaged, archive, base::Reason::ShorterThanHeader);
 
   // Decided under the lock, from the archive as it is now: what to write, and where.
   struct Patch {
@@ -73,9 +73,9 @@ base::Result<std::size_t> WriteEdtTexts(const std::filesystem::path& archive, st
     if (!at) return at.status();
     const std::int64_t count = static_cast<std::int64_t>(change.field.length) + 2;
     if (at->absolute + count > at->memberEnd || at->memberEnd > opened->fileSize()) {
-      return Fail(base::ErrorKind::OutOfRange, archive,
-                  "the field of \"" + base::Cp1251ToUtf8(change.field.memberCp1251) + "\" at " +
-                      std::to_string(change.field.offset) + " does not lie inside its member");
+      return Fail(base::ErrorKind::OutOfRange, archive, base::Reason::FieldOutsideMember)
+          .Member(change.field.memberCp1251)
+          .With({change.field.offset, count});
     }
     auto current = ReadOne(*opened, change.field, archive);
     if (!current) return current.status();

@@ -41,7 +41,7 @@ std::vector<fuzz::Seed> MakeSeeds() {
   for (const auto& p : pictures) {
     for (auto format : {cli::PictureFormat::Bmp, cli::PictureFormat::Png}) {
       auto bytes = cli::EncodePicture(Picture(p.width, p.height, p.greys), format);
-      if (!bytes) fuzz::Die("cannot encode a seed picture: " + bytes.status().detail());
+      if (!bytes) fuzz::Die("cannot encode a seed picture: " + bytes.status().Describe());
       seeds.push_back({std::string(p.name) + (format == cli::PictureFormat::Bmp ? ".bmp" : ".png"), *bytes});
     }
   }

@@ -27,7 +27,7 @@ std::vector<fuzz::Seed> MakeSeeds() {
   };
   auto encode = [&](const std::vector<sti::FrameToWrite>& frames) {
     auto bytes = sti::EncodeSti(palette, frames);
-    if (!bytes) fuzz::Die("cannot encode a seed image: " + bytes.status().detail());
+    if (!bytes) fuzz::Die("cannot encode a seed image: " + bytes.status().Describe());
     return *bytes;
   };
   std::vector<fuzz::Seed> seeds;

@@ -53,6 +53,19 @@ bool IsListed(const QListWidget* list, std::string_view stored) {
   return false;
 }
 
+// The members that would replace one another, as the question about them lists them.
+QString SameNamesList(const slf::Archive& archive, const std::vector<slf::SameFile>& pairs) {
+  constexpr std::size_t kShown = 10;
+  const auto name = [&](std::size_t index) {
+    return QString::fromStdString(base::Cp1251ToShownUtf8(archive.Entry(index).name()));
+  };
+  QStringList lines;
+  for (std::size_t i = 0; i < pairs.size() && i < kShown; ++i)
+    lines << app::Say(say::kSameNameReplaces).arg(name(pairs[i].later), name(pairs[i].earlier));
+  if (pairs.size() > kShown) lines << app::Say(say::kAndMore).arg(pairs.size() - kShown);
+  return lines.join(QLatin1Char('\n'));
+}
+
 // The local files a drag carries, or nothing when it carries anything else as well.
 QStringList LocalFiles(const QMimeData* data) {
   QStringList files;
@@ -264,49 +277,39 @@ void SlfPage::SlfExtractButtonClick() {
   for (const Pick& pick : picks) {
     if (!app::StillListed(*archive, static_cast<std::size_t>(pick.row), pick.listed)) return TellListStale(*archive);
   }
-  // The members up to the first that cannot be given a name on disk: that one stops the
-  // extraction, as a failure to write it would.
-  std::vector<ExtractPick> jobs;
-  bool unnamed = false;
-  for (const Pick& pick : picks) {
-    const slf::EntryView entry = archive->Entry(static_cast<std::size_t>(pick.row));
-    const std::optional<std::vector<std::string>> names = slf::OutputNames(entry.name(), false);
-    if (!names) {
-      unnamed = true;
-      break;
-    }
-    jobs.push_back(
-        {static_cast<std::size_t>(pick.row), folder / base::PathFromUtf8(base::Cp1251ToUtf8(names->back()))});
-  }
-  const auto [placed, cancelled, status] = ExtractPicks(*archive, jobs);
-  if (!status.ok()) {
-    // A range outside the file is the archive's fault; anything else is the output's.
-    form.ShowFailure(status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave, status);
-    return;
-  }
-  if (unnamed && !cancelled) {
-    form.ShowMessage(app::Say(say::kCannotSave));
-    return;
-  }
-  form.ShowStatus(app::Say(cancelled ? say::kExtractCancelled : say::kExtracted) + QString::number(placed));
+  // The button's rule: a member whose name no file may take stops the extraction there, as
+  // a failure to write it would, and the files before it stay.
+  slf::ExtractionPlan plan{{}, folder, false, slf::UnsafeNameRule::StopThere, slf::SameFileRule::LaterWins};
+  for (const Pick& pick : picks) plan.members.push_back(static_cast<std::size_t>(pick.row));
+  const slf::ExtractionResult done = RunExtraction(*archive, plan);
+  if (!done.status.ok() && !done.cancelled) return;
+  form.ShowStatus(app::Say(done.cancelled ? say::kExtractCancelled : say::kExtracted) +
+                  QString::number(done.written.size()));
 }
 
-SlfPage::Extracted SlfPage::ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks) {
-  // All written aside first, then put in place in list order: a failure or a cancel keeps
-  // the files placed before it, each whole, and leaves nothing of the rest. Two members of
-  // one bare name go to one file: the later one is what stays.
-  std::vector<slf::ExtractJob> jobs;
-  jobs.reserve(picks.size());
-  for (const ExtractPick& pick : picks) jobs.push_back({archive.Entry(pick.row), pick.target});
-  app::ProgressShown shown(&form, true);
-  const auto progress = [&](std::size_t done, std::size_t total) {
-    if (form.scriptedProgress)
-      return form.scriptedProgress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
-    return shown.Step(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total),
-                      app::Say(say::kExtractingProgress).arg(done).arg(total));
-  };
-  slf::ExtractOutcome outcome = slf::ExtractMembers(archive, jobs, progress);
-  return {outcome.placed, outcome.cancelled, outcome.cancelled ? base::Status::Ok() : outcome.status};
+slf::ExtractionResult SlfPage::RunExtraction(slf::Archive& archive, const slf::ExtractionPlan& plan) {
+  slf::ExtractionResult done;
+  {
+    app::ProgressShown shown(&form, true);
+    const auto progress = [&](std::size_t step, std::size_t total) {
+      if (form.scriptedProgress)
+        return form.scriptedProgress(static_cast<std::int64_t>(step), static_cast<std::int64_t>(total));
+      return shown.Step(static_cast<std::int64_t>(step), static_cast<std::int64_t>(total),
+                        app::Say(say::kExtractingProgress).arg(step).arg(total));
+    };
+    done = slf::Extract(archive, plan, progress);
+  }
+  if (done.status.ok() || done.cancelled || done.refusal == slf::ExtractionResult::Refusal::SameFile) return done;
+  if (done.refusal == slf::ExtractionResult::Refusal::UnsafeName) {
+    const std::string_view name = archive.Entry(done.unsafe).name();
+    form.messages.Show(app::Say(say::kCannotSave),
+                       app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(name))));
+  } else {
+    // A range outside the file is the archive's fault; anything else is the output's.
+    form.ShowFailure(done.status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave,
+                     done.status);
+  }
+  return done;
 }
 
 void SlfPage::SlfAddButtonClick() {
@@ -369,40 +372,34 @@ void SlfPage::SlfExtractAllClick(bool keepFolders) {
   const std::optional<QString> chosen = form.dialogRunner.RunFolder(app::Say(say::kExtractAllCaption), QString());
   if (!chosen) return;
   const fs::path root = base::PathFromUtf8(chosen->toStdString());
-  base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(form.GamePath, form.SlfArchivePath));
-  if (!archive.ok()) {
-    form.ShowFailure(say::kCannotReadArchive, archive.status());
-    return;
+  // Every member, each name checked before the first file is written, as k2tool does.
+  // Without folders, members of one bare name are told of before anything is written, and
+  // the user may take the folders instead; the archive is not held open while asked.
+  QString question, sameNames;
+  const auto extract = [&](bool folders) -> std::optional<slf::ExtractionResult> {
+    base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(form.GamePath, form.SlfArchivePath));
+    if (!archive.ok()) {
+      form.ShowFailure(say::kCannotReadArchive, archive.status());
+      return std::nullopt;
+    }
+    slf::ExtractionPlan plan{std::vector<std::size_t>(archive->EntryCount()), root, folders};
+    std::iota(plan.members.begin(), plan.members.end(), std::size_t{0});
+    plan.sameFile = folders ? slf::SameFileRule::LaterWins : slf::SameFileRule::RefuseRun;
+    slf::ExtractionResult done = RunExtraction(*archive, plan);
+    if (done.refusal == slf::ExtractionResult::Refusal::SameFile) {
+      question = app::Say(say::kSameNamesAsk).arg(plan.members.size()).arg(plan.members.size() - done.sameFile.size());
+      sameNames = SameNamesList(*archive, done.sameFile);
+    }
+    return done;
+  };
+  std::optional<slf::ExtractionResult> done = extract(keepFolders);
+  if (done && done->refusal == slf::ExtractionResult::Refusal::SameFile) {
+    if (!form.messages.Ask(question, sameNames)) return;
+    done = extract(true);
   }
-  // Every name is checked before the first file is written, as k2tool does: a name that no
-  // file inside the folder may take refuses the whole extraction.
-  std::vector<std::size_t> rows(archive->EntryCount());
-  std::iota(rows.begin(), rows.end(), std::size_t{0});
-  std::size_t unsafe = 0;
-  const std::optional<std::vector<slf::PlannedExtraction>> plans =
-      slf::PlanExtraction(*archive, rows, keepFolders, &unsafe);
-  if (!plans) {
-    const std::string_view name = archive->Entry(unsafe).name();
-    form.messages.Show(app::Say(say::kCannotSave),
-                       app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(name))));
-    return;
-  }
-  // The folders in list order; one that cannot be made stops there, and the members
-  // before it are still written.
-  base::Status folderFailure;
-  std::vector<ExtractPick> jobs;
-  for (const slf::ExtractJob& job : slf::PrepareFolders(*archive, *plans, root, folderFailure))
-    jobs.push_back({(*plans)[jobs.size()].index, job.target});  // the jobs follow the plans
-  const auto [placed, cancelled, status] = ExtractPicks(*archive, jobs);
-  if (!status.ok()) {
-    form.ShowFailure(status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave, status);
-    return;
-  }
-  if (!folderFailure.ok() && !cancelled) {
-    form.ShowFailure(say::kCannotSave, folderFailure);
-    return;
-  }
-  form.ShowStatus(app::Say(cancelled ? say::kExtractCancelled : say::kExtracted) + QString::number(placed));
+  if (!done || (!done->status.ok() && !done->cancelled)) return;
+  form.ShowStatus(app::Say(done->cancelled ? say::kExtractCancelled : say::kExtracted) +
+                  QString::number(done->written.size()));
 }
 
 void SlfPage::SlfReplaceClick() {
@@ -464,33 +461,20 @@ QMimeData* SlfPage::SlfDragData() {
     form.ShowFailure(say::kCannotReadArchive, archive.status());
     return nullptr;
   }
-  std::vector<ExtractPick> jobs;
-  QList<QUrl> urls;
   for (int row : rows) {
-    const std::optional<std::string> listed =
-        app::StillListed(*archive, static_cast<std::size_t>(row), app::StoredMemberName(form.SlfListBox->item(row)));
-    if (!listed) {
+    if (!app::StillListed(*archive, static_cast<std::size_t>(row), app::StoredMemberName(form.SlfListBox->item(row)))) {
       TellListStale(*archive);
       return nullptr;
     }
-    const std::optional<std::vector<std::string>> names = slf::OutputNames(*listed, false);
-    if (!names) {
-      form.messages.Show(
-          app::Say(say::kCannotSave),
-          app::Say(say::kUnsafeMemberName).arg(QString::fromStdString(base::Cp1251ToShownUtf8(*listed))));
-      return nullptr;
-    }
-    const fs::path target = folder / base::PathFromUtf8(base::Cp1251ToUtf8(names->back()));
-    jobs.push_back({static_cast<std::size_t>(row), target});
-    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(base::PathToUtf8(target)));
-    if (!urls.contains(url)) urls << url;
   }
-  const auto [placed, cancelled, status] = ExtractPicks(*archive, jobs);
-  if (!status.ok()) {
-    form.ShowFailure(status.kind() == base::ErrorKind::OutOfRange ? say::kCannotReadArchive : say::kCannotSave, status);
-    return nullptr;
-  }
-  if (cancelled) return nullptr;
+  // A name that no file may take refuses the drag whole; two members of one bare name give
+  // one file, the later one's.
+  const slf::ExtractionResult done = RunExtraction(
+      *archive, {std::vector<std::size_t>(rows.begin(), rows.end()), folder, false, slf::UnsafeNameRule::RefuseRun,
+                 slf::SameFileRule::LaterWins});
+  if (!done.status.ok()) return nullptr;
+  QList<QUrl> urls;
+  for (const fs::path& file : done.written) urls << QUrl::fromLocalFile(QString::fromStdString(base::PathToUtf8(file)));
   auto* data = new QMimeData;
   data->setUrls(urls);
   return data;

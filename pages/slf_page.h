@@ -7,12 +7,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "base/status.h"
+#include "slf/extract.h"
 
 class QMimeData;
 class QTemporaryDir;
@@ -20,10 +19,6 @@ class TForm1;
 
 namespace app {
 struct FileToAdd;
-}
-
-namespace slf {
-class Archive;
 }
 
 namespace pages {
@@ -57,18 +52,9 @@ class SlfPage {
   bool OfferForeignJournal(const std::filesystem::path& archive, const std::filesystem::path& journal);
 
  private:
-  // The members of picks' rows extracted into folder, with a progress dialog that can be
-  // cancelled.
-  struct ExtractPick {
-    std::size_t row;
-    std::filesystem::path target;
-  };
-  struct Extracted {
-    std::size_t placed = 0;  // how many were put in place
-    bool cancelled = false;  // the user stopped it: the rest is not written
-    base::Status status;     // a failure; Ok when cancelled
-  };
-  Extracted ExtractPicks(slf::Archive& archive, const std::vector<ExtractPick>& picks);
+  // The core's extraction with a progress dialog that can cancel it. A failure is shown,
+  // save a cancel and a refusal for members that go to one file, which the caller asks about.
+  slf::ExtractionResult RunExtraction(slf::Archive& archive, const slf::ExtractionPlan& plan);
   // Adds the files in one go unless a name is listed already, lists the archive again and
   // tells what was added.
   void AddAll(const std::vector<app::FileToAdd>& files);

@@ -29,8 +29,11 @@ void StiPage::Connect() {
 
 void StiPage::StiOpenButtonClick() {
   const std::optional<QString> chosen = form.ChooseStiFile();
-  if (!chosen) return;
-  form.StiFilePath = *chosen;
+  if (chosen) ShowStiFile(*chosen);
+}
+
+void StiPage::ShowStiFile(const QString& path) {
+  form.StiFilePath = path;
   form.StiFrameIndex = 1;
   form.StiFrameCount = form.LoadStiImage(form.StiFilePath, QStringLiteral("0"), form.StiImage, 1);
   form.StiPrevButton->setEnabled(form.StiFrameCount > 1);
@@ -111,7 +114,7 @@ void StiPage::StiSaveAllFramesClick() {
   const std::filesystem::path output = base::PathFromUtf8(chosen->toStdString());
   for (int k = 1; k <= static_cast<int>(pictures.size()); ++k) {
     const std::filesystem::path path = sti::NumberedFramePath(output, k, static_cast<int>(pictures.size()));
-    if (!pictures[static_cast<std::size_t>(k - 1)].save(QString::fromStdString(base::PathToUtf8(path)), "PNG")) {
+    if (!app::SavePicture(pictures[static_cast<std::size_t>(k - 1)], path, sti::PictureFormat::Png)) {
       form.ShowMessage(app::Say(say::kCannotSave));
       return;
     }

@@ -4,6 +4,8 @@
 // nothing of its own: the file and the frame are TForm1's StiFilePath, StiFrameIndex and
 // StiFrameCount.
 
+#include <QString>
+
 class TForm1;
 
 namespace pages {
@@ -16,6 +18,8 @@ class StiPage {
   void Connect();
 
   void StiOpenButtonClick();
+  // What StiOpenButtonClick does with the file chosen; also for a file given from outside.
+  void ShowStiFile(const QString& path);
   void StiNextButtonClick();
   void StiPrevButtonClick();
   void StiSaveButtonClick();

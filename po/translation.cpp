@@ -4,6 +4,7 @@
 
 #include "base/file.h"
 #include "base/path.h"
+#include "base/replace.h"
 #include "base/text.h"
 #include "edt/edt.h"
 #include "tables/tables.h"
@@ -96,19 +97,9 @@ const TextField* FindTextField(std::string_view context) {
 }
 
 base::Result<std::string> ReadTranslationFile(const std::filesystem::path& file) {
+  // Far more than a catalogue of the game's texts can take.
   constexpr std::int64_t kMostBytes = std::int64_t{16} << 20;
-  base::File in;
-  if (base::Status st = in.Open(file, "rb"); !st) return st;
-  auto size = in.Size();
-  if (!size) return size.status();
-  if (*size > kMostBytes) {
-    return base::Status::Fail(base::ErrorKind::TooLarge,
-                              base::PathToUtf8(file) + ": more than 16 MiB, far more than a catalogue of the game's texts");
-  }
-  std::string bytes(static_cast<std::size_t>(*size), '\0');
-  if (base::Status st = in.ReadAt(0, bytes.data(), bytes.size()); !st) return st;
-  (void)in.Close();  // read only
-  return bytes;
+  return base::ReadFileWhole(file, kMostBytes);
 }
 
 base::Result<std::vector<std::string>> ReadGameTexts(const std::filesystem::path& gameDir) {

@@ -1,51 +1,50 @@
 #pragma once
-// What the window and k2tool's picture import share of Qt's pictures: a QImage's colours
-// as the core's true-colour picture, and fitting a picture to a frame of another size.
-// Header-only, for the two Qt front ends.
+// What both programs need of Qt's pictures: reading a picture file's bytes after the checks
+// Qt leaves out, fitting a picture to a frame, turning it into the core's true-colour or
+// indexed picture, and the one encoder of every BMP and PNG file they write. The window
+// links this library; k2tool reaches it only through its picture module.
 
 #include <QImage>
 
-#include <cstddef>
-#include <cstring>
+#include <cstdint>
+#include <span>
+#include <vector>
 
+#include "base/status.h"
 #include "sti/colour_map.h"
+#include "sti/picture.h"
 
 namespace qtpicture {
 
+// The picture in a file's bytes: BMP or PNG, and JPEG when jpeg is set (a photograph turned
+// as its orientation says; a palette picture is taken exactly as stored). InvalidArgument
+// for another format, a file cut short or one Qt cannot read.
+base::Result<QImage> ReadPicture(std::span<const std::uint8_t> bytes, bool jpeg);
+
+// Any BMP, PNG or JPEG picture as true colour.
+base::Result<sti::TrueColourPicture> DecodeTrueColour(std::span<const std::uint8_t> bytes);
+
+// A BMP or PNG picture with a colour table (at most 256 colours; those missing are black).
+// A grey picture without one reads as indices into a grey ramp.
+base::Result<sti::IndexedPicture> DecodeIndexed(std::span<const std::uint8_t> bytes);
+
 // image scaled to fit width x height and centred on a transparent canvas of that size,
 // as straight (not premultiplied) RGBA. A null image when Qt has no room to scale it.
-inline QImage FitToFrame(const QImage& image, int width, int height) {
-  // Scaled with premultiplied alpha, so that transparent pixels lend no colour to their
-  // neighbours.
-  const QImage scaled = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied)
-                            .scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_RGBA8888);
-  if (scaled.isNull()) return {};
-  QImage canvas(width, height, QImage::Format_RGBA8888);
-  if (canvas.isNull()) return {};
-  canvas.fill(Qt::transparent);
-  const int left = (width - scaled.width()) / 2, top = (height - scaled.height()) / 2;
-  for (int y = 0; y < scaled.height(); ++y) {
-    std::memcpy(canvas.scanLine(top + y) + 4 * left, scaled.constScanLine(y),
-                static_cast<std::size_t>(scaled.width()) * 4);
-  }
-  return canvas;
-}
+QImage FitToFrame(const QImage& image, int width, int height);
+
+// The same on the core's picture; a picture of that size comes back as it is.
+base::Result<sti::TrueColourPicture> FitPicture(const sti::TrueColourPicture& picture, int width, int height);
 
 // The picture's pixels as straight RGBA, row by row; an empty picture when Qt has no room
 // to convert them.
-inline sti::TrueColourPicture ToTrueColour(const QImage& image) {
-  const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-  sti::TrueColourPicture out;
-  if (rgba.isNull()) return out;
-  out.width = rgba.width();
-  out.height = rgba.height();
-  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
-  for (int y = 0; y < out.height; ++y) {
-    std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * out.width, rgba.constScanLine(y),
-                static_cast<std::size_t>(out.width) * 4);
-  }
-  return out;
-}
+sti::TrueColourPicture ToTrueColour(const QImage& image);
+
+// An 8-bit indexed image with all 256 colours; a null image for an empty picture.
+QImage ToImage(const sti::IndexedPicture& picture);
+
+// The file's bytes: an 8-bit palettized BMP, or an 8-bit indexed PNG with all 256 colours.
+// image is 8-bit indexed (as ToImage makes it).
+base::Result<std::vector<std::uint8_t>> EncodeImage(const QImage& image, sti::PictureFormat format);
+base::Result<std::vector<std::uint8_t>> EncodeFrame(const sti::IndexedPicture& picture, sti::PictureFormat format);
 
 }  // namespace qtpicture

@@ -37,11 +37,37 @@ extern const std::string_view kCannotBackUp;        // the original of an archiv
 extern const std::string_view kNoBackup;            // an archive has no kept original
 extern const std::string_view kCannotRestore;       // an original cannot be put back
 extern const std::string_view kCannotReadBackups;   // the store of originals cannot be read
+extern const std::string_view kOnlyWithOne;         // %1 an option that takes one %2 argument only
 extern const std::string_view kCannotCreate;        // a new archive cannot be made
 extern const std::string_view kCannotReadList;      // a --from-list file cannot be read; a detail follows
 extern const std::string_view kWhyLink;             // the detail: a symbolic link found in a folder to add
-extern const std::string_view kWhyNotOrdinary;      // the detail: a device, pipe or socket found in a folder to add
 extern const std::string_view kWhyLineNotUtf8;      // the detail: a line of a list is not UTF-8; its number follows
+
+// k2tool's command line: what is wrong with it, as k2tool says it before its usage.
+extern const std::string_view kCommandMissing;      // no command given; %1 the commands there are
+extern const std::string_view kUnknownCommand;      // %1 the word given in place of a command, %2 the commands there are
+extern const std::string_view kUnknownOption;       // %1 the option as given
+extern const std::string_view kArgumentMissing;     // %1 the argument's name
+extern const std::string_view kExtraArgument;       // %1 the first argument too many
+extern const std::string_view kValueMissing;        // an option given last, without its value; %1 the option
+extern const std::string_view kTooFewValues;        // %1 the argument, %2 how many it takes at least, %3 how many it got
+extern const std::string_view kOptionRepeated;      // %1 an option that takes one value, given again
+extern const std::string_view kBadValue;            // %1 the argument or option, %2 the value, %3 why (one of the next)
+extern const std::string_view kNotDecimal;
+extern const std::string_view kNegative;
+extern const std::string_view kOutOfRange;          // %1 the least, %2 the greatest
+extern const std::string_view kOddLength;
+extern const std::string_view kNotTrueOrFalse;      // a flag given a value
+extern const std::string_view kNotASize;            // the value of --fit
+extern const std::string_view kOptionsExclusive;    // %1 and %2, given together
+extern const std::string_view kOptionNeeds;         // %1 given without %2
+extern const std::string_view kEitherOption;        // %1 or %2: the %2 of kOptionNeeds
+extern const std::string_view kCommandLineRefused;  // a refusal of any other kind
+extern const std::string_view kWhyOutputRefused;    // the detail of kCannotPrint
+// Why k2tool's picture module cannot be used (the detail of kNoPictures, after the module's path).
+extern const std::string_view kWhyPictureModuleMissing;
+extern const std::string_view kWhyPictureModuleNotLoadable;
+extern const std::string_view kWhyPictureModuleOtherBuild;
 
 // Translation files (PO), both front ends. The reasons name what is wrong with one entry.
 extern const std::string_view kCannotReadTranslation;  // a PO file cannot be opened or parsed; a detail follows
@@ -108,6 +134,8 @@ extern const std::string_view kBackupsDeleted;      // kept originals deleted; t
 
 // Captions.
 extern const std::string_view kProgramTitle;        // the window's and the message boxes' title
+extern const std::string_view kAboutVersion;        // the About box's version line; %1 the version
+extern const std::string_view kAboutLicence;        // the About box's licence line
 extern const std::string_view kAddingProgress;      // progress of adding to an archive
 extern const std::string_view kDeletingProgress;    // progress of deleting from an archive
 extern const std::string_view kReplacingProgress;   // progress of replacing a member
@@ -154,5 +182,106 @@ extern const std::string_view kExtractAllCaption;   // the folder dialog's title
 extern const std::string_view kUnsafeMemberName;    // the detail of kCannotSave: a member name no file may take; %1 the name
 extern const std::string_view kDropFilesOnly;       // a folder dropped on the list; %1 its name
 extern const std::string_view kReplaced;            // the status bar: a member replaced; its name follows
+extern const std::string_view kSameNamesAsk;        // extract all without folders, members of one name; %1 members, %2 files
+extern const std::string_view kSameNameReplaces;    // a line of kSameNamesAsk's detail; %1 the later member, %2 the earlier
+extern const std::string_view kAndMore;             // the last line of a list cut short; %1 how many are left out
+
+// The details of failures, which say::Detail puts after a sentence: what was wrong (kWhy...),
+// and the system's reason for its error codes (kSys...). Lower case: each follows a colon.
+extern const std::string_view kWhyProgramFault;      // a call the program made wrongly
+extern const std::string_view kWhyNotOrdinaryFile;   // a device, a pipe or a socket
+extern const std::string_view kWhyFolderInTheWay;
+extern const std::string_view kWhyLinkInTheWay;
+extern const std::string_view kWhyFileInTheWay;
+extern const std::string_view kWhyUnexpectedEnd;
+extern const std::string_view kWhyNoFreeName;
+extern const std::string_view kWhyNoTemporaryFolder;
+extern const std::string_view kWhyFileTooLarge;      // %1 the most the program reads
+extern const std::string_view kWhyAddToItself;
+extern const std::string_view kWhyShorterThanHeader;
+extern const std::string_view kWhyNegativeEntryCount;
+extern const std::string_view kWhyEntriesDoNotFit;
+extern const std::string_view kWhyMemberOutside;
+extern const std::string_view kWhyArchiveTooLarge;
+extern const std::string_view kWhyForeignJournal;
+extern const std::string_view kWhyJournalCutShort;
+extern const std::string_view kWhyNotAJournal;
+extern const std::string_view kWhyJournalContradicts;
+extern const std::string_view kWhyJournalChecksum;
+extern const std::string_view kWhyUndoFailed;
+extern const std::string_view kWhyUndoDeferred;
+extern const std::string_view kWhyAddNotUndone;
+extern const std::string_view kWhyNoSuchMember;
+extern const std::string_view kWhyMemberMoved;
+extern const std::string_view kWhyUnsafeName;
+extern const std::string_view kWhySameFileAsEarlier;
+extern const std::string_view kWhyMemberExists;
+extern const std::string_view kWhySizeChanged;
+extern const std::string_view kWhyFieldOutsideArchive;
+extern const std::string_view kWhyFieldOutsideMember;
+extern const std::string_view kWhyFieldTooLong;
+extern const std::string_view kWhyTextDoesNotReadBack;
+extern const std::string_view kWhyImageHeaderCut;
+extern const std::string_view kWhyFrameRecordCut;
+extern const std::string_view kWhyPaletteCut;
+extern const std::string_view kWhyNoSuchFrame;
+extern const std::string_view kWhyFrameSizeNotPicture;
+extern const std::string_view kWhyFrameSizeOutOfBounds;
+extern const std::string_view kWhyNegativeFrameLength;
+extern const std::string_view kWhyFrameDataOutside;
+extern const std::string_view kWhyFrameCannotBeCoded;
+extern const std::string_view kWhyFlagsNotCoded;
+extern const std::string_view kWhyImageTooLarge;
+extern const std::string_view kWhyNoFrames;
+extern const std::string_view kWhyTooManyFrames;
+extern const std::string_view kWhyTooManyPixels;
+extern const std::string_view kWhyTooManyColours;
+extern const std::string_view kWhyTooFewColours;
+extern const std::string_view kWhyPixelsDoNotMatch;
+extern const std::string_view kWhyNoRoomForPicture;
+extern const std::string_view kWhyPictureUnreadable;
+extern const std::string_view kWhyPictureNotEncoded;
+extern const std::string_view kWhyPictureCutShort;
+extern const std::string_view kWhyNotBmpPng;
+extern const std::string_view kWhyNotBmpPngJpeg;
+extern const std::string_view kWhyNotIndexedPicture;
+extern const std::string_view kWhyModuleMissing;
+extern const std::string_view kWhyModuleNotLoadable;
+extern const std::string_view kWhyNotOurModule;
+extern const std::string_view kWhyOtherBuildModule;
+extern const std::string_view kWhyNoBackup;
+extern const std::string_view kWhyTooManyBackups;
+extern const std::string_view kWhyUserDataUnknown;
+extern const std::string_view kWhyStopped;           // a cancelled operation
+extern const std::string_view kWhyCannotOpen;
+extern const std::string_view kWhyCannotRead;
+extern const std::string_view kWhyCannotWrite;
+extern const std::string_view kWhyCannotSeek;
+extern const std::string_view kWhyCannotSync;
+extern const std::string_view kWhyCannotClose;
+extern const std::string_view kWhyCannotReplace;
+extern const std::string_view kWhyDamaged;
+extern const std::string_view kWhyOutOfRange;
+extern const std::string_view kWhyNotFound;
+extern const std::string_view kWhyTooLarge;
+extern const std::string_view kWhyUnrepresentable;
+extern const std::string_view kWhyInvalidArgument;
+extern const std::string_view kWhySourceUnreadable;
+extern const std::string_view kSysNotFound;
+extern const std::string_view kSysPathNotFound;
+extern const std::string_view kSysNoPermission;
+extern const std::string_view kSysIsFolder;
+extern const std::string_view kSysNotFolder;
+extern const std::string_view kSysReadOnlyFileSystem;
+extern const std::string_view kSysNameTooLong;
+extern const std::string_view kSysTooManyLinks;
+extern const std::string_view kSysFileTooLarge;
+extern const std::string_view kSysInUse;
+extern const std::string_view kSysIoError;
+extern const std::string_view kSysExists;
+extern const std::string_view kSysTooManyOpen;
+extern const std::string_view kSysNoMemory;
+extern const std::string_view kSysInvalid;
+extern const std::string_view kSysUnknown;           // %1 the code
 
 }  // namespace say

@@ -4,21 +4,6 @@
 
 namespace say {
 
-std::string Fill(std::string_view sentence, std::initializer_list<std::string_view> args) {
-  std::string out;
-  for (std::size_t i = 0; i < sentence.size(); ++i) {
-    const char next = i + 1 < sentence.size() ? sentence[i + 1] : '\0';
-    const std::size_t n = static_cast<std::size_t>(next - '0');
-    if (sentence[i] == '%' && next >= '1' && next <= '9' && n <= args.size()) {
-      out += *(args.begin() + (n - 1));
-      ++i;
-    } else {
-      out += sentence[i];
-    }
-  }
-  return out;
-}
-
 std::string ReasonFor(const po::EntryProblem& problem) {
   switch (problem.problem) {
     case po::Problem::UnknownContext: return std::string(kUnknownText);

@@ -1,16 +1,13 @@
 #pragma once
 // What is wrong with an entry of a translation file, in the words a user reads.
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "po/translation.h"
+#include "say/detail.h"
 
 namespace say {
-
-// sentence with %1, %2, ... replaced by the arguments in order.
-std::string Fill(std::string_view sentence, std::initializer_list<std::string_view> args);
 
 // The reason for one refused entry (UTF-8).
 std::string ReasonFor(const po::EntryProblem& problem);

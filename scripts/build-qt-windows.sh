@@ -10,7 +10,8 @@
 # The source comes through apt from the Debian mirror this machine already uses, with a private
 # apt configuration (its own sources list with deb-src entries, its own state and cache folders)
 # so that the system's apt set-up is not touched; dpkg-source unpacks it with Debian's patches.
-# Qt's build tree is removed once Qt is installed into the cache. Peak disk use is about 4 GB.
+# Qt's build tree is removed once Qt is installed into the cache; the source package stays in
+# <version>-<key>/source (about 46 MB), for the Windows build to ship. Peak disk use is about 4 GB.
 #
 # Environment: JOBS (parallel build steps, default: the number of cores), K2_QT_CACHE.
 set -euo pipefail
@@ -94,8 +95,49 @@ mkdir -p "$cache_root"
 exec 9>"$cache_root/$source_version-$key.lock"
 flock 9
 
+# Fetches the source package with a private apt configuration into $entry/source, where it stays:
+# it is Qt's complete corresponding source, which the Windows build ships beside its zip.
+fetch_source() {
+  say "fetching the Debian source package qt6-base $source_version"
+  local apt_dir=$entry/apt f
+  rm -rf "$apt_dir" "$entry/source" "$entry/source.part"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d" "$entry/source.part"
+  # The machine's own Debian entries, as deb-src entries: deb822 stanzas and one-line entries.
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk -v RS= -v ORS='\n\n' '/debian-archive-keyring|URIs:[^\n]*\/debian/ {
+      sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f" >>"$apt_dir/sources.list.d/deb-src.sources"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n 's/^[[:space:]]*deb[[:space:]]\(.*\/debian.*\)$/deb-src \1/p' "$f" >>"$apt_dir/sources.list.d/deb-src.list"
+  done
+  [ -s "$apt_dir/sources.list.d/deb-src.sources" ] || [ -s "$apt_dir/sources.list.d/deb-src.list" ] ||
+    fail "no Debian mirror is configured in /etc/apt: the Qt source package cannot be fetched"
+  cat >"$apt_dir/apt.conf" <<EOF
+Dir::Etc::SourceList "/dev/null";
+Dir::Etc::SourceParts "$apt_dir/sources.list.d";
+Dir::State "$apt_dir";
+Dir::State::Lists "$apt_dir/lists";
+Dir::State::status "/var/lib/dpkg/status";
+Dir::Cache "$apt_dir/cache";
+Dir::Cache::pkgcache "";
+Dir::Cache::srcpkgcache "";
+APT::Sandbox::User "root";
+EOF
+  APT_CONFIG=$apt_dir/apt.conf apt-get -q update >"$entry/apt.log" 2>&1 ||
+    { tail -n 20 "$entry/apt.log" >&2; fail "apt could not read the Debian source lists (see above)"; }
+  (cd "$entry/source.part" && APT_CONFIG=$apt_dir/apt.conf apt-get -q source --download-only "qt6-base=$source_version") \
+    >>"$entry/apt.log" 2>&1 ||
+    { tail -n 20 "$entry/apt.log" >&2; fail "the Debian source package qt6-base $source_version could not be fetched (see above)"; }
+  rm -rf "$apt_dir"
+  mv "$entry/source.part" "$entry/source"
+}
+
 if [ -f "$entry/complete" ] && [ -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
   say "Qt $source_version for Windows is in the cache"
+  # A cache from before the source was kept gets it now, without building Qt again.
+  ls "$entry"/source/qt6-base_*.dsc >/dev/null 2>&1 || fetch_source
   echo "$prefix"
   exit 0
 fi
@@ -110,45 +152,12 @@ avail_mb=$(df -Pm "$entry" | awk 'NR == 2 { print $4 }')
 start=$(date +%s)
 elapsed() { echo "$(($(date +%s) - start)) s"; }
 
-# Fetch the source package with a private apt configuration.
-say "fetching the Debian source package qt6-base $source_version"
-apt_dir=$entry/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d" "$apt_dir/download"
-# The machine's own Debian entries, as deb-src entries: deb822 stanzas and one-line entries.
-for f in /etc/apt/sources.list.d/*.sources; do
-  [ -f "$f" ] || continue
-  awk -v RS= -v ORS='\n\n' '/debian-archive-keyring|URIs:[^\n]*\/debian/ {
-    sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f" >>"$apt_dir/sources.list.d/deb-src.sources"
-done
-for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-  [ -f "$f" ] || continue
-  sed -n 's/^[[:space:]]*deb[[:space:]]\(.*\/debian.*\)$/deb-src \1/p' "$f" >>"$apt_dir/sources.list.d/deb-src.list"
-done
-[ -s "$apt_dir/sources.list.d/deb-src.sources" ] || [ -s "$apt_dir/sources.list.d/deb-src.list" ] ||
-  fail "no Debian mirror is configured in /etc/apt: the Qt source package cannot be fetched"
-cat >"$apt_dir/apt.conf" <<EOF
-Dir::Etc::SourceList "/dev/null";
-Dir::Etc::SourceParts "$apt_dir/sources.list.d";
-Dir::State "$apt_dir";
-Dir::State::Lists "$apt_dir/lists";
-Dir::State::status "/var/lib/dpkg/status";
-Dir::Cache "$apt_dir/cache";
-Dir::Cache::pkgcache "";
-Dir::Cache::srcpkgcache "";
-APT::Sandbox::User "root";
-EOF
-export APT_CONFIG=$apt_dir/apt.conf
-apt-get -q update >"$entry/apt.log" 2>&1 ||
-  { tail -n 20 "$entry/apt.log" >&2; fail "apt could not read the Debian source lists (see above)"; }
-(cd "$apt_dir/download" && apt-get -q source --download-only "qt6-base=$source_version") >>"$entry/apt.log" 2>&1 ||
-  { tail -n 20 "$entry/apt.log" >&2; fail "the Debian source package qt6-base $source_version could not be fetched (see above)"; }
-unset APT_CONFIG
-dsc=$(ls "$apt_dir"/download/qt6-base_*.dsc)
+fetch_source
+dsc=$(ls "$entry"/source/qt6-base_*.dsc)
 say "unpacking $(basename "$dsc") with Debian's patches ($(elapsed))"
 src=$entry/src
 dpkg-source -q --no-copy -x "$dsc" "$src" >>"$entry/apt.log" 2>&1 ||
   { tail -n 20 "$entry/apt.log" >&2; fail "dpkg-source could not unpack $dsc (see above)"; }
-rm -rf "$apt_dir"
 
 # The toolchain file Qt is built with is kept beside the install, so that the qt.toolchain.cmake
 # it writes keeps working when the checkout that built it is gone.

@@ -3,8 +3,10 @@
 #   default  the full build (editor, k2tool, core) and every test through ctest
 #   core     the core and k2tool without Qt, with their tests
 #   bench    the benchmarks, built, not run (docs/benchmarks.md says how to run them)
-#   windows  the Windows editor and k2tool on a static Qt with their portable folder and zip
-#            (scripts/build-windows.sh; Qt is built once into a cache)
+#   windows  the Windows editor and k2tool on a static Qt with their portable folder, zip and
+#            installer (scripts/build-windows.sh; Qt is built once into a cache)
+#   packages the Debian package and the installer checked (scripts/test-packages.sh): lintian,
+#            the desktop entry, AppStream, an install into a scratch root, the installer under Wine
 #   wine     the Windows build of every test suite, run under Wine (which must run here,
 #            unless K2_SKIP_WINE=1)
 #   asan     the full build again with clang's AddressSanitizer, LeakSanitizer and UBSan,
@@ -15,7 +17,7 @@
 #   scripts/test.sh [STAGE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-all_stages=(default core bench windows wine asan fuzz)
+all_stages=(default core bench windows packages wine asan fuzz)
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
 for stage in "${stages[@]}"; do
@@ -51,6 +53,9 @@ for stage in "${stages[@]}"; do
       ;;
     windows)
       JOBS=$jobs scripts/build-windows.sh
+      ;;
+    packages)
+      JOBS=$jobs scripts/test-packages.sh
       ;;
     wine)
       scripts/install-deps.sh windows wine

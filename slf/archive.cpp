@@ -65,9 +65,8 @@ base::Result<Archive> Archive::Open(const std::filesystem::path& path, Access ac
     // No change may be stacked on an archive whose recovery file is in doubt, and an add
     // would put its own journal where that one lies.
     if (archive.foreignJournal_) {
-      return base::Status::Fail(base::ErrorKind::JournalInvalid,
-                                base::PathToUtf8(*archive.foreignJournal_) +
-                                    ": a recovery file that is not this archive's lies beside it; it was left as it is");
+      return base::Status::Fail(base::ErrorKind::JournalInvalid, base::Reason::ForeignJournal)
+          .In(*archive.foreignJournal_);
     }
     if (base::LocksExclude()) base::RemoveLeftoverWorkFiles(*target);
   }
@@ -88,13 +87,12 @@ base::Result<Archive> Archive::Open(const std::filesystem::path& path, Access ac
   }
   const std::int64_t count = archive.header_.EntryCount;
   if (count < 0) {
-    return base::Status::Fail(base::ErrorKind::Damaged,
-                              base::PathToUtf8(path) + ": negative entry count " + std::to_string(count));
+    return base::Status::Fail(base::ErrorKind::Damaged, base::Reason::NegativeEntryCount).In(path).With({count});
   }
   if (kHeaderSize + count * kEntrySize > archive.fileSize_) {
-    return base::Status::Fail(base::ErrorKind::Damaged, base::PathToUtf8(path) + ": " + std::to_string(count) +
-                                                            " entries do not fit into a file of " +
-                                                            std::to_string(archive.fileSize_) + " bytes");
+    return base::Status::Fail(base::ErrorKind::Damaged, base::Reason::EntriesDoNotFit)
+        .In(path)
+        .With({count, archive.fileSize_});
   }
   // The count fits the file, so this allocation is bounded by the file's size.
   archive.directorySize_ = static_cast<std::size_t>(count * kEntrySize);
@@ -118,10 +116,10 @@ base::Status Archive::CheckRange(const EntryView& entry) const {
   const std::int64_t offset = entry.dataOffset();
   const std::int64_t length = entry.dataLength();
   if (offset < 0 || length < 0 || offset + length > fileSize_) {
-    return base::Status::Fail(base::ErrorKind::OutOfRange,
-                              "member \"" + base::Cp1251ToUtf8(entry.name()) + "\" lies outside the file (offset " +
-                                  std::to_string(offset) + ", length " + std::to_string(length) + ", file size " +
-                                  std::to_string(fileSize_) + ")");
+    return base::Status::Fail(base::ErrorKind::OutOfRange, base::Reason::MemberOutside)
+        .In(path())
+        .Member(entry.name())
+        .With({offset, length, fileSize_});
   }
   return base::Status::Ok();
 }

@@ -31,7 +31,7 @@ base::Status RestoreOriginal(const base::BackupStore& store, const fs::path& arc
   auto found = store.Find(archive);
   if (!found) return found.status();
   if (!*found)
-    return base::Status::Fail(base::ErrorKind::NotFound, base::PathToUtf8(archive) + ": no backup");
+    return base::Status::Fail(base::ErrorKind::NotFound, base::Reason::NoBackup).In(archive);
   const base::Backup& backup = **found;
 
   // The writer's open rolls back an interrupted add first, so that no journal of the

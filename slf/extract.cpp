@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -18,16 +19,16 @@ namespace slf {
 
 namespace {
 
-base::Status Refuse(const fs::path& path, const std::string& why) {
-  return base::Status::Fail(base::ErrorKind::InvalidArgument, base::PathToUtf8(path) + ": " + why);
+base::Status Refuse(const fs::path& path, base::Reason why) {
+  return base::Status::Fail(base::ErrorKind::InvalidArgument, why).In(path);
 }
 
 // What may stand where a member is to be written: nothing, or an ordinary file. status is
 // the target's own (links not followed).
 base::Status CheckTarget(const fs::path& target, const fs::file_status& status) {
   // A link could lead the member out of the chosen folder.
-  if (fs::is_symlink(status)) return Refuse(target, "a symbolic link stands where the file is to be");
-  if (fs::is_directory(status)) return Refuse(target, "a folder stands where the file is to be");
+  if (fs::is_symlink(status)) return Refuse(target, base::Reason::LinkInTheWay);
+  if (fs::is_directory(status)) return Refuse(target, base::Reason::FolderInTheWay);
   return base::Status::Ok();
 }
 
@@ -52,7 +53,7 @@ base::Status WriteAside(Archive& archive, const ExtractJob& job, Aside& aside) {
     // As any replacement: a file the user marked read-only stays as it is.
     auto readOnly = base::IsReadOnly(job.target);
     if (!readOnly) return readOnly.status();
-    if (*readOnly) return base::Status::Fail(base::ErrorKind::ReadOnly, base::PathToUtf8(job.target) + " is read-only");
+    if (*readOnly) return base::Status::Fail(base::ErrorKind::ReadOnly).In(job.target);
   }
   aside.work = std::make_unique<base::WorkFile>();
   const auto access = aside.replaces ? base::WorkFile::Access::Private : base::WorkFile::Access::Ordinary;
@@ -115,12 +116,12 @@ base::Status MakeFolders(const fs::path& root, const std::vector<fs::path>& fold
     folder /= part;
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(folder, ec);
-    if (fs::is_symlink(st)) return Refuse(folder, "a symbolic link stands where a folder is to be");
+    if (fs::is_symlink(st)) return Refuse(folder, base::Reason::LinkInTheWay);
     if (fs::exists(st)) {
-      if (!fs::is_directory(st)) return Refuse(folder, "a file stands where a folder is to be");
+      if (!fs::is_directory(st)) return Refuse(folder, base::Reason::FileInTheWay);
       continue;
     }
-    if (!fs::create_directory(folder, ec) && ec) return Refuse(folder, ec.message());
+    if (!fs::create_directory(folder, ec) && ec) return Refuse(folder, base::Reason::None).System(base::ErrorOf(ec));
   }
   return base::Status::Ok();
 }
@@ -155,8 +156,7 @@ ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& j
       batch.push_back(std::move(aside));
       if (progress && !progress(i + 1, jobs.size())) {
         outcome.cancelled = true;
-        failure = base::Status::Fail(base::ErrorKind::Cancelled,
-                                     base::PathToUtf8(archive.path()) + ": extraction stopped on request");
+        failure = base::Status::Fail(base::ErrorKind::Cancelled).In(archive.path());
         break;
       }
     }
@@ -203,11 +203,20 @@ std::optional<std::vector<PlannedExtraction>> PlanExtraction(const Archive& arch
                                                              bool keepFolders, std::size_t* unsafe) {
   std::vector<PlannedExtraction> plans;
   plans.reserve(indexes.size());
+  // Each place below the folder, folded, with the spelling it was first given: "A\x" and
+  // "a\X" are one file to Windows, and so they are here too.
+  std::map<std::string, std::string> spelled;
   for (std::size_t index : indexes) {
-    const std::optional<std::vector<std::string>> parts = OutputNames(archive.Entry(index).name(), keepFolders);
+    std::optional<std::vector<std::string>> parts = OutputNames(archive.Entry(index).name(), keepFolders);
     if (!parts) {
       if (unsafe) *unsafe = index;
       return std::nullopt;
+    }
+    std::string folded;
+    for (std::string& part : *parts) {
+      folded += base::FoldCp1251(part);
+      part = spelled.try_emplace(folded, part).first->second;
+      folded += '\\';  // never inside a safe name
     }
     PlannedExtraction plan{index, {}, base::PathFromUtf8(base::Cp1251ToUtf8(parts->back()))};
     for (std::size_t k = 0; k + 1 < parts->size(); ++k)
@@ -230,6 +239,111 @@ std::vector<ExtractJob> PrepareFolders(const Archive& archive, const std::vector
     jobs.push_back({archive.Entry(plan.index), folder / plan.file});
   }
   return jobs;
+}
+
+namespace {
+
+// Two plans that go to one file, by their positions in the plan list.
+struct Collision {
+  std::size_t earlier;
+  std::size_t later;
+  fs::path place;  // below the folder
+};
+
+// Each plan that goes where an earlier one went, paired with the last of those.
+std::vector<Collision> Collisions(const std::vector<PlannedExtraction>& plans) {
+  std::vector<Collision> pairs;
+  std::map<fs::path, std::size_t> last;
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    fs::path place;
+    for (const fs::path& folder : plans[i].folders) place /= folder;
+    place /= plans[i].file;
+    const auto [it, first] = last.try_emplace(place, i);
+    if (first) continue;
+    pairs.push_back({it->second, i, std::move(place)});
+    it->second = i;
+  }
+  return pairs;
+}
+
+// The plan's rule refused the member at index: reason says which rule.
+base::Status RefusedAt(const Archive& archive, std::size_t index, base::Reason reason) {
+  return base::Status::Fail(base::ErrorKind::InvalidArgument, reason).In(archive.path()).Member(archive.Entry(index).name());
+}
+
+}  // namespace
+
+ExtractionResult Extract(Archive& archive, const ExtractionPlan& plan,
+                         const std::function<bool(std::size_t done, std::size_t total)>& progress) {
+  ExtractionResult result;
+  for (std::size_t index : plan.members) {
+    if (index >= archive.EntryCount()) {
+      result.status = base::Status::Fail(base::ErrorKind::OutOfRange, base::Reason::ProgramFault).In(archive.path());
+      return result;
+    }
+    if (base::Status st = archive.CheckRange(archive.Entry(index)); !st) {
+      result.status = std::move(st).In(archive.path());
+      return result;
+    }
+  }
+
+  std::size_t unsafe = 0;
+  std::optional<std::vector<PlannedExtraction>> plans =
+      PlanExtraction(archive, plan.members, plan.keepFolders, &unsafe);
+  base::Status stop;  // what ends the run after the members before it are written
+  if (!plans) {
+    result.unsafe = unsafe;
+    if (plan.unsafeName == UnsafeNameRule::RefuseRun) {
+      result.refusal = ExtractionResult::Refusal::UnsafeName;
+      result.status = RefusedAt(archive, unsafe, base::Reason::UnsafeName);
+      return result;
+    }
+    const std::vector<std::size_t> before(plan.members.begin(),
+                                          std::find(plan.members.begin(), plan.members.end(), unsafe));
+    plans = PlanExtraction(archive, before, plan.keepFolders);
+    stop = RefusedAt(archive, unsafe, base::Reason::UnsafeName);
+  }
+  const std::vector<Collision> collisions = Collisions(*plans);
+  const auto named = [&](const Collision& c) {
+    return SameFile{(*plans)[c.earlier].index, (*plans)[c.later].index, plan.folder / c.place};
+  };
+  if (!collisions.empty() && plan.sameFile == SameFileRule::RefuseRun) {
+    result.refusal = ExtractionResult::Refusal::SameFile;
+    result.status = RefusedAt(archive, (*plans)[collisions.front().later].index, base::Reason::SameFileAsEarlier);
+    for (const Collision& c : collisions) result.sameFile.push_back(named(c));
+    return result;
+  }
+
+  std::error_code ec;
+  if (!fs::is_directory(plan.folder, ec)) {
+    fs::create_directories(plan.folder, ec);
+    if (ec) {
+      result.status = base::Status::Fail(base::ErrorKind::OpenFailed).In(plan.folder).System(base::ErrorOf(ec));
+      return result;
+    }
+  }
+  base::Status folderFailure;
+  const std::vector<ExtractJob> jobs = PrepareFolders(archive, *plans, plan.folder, folderFailure);
+  const ExtractOutcome outcome = ExtractMembers(archive, jobs, progress);
+
+  std::set<fs::path> seen;
+  for (std::size_t i = 0; i < outcome.placed; ++i) {
+    if (seen.insert(jobs[i].target).second) result.written.push_back(jobs[i].target);
+  }
+  // Jobs and plans share their positions: a pair happened when its later plan was placed.
+  for (const Collision& c : collisions) {
+    if (c.later < outcome.placed) result.sameFile.push_back(named(c));
+  }
+  result.cancelled = outcome.cancelled;
+  if (!outcome.status.ok()) {
+    result.status = outcome.status;
+  } else if (!folderFailure.ok()) {
+    result.status = folderFailure;
+  } else if (!stop.ok()) {
+    result.status = stop;
+    result.refusal = ExtractionResult::Refusal::UnsafeName;
+  }
+  return result;
 }
 
 }  // namespace slf

@@ -1,7 +1,7 @@
 #pragma once
 // Writing members out of an archive into a folder on disk: the names they may take there,
-// and the copy of their bytes. Both front ends extract through these, so a name that one
-// of them refuses the other refuses too.
+// and the copy of their bytes. Every way of extracting, in the window and in k2tool, runs
+// through Extract, so a name that one of them refuses the others refuse too.
 
 #include <cstddef>
 #include <filesystem>
@@ -57,8 +57,9 @@ struct PlannedExtraction {
 };
 
 // The places of the members at indexes, by OutputNames: all of them, or nothing when one
-// has no safe name (*unsafe, when given, receives the first such index). Both front ends
-// plan through this, so that nothing is written before every name has been checked.
+// has no safe name (*unsafe, when given, receives the first such index). Two members whose
+// places differ only in letter case, as Windows sees them, get one place, spelled as the
+// earlier one has it, so that they go to one file on every system.
 std::optional<std::vector<PlannedExtraction>> PlanExtraction(const Archive& archive,
                                                              const std::vector<std::size_t>& indexes,
                                                              bool keepFolders, std::size_t* unsafe = nullptr);
@@ -85,5 +86,64 @@ struct ExtractOutcome {
 // says what failed. When status is OK every file is whole on disk.
 ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& jobs,
                               const std::function<bool(std::size_t done, std::size_t total)>& progress = {});
+
+// ---- One extraction --------------------------------------------------------------------
+
+// What a run does with a member whose name no file inside the folder may take.
+enum class UnsafeNameRule {
+  RefuseRun,  // nothing is written
+  StopThere,  // the members before it are written, and the run fails at it
+};
+
+// What a run does with members that go to one file: the same place, letter case aside.
+enum class SameFileRule {
+  LaterWins,  // each is written in turn, so the later member's content stays
+  RefuseRun,  // nothing is written; the result lists them
+};
+
+// What to extract, where, and the rules of the way the user extracts.
+struct ExtractionPlan {
+  std::vector<std::size_t> members;  // indexes in the directory, in the order they are written
+  std::filesystem::path folder;      // made when it is missing
+  bool keepFolders = false;          // the folders of the members' names made below folder
+  UnsafeNameRule unsafeName = UnsafeNameRule::RefuseRun;
+  SameFileRule sameFile = SameFileRule::LaterWins;
+};
+
+// Two members that go to one file; the later one's content replaces the earlier one's.
+struct SameFile {
+  std::size_t earlier;
+  std::size_t later;
+  std::filesystem::path file;
+};
+
+struct ExtractionResult {
+  // Why the run wrote nothing, or stopped, when it was the plan's rules that said so.
+  enum class Refusal { None, UnsafeName, SameFile };
+
+  // OK when every member is on disk. Otherwise what ended the run: Cancelled when progress
+  // asked to stop, OutOfRange (nothing written) when a member lies outside the archive,
+  // InvalidArgument with refusal set when a rule of the plan refused (the reason UnsafeName
+  // or SameFileAsEarlier, the member named), else the system's failure to write a file or
+  // make a folder, the files before it kept.
+  base::Status status;
+  Refusal refusal = Refusal::None;
+  std::size_t unsafe = 0;  // with Refusal::UnsafeName: the member whose name is not safe
+  bool cancelled = false;
+  // The files on disk now that the run put there, each once, in the order first written.
+  std::vector<std::filesystem::path> written;
+  // Which member replaced which: those that happened, or with Refusal::SameFile those that
+  // would have, in plan order.
+  std::vector<SameFile> sameFile;
+};
+
+// Extracts plan.members into plan.folder. Everything the rules can refuse is found before
+// the first file is written: a range outside the archive, an unsafe name (RefuseRun), and
+// members that go to one file (RefuseRun). Then the folders are made in plan order, the
+// first that cannot be made ending the run there, and the members are written as
+// ExtractMembers writes them, progress told after each (false stops). An index outside the
+// directory is refused as OutOfRange.
+ExtractionResult Extract(Archive& archive, const ExtractionPlan& plan,
+                         const std::function<bool(std::size_t done, std::size_t total)>& progress = {});
 
 }  // namespace slf

@@ -93,13 +93,15 @@ fs::path PartPath(const fs::path& target) {
   return part;
 }
 
-base::Status Invalid(const fs::path& journalPath, const std::string& why) {
-  return base::Status::Fail(base::ErrorKind::JournalInvalid,
-                            base::PathToUtf8(journalPath) + ": an interrupted add cannot be undone: " + why);
+base::Status Invalid(const fs::path& journalPath) {
+  return base::Status::Fail(base::ErrorKind::JournalInvalid, base::Reason::JournalNotThisArchive).In(journalPath);
 }
 
-base::Status NotWhole(const fs::path& journalPath, const std::string& why) {
-  return base::Status::Fail(base::ErrorKind::Damaged, base::PathToUtf8(journalPath) + ": " + why);
+// The undoing failed for a reason of its own, whose facts stay.
+base::Status NotUndone(const base::Status& st) { return base::Status(st).Because(base::Reason::AddNotUndone); }
+
+base::Status NotWhole(const fs::path& journalPath, base::Reason why) {
+  return base::Status::Fail(base::ErrorKind::Damaged, why).In(journalPath);
 }
 
 std::array<std::uint8_t, kFixedPart> FixedPart(const Journal& journal) {
@@ -170,11 +172,11 @@ base::Result<Journal> ReadJournal(const fs::path& journalPath) {
   if (base::Status st = file.Open(journalPath, "rb"); !st) return st;
   auto size = file.Size();
   if (!size) return size.status();
-  if (*size < kFixedPart + kChecksumSize) return NotWhole(journalPath, "the journal is cut short");
+  if (*size < kFixedPart + kChecksumSize) return NotWhole(journalPath, base::Reason::JournalCutShort);
   std::array<std::uint8_t, kFixedPart> fixed{};
   if (base::Status st = file.ReadAt(0, fixed.data(), fixed.size()); !st) return st;
   const bool laneSum = std::memcmp(fixed.data(), kMagic, sizeof kMagic) == 0;
-  if (!laneSum && std::memcmp(fixed.data(), kMagicFnv, sizeof kMagicFnv) != 0) return NotWhole(journalPath, "not a journal");
+  if (!laneSum && std::memcmp(fixed.data(), kMagicFnv, sizeof kMagicFnv) != 0) return NotWhole(journalPath, base::Reason::NotAJournal);
   Journal journal;
   journal.archive.device = static_cast<std::uint64_t>(base::ReadI64(fixed.data() + 8));
   journal.archive.inode = static_cast<std::uint64_t>(base::ReadI64(fixed.data() + 16));
@@ -183,11 +185,11 @@ base::Result<Journal> ReadJournal(const fs::path& journalPath) {
   std::memcpy(journal.header.data(), fixed.data() + kHeaderAt, kHeaderSize);
   const std::int64_t dirSize = base::ReadI64(fixed.data() + kHeaderAt + kHeaderSize);
   // Every length is checked against the journal's own size before anything is allocated.
-  if (dirSize < 0 || dirSize != *size - kFixedPart - kChecksumSize) return NotWhole(journalPath, "the journal is cut short");
+  if (dirSize < 0 || dirSize != *size - kFixedPart - kChecksumSize) return NotWhole(journalPath, base::Reason::JournalCutShort);
   const std::int64_t count = base::ReadI32(journal.header.data() + kCountOffset);
   if (count * kEntrySize != dirSize || journal.oldSize < kHeaderSize + dirSize || journal.newSize < journal.oldSize ||
       journal.newSize > kMaxArchiveSize)
-    return NotWhole(journalPath, "the journal contradicts itself");
+    return NotWhole(journalPath, base::Reason::JournalContradicts);
   journal.directory.resize(static_cast<std::size_t>(dirSize));
   if (dirSize > 0) {
     if (base::Status st = file.ReadAt(kFixedPart, journal.directory.data(), journal.directory.size()); !st) return st;
@@ -206,24 +208,22 @@ base::Result<Journal> ReadJournal(const fs::path& journalPath) {
     bytes.Add(journal.directory.data(), journal.directory.size());
     sum = bytes.value;
   }
-  if (static_cast<std::uint64_t>(base::ReadI64(stored)) != sum) return NotWhole(journalPath, "its checksum does not hold");
+  if (static_cast<std::uint64_t>(base::ReadI64(stored)) != sum) return NotWhole(journalPath, base::Reason::JournalChecksum);
   (void)file.Close();  // only read
   return journal;
 }
 
 base::Status RollBack(const fs::path& target, const Journal& journal) {
   const fs::path journalPath = JournalPath(target);
-  auto cannot = [&](const base::Status& st) {
-    return base::Status::Fail(st.kind(), base::PathToUtf8(target) + ": the add cannot be undone: " + st.detail());
-  };
+  auto cannot = [](const base::Status& st) { return NotUndone(st); };
   base::File archive;
   if (base::Status st = archive.Open(target, "r+b"); !st) return cannot(st);
   auto size = archive.Size();
   if (!size) return cannot(size.status());
   std::uint8_t header[kHeaderSize];
-  if (*size < kHeaderSize) return Invalid(journalPath, "the archive is not the one the add was changing");
+  if (*size < kHeaderSize) return Invalid(journalPath);
   if (base::Status st = archive.ReadAt(0, header, sizeof header); !st) return cannot(st);
-  if (!Fits(journal, *size, header)) return Invalid(journalPath, "the archive is not the one the add was changing");
+  if (!Fits(journal, *size, header)) return Invalid(journalPath);
   const std::span<const std::uint8_t> directory = journal.Directory();
   const auto dirSize = static_cast<std::int64_t>(directory.size());
   // Each step can be repeated: a rollback cut short is simply done again at the next open.
@@ -310,8 +310,9 @@ base::Result<Recovery> RecoverInterruptedAdd(const fs::path& target, base::FileL
     // A part file never saw the archive change; it is only in the way.
     if (beside->part) (void)base::RemoveFile(PartPath(target));
     if (beside->journal == Found::Applicable) {
-      if (base::Status st = RollBack(target, beside->applicable); !st) return Invalid(JournalPath(target), st.detail());
-      if (base::Status st = RemoveJournal(target); !st) return Invalid(JournalPath(target), st.detail());
+      if (base::Status st = RollBack(target, beside->applicable); !st)
+        return base::Status(st).As(base::ErrorKind::JournalInvalid);
+      if (base::Status st = RemoveJournal(target); !st) return NotUndone(st).As(base::ErrorKind::JournalInvalid);
     }
     if (mode == base::LockMode::Shared) {
       if (base::Status st = lock.Change(base::LockMode::Shared, deadline); !st) return st;

@@ -28,20 +28,19 @@ namespace {
 // beside what it moves at this size.
 constexpr std::int64_t kRunCall = static_cast<std::int64_t>(kCopyChunk);
 
-base::Status Fail(base::ErrorKind kind, const fs::path& path, const std::string& why) {
-  return base::Status::Fail(kind, base::PathToUtf8(path) + ": " + why);
+base::Status Fail(base::ErrorKind kind, const fs::path& path, base::Reason reason) {
+  return base::Status::Fail(kind, reason).In(path);
 }
 
 base::Status TooLarge(const fs::path& archive, std::int64_t size) {
-  return Fail(base::ErrorKind::TooLarge, archive,
-              "the archive would grow to " + std::to_string(size) + " bytes; it must stay below 2 GiB");
+  return Fail(base::ErrorKind::TooLarge, archive, base::Reason::ArchiveTooLarge).With({size});
 }
 
 // Opens the archive for a writer, which refuses a file too short to be one.
 base::Result<Archive> OpenForWriting(const fs::path& path, Access access) {
   auto archive = Archive::Open(path, access);
   if (archive && archive->shortFile())
-    return Fail(base::ErrorKind::Damaged, path, "shorter than an archive's header");
+    return Fail(base::ErrorKind::Damaged, path, base::Reason::ShorterThanHeader);
   return archive;
 }
 
@@ -50,7 +49,7 @@ base::Result<Archive> OpenForWriting(const fs::path& path, Access access) {
 base::Status RequireOrdinaryFile(const fs::path& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
-  if (fs::exists(st) && !fs::is_regular_file(st)) return Fail(base::ErrorKind::OpenFailed, path, "not a file");
+  if (fs::exists(st) && !fs::is_regular_file(st)) return Fail(base::ErrorKind::OpenFailed, path, base::Reason::NotOrdinaryFile);
   return base::Status::Ok();
 }
 
@@ -63,7 +62,7 @@ class Counter {
   base::Status Add(std::int64_t n) {
     done_ += n;
     if (!progress_ || progress_(done_, total_)) return base::Status::Ok();
-    return Fail(base::ErrorKind::Cancelled, archive_, "stopped on request");
+    return Fail(base::ErrorKind::Cancelled, archive_, base::Reason::None);
   }
 
  private:
@@ -86,6 +85,19 @@ base::Status CopyRange(base::File& from, std::int64_t offset, std::int64_t lengt
     }
     if (base::Status st = to.WriteAt(position + done, buffer.data(), n); !st) return st;
     done += static_cast<std::int64_t>(n);
+    if (base::Status st = counter.Add(static_cast<std::int64_t>(n)); !st) return st;
+  }
+  return base::Status::Ok();
+}
+
+// Writes bytes from position, a chunk at a time, as CopyRange copies them.
+base::Status WriteRange(std::span<const std::uint8_t> bytes, base::File& to, std::int64_t position,
+                        std::size_t chunk, Counter& counter) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const std::size_t n = std::min(bytes.size() - done, chunk);
+    if (base::Status st = to.WriteAt(position + static_cast<std::int64_t>(done), bytes.data() + done, n); !st)
+      return st;
+    done += n;
     if (base::Status st = counter.Add(static_cast<std::int64_t>(n)); !st) return st;
   }
   return base::Status::Ok();
@@ -123,18 +135,22 @@ base::Status CopyKept(base::File& from, std::int64_t offset, std::int64_t length
 enum class Action { Keep, Drop, Replace };
 
 // The one rebuild: header, then the members that stay (kept ones copied, replaced ones
-// taken from the replacement file) back to back from the header's end in directory
-// order, then their entries. Written beside the archive and renamed over it.
+// taken from the replacement) back to back from the header's end in directory order,
+// then their entries. Written beside the archive and renamed over it.
 base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions, Archive& source,
-                     std::string_view replacementName, const fs::path& replacementPath, const Progress& progress) {
+                     std::string_view replacementName, const MemberContent* content, const Progress& progress) {
   base::File replacement;
   std::int64_t replacementSize = 0;
   if (std::find(actions.begin(), actions.end(), Action::Replace) != actions.end()) {
-    if (base::Status st = RequireOrdinaryFile(replacementPath); !st) return st;
-    if (base::Status st = replacement.Open(replacementPath, "rb"); !st) return st;
-    auto size = replacement.Size();
-    if (!size) return size.status();
-    replacementSize = *size;
+    if (content->file()) {
+      if (base::Status st = RequireOrdinaryFile(*content->file()); !st) return st;
+      if (base::Status st = replacement.Open(*content->file(), "rb"); !st) return st;
+      auto size = replacement.Size();
+      if (!size) return size.status();
+      replacementSize = *size;
+    } else {
+      replacementSize = static_cast<std::int64_t>(content->bytes().size());
+    }
     if (replacementSize > kMaxArchiveSize) return TooLarge(archive, kHeaderSize + replacementSize);
   }
 
@@ -147,7 +163,7 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
     if (actions[i] == Action::Replace) {
       entry = SlfEntry::Make(replacementName, 0, static_cast<std::int32_t>(replacementSize));
     } else if (base::Status st = source.CheckRange(source.Entry(i)); !st) {
-      return Fail(base::ErrorKind::OutOfRange, archive, st.detail());
+      return st;
     } else {
       entry = source.Entry(i).Copy();
     }
@@ -200,13 +216,15 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
       continue;
     }
     if (base::Status st = flushRun(); !st) return st;
-    if (base::Status st = CopyRange(replacement, 0, entry.DataLength, out.file(), entry.DataOffset, buffer, counter); !st)
-      return st;
+    base::Status st = content->file()
+                          ? CopyRange(replacement, 0, entry.DataLength, out.file(), entry.DataOffset, buffer, counter)
+                          : WriteRange(content->bytes(), out.file(), entry.DataOffset, buffer.size(), counter);
+    if (!st) return st;
   }
   if (base::Status st = flushRun(); !st) return st;
   if (base::Status st = WriteEntries(entries, out.file(), position, buffer, counter); !st) return st;
 
-  // The replacement file is only read, so closing it cannot lose anything. The old archive
+  // A replacement file is only read, so closing it cannot lose anything. The old archive
   // stays open and locked until its successor is in place, so that no other writer starts
   // from it meanwhile; only where an open file cannot be renamed over is it let go first.
   (void)replacement.Close();
@@ -215,8 +233,8 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
 }
 
 base::Status RebuildWith(const fs::path& archive, const std::function<Action(const EntryView&)>& decide,
-                         std::string_view replacementName, const fs::path& replacementPath,
-                         const Progress& progress, std::size_t* matched) {
+                         std::string_view replacementName, const MemberContent* content, const Progress& progress,
+                         std::size_t* matched) {
   if (matched) *matched = 0;
   auto source = OpenForWriting(archive, Access::Rebuild);
   if (!source) return source.status();
@@ -227,7 +245,7 @@ base::Status RebuildWith(const fs::path& archive, const std::function<Action(con
     actions.push_back(decide(source->Entry(i)));
     if (actions.back() != Action::Keep) ++hits;
   }
-  base::Status st = Rebuild(archive, actions, *source, replacementName, replacementPath, progress);
+  base::Status st = Rebuild(archive, actions, *source, replacementName, content, progress);
   if (st && matched) *matched = hits;
   return st;
 }
@@ -237,7 +255,7 @@ base::Status CheckNameLengths(const fs::path& archive, std::span<const NewMember
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (members[i].nameCp1251.size() <= kNameBytes) continue;
     *culprit = i;
-    return Fail(base::ErrorKind::NameTooLong, archive, "a member name holds at most 255 bytes");
+    return Fail(base::ErrorKind::NameTooLong, archive, base::Reason::None).Member(members[i].nameCp1251);
   }
   return base::Status::Ok();
 }
@@ -255,7 +273,7 @@ base::Status CheckNamesFree(const fs::path& archive, std::span<const NewMember> 
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (taken.insert(base::FoldCp1251(members[i].nameCp1251)).second) continue;
     *culprit = i;
-    return Fail(base::ErrorKind::AlreadyThere, archive, "a member of that name is there already");
+    return Fail(base::ErrorKind::AlreadyThere, archive, base::Reason::MemberExists).Member(members[i].nameCp1251);
   }
   return base::Status::Ok();
 }
@@ -275,11 +293,11 @@ base::Result<std::vector<std::int64_t>> MeasureSources(const fs::path& archive, 
     // One look at the file: a folder, a device or a pipe has no size here.
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(source, ec);
-    if (ec) return Fail(base::ErrorKind::SourceUnreadable, source, ec.message());
+    if (ec) return Fail(base::ErrorKind::SourceUnreadable, source, base::Reason::None).System(base::ErrorOf(ec));
     // A size beyond any archive would wrap the sums.
     if (size > static_cast<std::uintmax_t>(kMaxArchiveSize)) return TooLarge(archive, static_cast<std::int64_t>(size));
     if (target && static_cast<std::int64_t>(size) == archiveSize && fs::equivalent(source, *target, ec))
-      return Fail(base::ErrorKind::InvalidArgument, archive, "an archive cannot be added to itself");
+      return Fail(base::ErrorKind::InvalidArgument, archive, base::Reason::AddToItself);
     sizes.push_back(static_cast<std::int64_t>(size));
   }
   return sizes;
@@ -315,7 +333,7 @@ base::Status CopySources(std::span<const NewMember> members, std::span<const std
     auto size = input.Size();
     if (!size) return sourceFault(i, size.status());
     if (*size != sizes[i])
-      return sourceFault(i, Fail(base::ErrorKind::SourceUnreadable, members[i].source, "its size changed meanwhile"));
+      return sourceFault(i, Fail(base::ErrorKind::SourceUnreadable, members[i].source, base::Reason::SizeChanged));
     for (std::int64_t done = 0; done < sizes[i];) {
       const auto n =
           static_cast<std::size_t>(std::min<std::int64_t>(sizes[i] - done, static_cast<std::int64_t>(buffer.size() - filled)));
@@ -344,17 +362,17 @@ base::Status DeleteFromSlf(const fs::path& archive, const std::vector<std::strin
     }
     return Action::Keep;
   };
-  return RebuildWith(archive, decide, {}, {}, progress, dropped);
+  return RebuildWith(archive, decide, {}, nullptr, progress, dropped);
 }
 
-base::Status ReplaceInSlf(std::string_view memberCp1251, const fs::path& replacement, const fs::path& archive,
+base::Status ReplaceInSlf(std::string_view memberCp1251, const MemberContent& replacement, const fs::path& archive,
                           const Progress& progress, std::size_t* replaced) {
   // A name longer than a Name field can hold matches no entry, so it never reaches one:
   // like any other name that is not in the archive, it leaves a plain repack.
   auto decide = [&](const EntryView& entry) {
     return base::EqualsIgnoreCaseCp1251(entry.name(), memberCp1251) ? Action::Replace : Action::Keep;
   };
-  return RebuildWith(archive, decide, memberCp1251, replacement, progress, replaced);
+  return RebuildWith(archive, decide, memberCp1251, &replacement, progress, replaced);
 }
 
 base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp1251, const fs::path& source,
@@ -377,7 +395,7 @@ base::Status AddFilesToSlf(const fs::path& archive, std::span<const NewMember> m
   if (!target) return target.status();
   auto readOnly = base::IsReadOnly(*target);
   if (!readOnly) return readOnly.status();
-  if (*readOnly) return Fail(base::ErrorKind::ReadOnly, *target, "the archive is read-only");
+  if (*readOnly) return Fail(base::ErrorKind::ReadOnly, *target, base::Reason::None);
 
   auto opened = OpenForWriting(archive, Access::Update);
   if (!opened) return opened.status();
@@ -406,14 +424,11 @@ base::Status AddFilesToSlf(const fs::path& archive, std::span<const NewMember> m
   // under the lock, which the Archive keeps until it is gone.
   auto undo = [&](base::Status st, bool sourceSide = false) {
     (void)file.file().Close();  // what it still buffers must not land after the rollback
-    std::string detail = st.detail();
-    if (RollBack(*target, journal) && RemoveJournal(*target)) {
-      detail += " (the archive was left as it was)";
-    } else {
-      detail += " (the archive will be restored when it is next opened)";
-    }
-    if (sourceSide) return blame(culprit, base::Status::Fail(base::ErrorKind::SourceUnreadable, detail));
-    return base::Status::Fail(st.kind(), detail);
+    // Put back at once, the archive is as it was, as every failure promises; only when that
+    // fails too is it said, for then it waits for its next open.
+    if (!(RollBack(*target, journal) && RemoveJournal(*target))) st.Because(base::Reason::UndoDeferred);
+    if (sourceSide) return blame(culprit, st.As(base::ErrorKind::SourceUnreadable));
+    return st;
   };
 
   file.file().WriteBackAsItGoes();
@@ -460,12 +475,12 @@ base::Status CreateSlf(const fs::path& archive, std::string_view catalogCp1251, 
     return st;
   };
   if (catalogCp1251.size() > kNameBytes)
-    return Fail(base::ErrorKind::NameTooLong, archive, "a catalog text holds at most 255 bytes");
+    return Fail(base::ErrorKind::NameTooLong, archive, base::Reason::None);
   if (base::Status st = CheckNameLengths(archive, members, &at); !st) return blame(st);
   if (base::Status st = CheckNamesFree(archive, members, nullptr, &at); !st) return blame(st);
   std::error_code ec;
   if (fs::exists(fs::symlink_status(archive, ec)))
-    return Fail(base::ErrorKind::AlreadyThere, archive, "the file exists");
+    return Fail(base::ErrorKind::AlreadyThere, archive, base::Reason::None).Errno(EEXIST);
   auto sizes = MeasureSources(archive, members, nullptr, 0, &at);
   if (!sizes) return blame(sizes.status());
   std::int64_t length = 0;

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,11 +49,25 @@ using Progress = std::function<bool(std::int64_t done, std::int64_t total)>;
 base::Status DeleteFromSlf(const std::filesystem::path& archive, const std::vector<std::string>& namesCp1251,
                            const Progress& progress = {}, std::size_t* dropped = nullptr);
 
-// Rebuilds the archive with the content of the replacement file for every entry whose
-// name equals member, ignoring case; such an entry is then named as member is spelled
-// here, with a zero tail. The replacement file is only read when a name matches; with no
-// match the archive is repacked. *replaced (when given) receives the number of entries.
-base::Status ReplaceInSlf(std::string_view memberCp1251, const std::filesystem::path& replacement,
+// A replaced member's new content: a file, read as the rebuild copies it, or bytes in
+// memory, which the caller keeps alive until the replacement returns.
+class MemberContent {
+ public:
+  MemberContent(std::filesystem::path file) : file_(std::move(file)) {}  // NOLINT: implicit on purpose
+  explicit MemberContent(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  const std::optional<std::filesystem::path>& file() const { return file_; }
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+ private:
+  std::optional<std::filesystem::path> file_;
+  std::span<const std::uint8_t> bytes_;
+};
+
+// Rebuilds the archive with the replacement's content for every entry whose name equals
+// member, ignoring case; such an entry is then named as member is spelled here, with a
+// zero tail. A replacement file is only read when a name matches; with no match the
+// archive is repacked. *replaced (when given) receives the number of entries.
+base::Status ReplaceInSlf(std::string_view memberCp1251, const MemberContent& replacement,
                           const std::filesystem::path& archive, const Progress& progress = {},
                           std::size_t* replaced = nullptr);
 
@@ -61,6 +76,7 @@ base::Status ReplaceInSlf(std::string_view memberCp1251, const std::filesystem::
 // source (rather than the archive) is SourceUnreadable.
 base::Status AddFileToSlf(const std::filesystem::path& archive, std::string_view storedNameCp1251,
                        const std::filesystem::path& source, const Progress& progress = {});
+
 
 // One file of a batch: the member's name and the file its bytes come from.
 struct NewMember {

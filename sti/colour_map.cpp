@@ -54,14 +54,12 @@ base::Result<std::vector<std::uint8_t>> MapToPalette(const TrueColourPicture& pi
                                                      const std::array<Rgb, 256>& palette, int colourCount,
                                                      Dither dither) {
   if (colourCount < 2 || colourCount > 256) {
-    return base::Status::Fail(base::ErrorKind::InvalidArgument,
-                              "an image of " + std::to_string(colourCount) +
-                                  " colours has no colour besides the transparent one for a picture");
+    return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::TooFewColours).With({colourCount});
   }
   const std::size_t w = static_cast<std::size_t>(std::max(picture.width, 0));
   const std::size_t h = static_cast<std::size_t>(std::max(picture.height, 0));
   if (picture.pixels.size() != w * h) {
-    return base::Status::Fail(base::ErrorKind::InvalidArgument, "the picture's pixels do not match its size");
+    return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::PixelsDoNotMatch);
   }
   NearestColour nearest(palette, colourCount);
   std::vector<std::uint8_t> out(w * h, 0);

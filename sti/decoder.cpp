@@ -34,7 +34,8 @@ class ByteSource {
   virtual base::Status Read(std::int64_t offset, std::uint8_t* out, std::size_t n) = 0;
   // The range's bytes in place, for a source in memory; others give nullptr and are Read.
   virtual const std::uint8_t* View(std::int64_t) const { return nullptr; }
-  virtual std::string Name() const = 0;
+  // The file the image lies in; empty for one in memory.
+  virtual std::filesystem::path File() const = 0;
 };
 
 class MemorySource final : public ByteSource {
@@ -48,7 +49,7 @@ class MemorySource final : public ByteSource {
     return base::Status::Ok();
   }
   const std::uint8_t* View(std::int64_t offset) const override { return data_ + offset; }
-  std::string Name() const override { return "image in memory"; }
+  std::filesystem::path File() const override { return {}; }
 
  private:
   const std::uint8_t* data_;
@@ -68,7 +69,7 @@ class FileSource final : public ByteSource {
   base::Status Read(std::int64_t offset, std::uint8_t* out, std::size_t n) override {
     return file_.ReadAt(base_ + offset, out, n);
   }
-  std::string Name() const override { return base::PathToUtf8(file_.path()); }
+  std::filesystem::path File() const override { return file_.path(); }
 
  private:
   base::File& file_;
@@ -76,22 +77,20 @@ class FileSource final : public ByteSource {
   std::int64_t fileSize_;
 };
 
-base::Status Fail(const ByteSource& src, base::ErrorKind kind, const std::string& what) {
-  return base::Status::Fail(kind, src.Name() + ": " + what);
+base::Status Fail(const ByteSource& src, base::ErrorKind kind, base::Reason reason) {
+  return base::Status::Fail(kind, reason).In(src.File());
 }
 
 // Reads a range that the image needs; outside the source it is a `kind` failure.
 base::Status ReadRange(ByteSource& src, std::int64_t offset, std::uint8_t* out, std::size_t n, base::ErrorKind kind,
-                       const char* what) {
-  if (!src.Contains(offset, static_cast<std::int64_t>(n))) {
-    return Fail(src, kind, std::string(what) + " lies beyond the end of the file");
-  }
+                       base::Reason cut) {
+  if (!src.Contains(offset, static_cast<std::int64_t>(n))) return Fail(src, kind, cut);
   return src.Read(offset, out, n);
 }
 
 base::Result<ImageInfo> ReadInfo(ByteSource& src) {
   std::uint8_t header[kHeaderSize];
-  if (base::Status st = ReadRange(src, 0, header, sizeof header, base::ErrorKind::Damaged, "the image header");
+  if (base::Status st = ReadRange(src, 0, header, sizeof header, base::ErrorKind::Damaged, base::Reason::ImageHeaderCut);
       !st.ok()) {
     return st;
   }
@@ -105,8 +104,7 @@ base::Result<ImageInfo> ReadInfo(ByteSource& src) {
 
 base::Status CheckFrameNumber(const ByteSource& src, const ImageInfo& info, int frame) {
   if (frame < 1 || frame > info.frameCount) {
-    return Fail(src, base::ErrorKind::OutOfRange,
-                "frame " + std::to_string(frame) + " asked for, the image has " + std::to_string(info.frameCount));
+    return Fail(src, base::ErrorKind::OutOfRange, base::Reason::NoSuchFrame).With({frame, info.frameCount});
   }
   return base::Status::Ok();
 }
@@ -121,7 +119,7 @@ struct FrameRecord {
 base::Result<FrameRecord> ReadRecord(ByteSource& src, int frame) {
   std::uint8_t bytes[kFrameRecordSize];
   const std::int64_t at = kFrameTableOffset + kFrameRecordSize * (frame - 1);
-  if (base::Status st = ReadRange(src, at, bytes, sizeof bytes, base::ErrorKind::Damaged, "the frame record");
+  if (base::Status st = ReadRange(src, at, bytes, sizeof bytes, base::ErrorKind::Damaged, base::Reason::FrameRecordCut);
       !st.ok()) {
     return st;
   }
@@ -132,8 +130,7 @@ base::Result<FrameRecord> ReadRecord(ByteSource& src, int frame) {
   rec.width = base::ReadI16(bytes + 14);
   // Read as signed 16-bit, anything above 32767 is negative.
   if (rec.width <= 0 || rec.height <= 0) {
-    return Fail(src, base::ErrorKind::Damaged,
-                "frame size " + std::to_string(rec.width) + " x " + std::to_string(rec.height) + " is not a picture");
+    return Fail(src, base::ErrorKind::Damaged, base::Reason::FrameSizeNotPicture).With({rec.width, rec.height});
   }
   return rec;
 }
@@ -256,7 +253,7 @@ base::Result<LoadedImage> Decode(ByteSource& src, int frame) {
   const int colours = std::clamp(info->colourCount, 0, 256);
   std::uint8_t palette[256 * 3];
   if (base::Status st = ReadRange(src, kPaletteOffset, palette, static_cast<std::size_t>(colours) * 3,
-                                  base::ErrorKind::Damaged, "the palette");
+                                  base::ErrorKind::Damaged, base::Reason::PaletteCut);
       !st.ok()) {
     return st;
   }
@@ -266,18 +263,17 @@ base::Result<LoadedImage> Decode(ByteSource& src, int frame) {
 
   base::Result<FrameRecord> rec = ReadRecord(src, frame);
   if (!rec) return rec.status();
-  if (rec->dataLength < 0) return Fail(src, base::ErrorKind::Damaged, "negative frame data length");
+  if (rec->dataLength < 0) return Fail(src, base::ErrorKind::Damaged, base::Reason::NegativeFrameLength);
   const std::int64_t dataStart =
       kFrameTableOffset + kFrameRecordSize * static_cast<std::int64_t>(info->headerFrameCount) + rec->dataOffset;
   if (!src.Contains(dataStart, rec->dataLength)) {
-    return Fail(src, base::ErrorKind::OutOfRange, "the frame data lies outside the file");
+    return Fail(src, base::ErrorKind::OutOfRange, base::Reason::FrameDataOutside);
   }
   // Checked before anything is allocated, so that a few bytes cannot ask for a gigabyte.
   const std::int64_t pixelCount = static_cast<std::int64_t>(rec->width) * rec->height;
   if (pixelCount > kMaxPixelsPerDataByte * rec->dataLength) {
-    return Fail(src, base::ErrorKind::Damaged,
-                "a frame of " + std::to_string(rec->width) + " x " + std::to_string(rec->height) +
-                    " pixels cannot be coded in " + std::to_string(rec->dataLength) + " bytes");
+    return Fail(src, base::ErrorKind::Damaged, base::Reason::FrameCannotBeCoded)
+        .With({rec->width, rec->height, rec->dataLength});
   }
 
   DecodedFrame& out = image.frame;
@@ -347,8 +343,9 @@ base::Result<LoadedImage> LoadImage(const ImageSource& source, int frame) {
   if (!archive) return archive.status();
   const std::optional<std::size_t> index = archive->Find(*source.member);
   if (!index) {
-    return base::Status::Fail(base::ErrorKind::NotFound, base::PathToUtf8(source.file) + ": no member " +
-                                                             base::Cp1251ToUtf8(*source.member));
+    return base::Status::Fail(base::ErrorKind::NotFound, base::Reason::NoSuchMember)
+        .In(source.file)
+        .Member(*source.member);
   }
   return DecodeFrame(archive->file(), archive->Entry(*index).dataOffset(), frame);
 }

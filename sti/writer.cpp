@@ -15,7 +15,7 @@ constexpr std::int32_t kFlagsOneFrame = 40;
 constexpr std::int32_t kFlagsSeveralFrames = 41;
 constexpr int kMaxRun = 127;
 
-base::Status Refuse(base::ErrorKind kind, const std::string& what) { return base::Status::Fail(kind, what); }
+base::Status Refuse(base::ErrorKind kind, base::Reason reason) { return base::Status::Fail(kind, reason); }
 
 // The decoder fills each row from its right-most column leftwards, so a row is emitted
 // right to left; rows go top-down, each closed by exactly one end-of-row code. Index 0
@@ -44,16 +44,12 @@ void EncodeRow(const std::uint8_t* row, int width, std::vector<std::uint8_t>& ou
   out.push_back(0x00);
 }
 
-base::Status CheckFrame(const FrameToWrite& f, const std::string& which) {
-  if (f.width < 1 || f.width > kMaxDimension || f.height < 1 || f.height > kMaxDimension) {
-    return Refuse(base::ErrorKind::InvalidArgument, which + ": size " + std::to_string(f.width) + " x " +
-                                                        std::to_string(f.height) + " is outside 1..32767");
-  }
+base::Status CheckFrame(const FrameToWrite& f) {
+  if (f.width < 1 || f.width > kMaxDimension || f.height < 1 || f.height > kMaxDimension)
+    return Refuse(base::ErrorKind::InvalidArgument, base::Reason::FrameSizeOutOfBounds).With({f.width, f.height});
   const std::int64_t n = static_cast<std::int64_t>(f.width) * f.height;
-  if (static_cast<std::int64_t>(f.pixels.size()) != n) {
-    return Refuse(base::ErrorKind::InvalidArgument,
-                  which + ": " + std::to_string(f.pixels.size()) + " pixels given for " + std::to_string(n));
-  }
+  if (static_cast<std::int64_t>(f.pixels.size()) != n)
+    return Refuse(base::ErrorKind::InvalidArgument, base::Reason::PixelsDoNotMatch);
   return base::Status::Ok();
 }
 
@@ -67,19 +63,17 @@ std::vector<std::uint8_t> EncodeFrame(const FrameToWrite& f) {
 
 base::Result<std::vector<std::uint8_t>> ReplaceFrame(std::span<const std::uint8_t> image, int frame,
                                                      const FrameToWrite& replacement) {
-  if (base::Status st = CheckFrame(replacement, "the new frame"); !st) return st;
+  if (base::Status st = CheckFrame(replacement); !st) return st;
   // The decoder's checks first: what it cannot read is not rewritten.
   auto decoded = DecodeFrameFromMemory(image.data(), image.size(), 1);
   if (!decoded) return decoded.status();
   const std::int32_t flags = image[16];
   if (flags != kFlagsOneFrame && flags != kFlagsSeveralFrames) {
-    return Refuse(base::ErrorKind::InvalidArgument,
-                  "flags " + std::to_string(flags) + ": only images with flags 40 or 41 hold coded frames");
+    return Refuse(base::ErrorKind::InvalidArgument, base::Reason::FlagsNotCoded).With({flags});
   }
   const int headerCount = base::ReadI16(image.data() + 28);
   if (headerCount < 1 || frame < 1 || frame > headerCount) {
-    return Refuse(base::ErrorKind::InvalidArgument, "frame " + std::to_string(frame) + " asked for, the image has " +
-                                                        std::to_string(std::max(headerCount, 1)));
+    return Refuse(base::ErrorKind::InvalidArgument, base::Reason::NoSuchFrame).With({frame, std::max(headerCount, 1)});
   }
   if (auto old = DecodeFrameFromMemory(image.data(), image.size(), frame); !old) return old.status();
 
@@ -101,7 +95,7 @@ base::Result<std::vector<std::uint8_t>> ReplaceFrame(std::span<const std::uint8_
     at = imageSize;
     end = imageSize + newLength;
   }
-  if (end >= kMaxImageSize) return Refuse(base::ErrorKind::TooLarge, "the image would reach 2 GiB");
+  if (end >= kMaxImageSize) return Refuse(base::ErrorKind::TooLarge, base::Reason::ImageTooLarge);
 
   std::vector<std::uint8_t> out(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(std::min(imageSize, end)));
   out.resize(static_cast<std::size_t>(end), 0);
@@ -125,27 +119,17 @@ base::Result<std::vector<std::uint8_t>> ReplaceFrame(std::span<const std::uint8_
 
 base::Result<std::vector<std::uint8_t>> EncodeSti(const std::array<Rgb, 256>& palette,
                                                   const std::vector<FrameToWrite>& frames) {
-  if (frames.empty()) return Refuse(base::ErrorKind::InvalidArgument, "an image needs at least one frame");
+  if (frames.empty()) return Refuse(base::ErrorKind::InvalidArgument, base::Reason::NoFrames);
   if (frames.size() > static_cast<std::size_t>(kMaxDimension)) {
-    return Refuse(base::ErrorKind::InvalidArgument,
-                  "an image holds at most 32767 frames, not " + std::to_string(frames.size()));
+    return Refuse(base::ErrorKind::InvalidArgument, base::Reason::TooManyFrames)
+        .With({static_cast<std::int64_t>(frames.size())});
   }
   std::int64_t pixelCount = 0;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const FrameToWrite& f = frames[i];
-    const std::string which = "frame " + std::to_string(i + 1);
-    if (f.width < 1 || f.width > kMaxDimension || f.height < 1 || f.height > kMaxDimension) {
-      return Refuse(base::ErrorKind::InvalidArgument, which + ": size " + std::to_string(f.width) + " x " +
-                                                          std::to_string(f.height) + " is outside 1..32767");
-    }
-    const std::int64_t n = static_cast<std::int64_t>(f.width) * f.height;
-    if (static_cast<std::int64_t>(f.pixels.size()) != n) {
-      return Refuse(base::ErrorKind::InvalidArgument, which + ": " + std::to_string(f.pixels.size()) +
-                                                          " pixels given for " + std::to_string(n));
-    }
-    pixelCount += n;
+  for (const FrameToWrite& f : frames) {
+    if (base::Status st = CheckFrame(f); !st) return st;
+    pixelCount += static_cast<std::int64_t>(f.width) * f.height;
   }
-  if (pixelCount >= kMaxImageSize) return Refuse(base::ErrorKind::TooLarge, "the image has too many pixels");
+  if (pixelCount >= kMaxImageSize) return Refuse(base::ErrorKind::TooLarge, base::Reason::TooManyPixels);
 
   const std::int64_t dataArea = kFrameTableOffset + kFrameRecordSize * static_cast<std::int64_t>(frames.size());
   std::vector<std::uint8_t> out(static_cast<std::size_t>(dataArea), 0);
@@ -175,7 +159,7 @@ base::Result<std::vector<std::uint8_t>> EncodeSti(const std::array<Rgb, 256>& pa
       EncodeRow(f.pixels.data() + static_cast<std::size_t>(y) * f.width, f.width, out);
       // Checked row by row, so a refused image never grows much past the limit.
       if (static_cast<std::int64_t>(out.size()) >= kMaxImageSize) {
-        return Refuse(base::ErrorKind::TooLarge, "the image would reach 2 GiB");
+        return Refuse(base::ErrorKind::TooLarge, base::Reason::ImageTooLarge);
       }
     }
     std::uint8_t* rec = out.data() + kFrameTableOffset + kFrameRecordSize * static_cast<std::int64_t>(i);

@@ -5,6 +5,7 @@
 
 #include "app/aboutbox.h"
 #include "app/application.h"
+#include "k2_version.h"
 #include "form_internals.h"
 #include "window_fixture.h"
 
@@ -51,6 +52,15 @@ class AboutTest : public QObject {
     QVERIFY(!box.Label2->text().isEmpty());
     QVERIFY(!box.Label4->text().isEmpty());
     QCOMPARE(box.OkButton->text(), QStringLiteral("OK"));
+    // The build's version and the licence, below the lines of the layout without moving them.
+    QCOMPARE(box.Label5->text(), QStringLiteral("Версия " K2_VERSION_TEXT));
+    QVERIFY(box.Label5->text().contains(QStringLiteral(K2_VERSION)));
+    QVERIFY(box.Label6->text().contains(QStringLiteral("GNU GPL версии 3 или более поздней")));
+    QCOMPARE(box.Label4->geometry().topLeft(), QPoint(24, 88));
+    for (const QLabel* label : {box.Label5, box.Label6}) {
+      QVERIFY(label->geometry().top() >= box.Label4->geometry().bottom());
+      QVERIFY(label->geometry().bottom() < box.OkButton->geometry().top());
+    }
     QCOMPARE(box.palette().color(QPalette::Window), QColor(Qt::black));
     QCOMPARE(box.palette().color(QPalette::WindowText), QColor(Qt::yellow));
     const QPixmap logo = box.Image1->pixmap();

@@ -19,7 +19,7 @@ class DemoGameTest : public QObject {
   void initTestCase() {
     QVERIFY(game.path() != std::filesystem::path());
     const base::Status st = demo::WriteDemoGame(game.path());
-    QVERIFY2(st.ok(), st.detail().c_str());
+    QVERIFY2(st.ok(), st.Describe().c_str());
   }
 
   void everyMercenaryShowsItsTextsAndPortraits() {

@@ -56,9 +56,8 @@ class OperationsTest : public QObject {
     // nothing acts on names that are not in this one; the box says why below its sentence.
     w->LoadSlfDirectory(Q(dir / "Missing.slf"));
     QCOMPARE(w.messages.shown, QStringList{"Невозможно открыть файл!"});
-    QFile missing(Q(dir / "Missing.slf"));
-    QVERIFY(!missing.open(QIODevice::ReadOnly));  // for the system's own words for a missing file
-    QVERIFY2(w.messages.details.front().contains(missing.errorString()), qPrintable(w.messages.details.front()));
+    QVERIFY2(w.messages.details.front().startsWith(Q(dir / "Missing.slf") + QStringLiteral(": файл не найден")),
+             qPrintable(w.messages.details.front()));
     QCOMPARE(w->SlfLabel1->text(), QStringLiteral("Missing.slf"));
     QCOMPARE(w->SlfLabel2->text(), QString());
     QCOMPARE(w->SlfListBox->count(), 0);

@@ -40,7 +40,7 @@ class OriginalsTest : public QObject {
   void init() {
     game = std::make_unique<windowtest::TempFolder>();
     const base::Status st = demo::WriteDemoGame(game->path());
-    QVERIFY2(st.ok(), st.detail().c_str());
+    QVERIFY2(st.ok(), st.Describe().c_str());
     original = ReadBytes(Data());
   }
 

@@ -203,6 +203,7 @@ class SlfPageTest : public QObject {
     page.ExtractRows({2, 0});
     QCOMPARE(page.w.dialogs.runs.at(1).presetName, QStringLiteral("a.txt  a.txt  "));
     QCOMPARE(ReadBytes(page.out / "a.txt"), B("second a"));
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечено файлов: 1"));  // the files on disk
   }
 
   void nothingSelectedOrCancelledWritesNothing() {

@@ -122,35 +122,43 @@ class SlfPaneTest : public QObject {
     QCOMPARE(page.w->SlfDetailsPane->text()->toPlainText(), U("Привет"));
   }
 
+  // Without folders, two members of one bare name would leave one file: before anything is
+  // written the user is asked, and may take the folders instead.
   void extractAllWithOrWithoutFolders_data() {
     QTest::addColumn<bool>("keepFolders");
+    QTest::addColumn<bool>("yes");  // the answer to the question about same names
     QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QString>("aTxt");  // what a.txt holds where it has one name
-    QTest::newRow("bare names: the later a.txt stays") << false << QStringList{"a.txt", "b.dat", "c.bin"}
-                                                       << QStringLiteral("second a");
-    QTest::newRow("folders kept") << true << QStringList{"FOLDER/a.txt", "OTHER/a.txt", "b.dat", "c.bin"}
-                                  << QString();
+    const QStringList withFolders{"FOLDER/a.txt", "OTHER/a.txt", "b.dat", "c.bin"};
+    QTest::newRow("folders kept: nothing asked") << true << false << withFolders;
+    QTest::newRow("bare names, yes: the folders taken") << false << true << withFolders;
+    QTest::newRow("bare names, no: nothing written") << false << false << QStringList();
   }
   void extractAllWithOrWithoutFolders() {
     QFETCH(bool, keepFolders);
+    QFETCH(bool, yes);
     QFETCH(QStringList, files);
-    QFETCH(QString, aTxt);
     Page page;
     page.w.dialogs.folders.push_back(Q(page.out.path()));
+    page.w.messages.answers.push_back(yes);
+    const QString statusBefore = page.w->statusBar()->currentMessage();
     (keepFolders ? page.w->SlfExtractAllFoldersAction : page.w->SlfExtractAllAction)->trigger();
 
     QCOMPARE(page.w.dialogs.folderCaptions, QStringList{U("Папка для извлечения")});
+    const QStringList asked{U("У некоторых файлов архива одинаковые имена: без папок они заменят друг друга, и из 4 "
+                              "файлов на диске останется 3. Извлечь все файлы с папками?")};
+    QCOMPARE(page.w.messages.asked, keepFolders ? QStringList() : asked);
+    QCOMPARE(page.w.messages.shown, page.w.messages.asked);
+    if (!keepFolders) QCOMPARE(page.w.messages.details, QStringList{U("«OTHER\\a.txt» заменит «FOLDER\\a.txt»")});
     std::set<std::string> expected;
     for (const QString& f : files) expected.insert(f.toStdString());
     QCOMPARE(FilesBelow(page.out.path()), expected);
-    if (keepFolders) {
-      QCOMPARE(ReadBytes(page.out / "FOLDER" / "a.txt"), B("first a"));
-      QCOMPARE(ReadBytes(page.out / "OTHER" / "a.txt"), B("second a"));
-    } else {
-      QCOMPARE(ReadBytes(page.out / "a.txt"), B(aTxt.toStdString()));
+    if (files.isEmpty()) {
+      QCOMPARE(page.w->statusBar()->currentMessage(), statusBefore);
+      return;
     }
+    QCOMPARE(ReadBytes(page.out / "FOLDER" / "a.txt"), B("first a"));
+    QCOMPARE(ReadBytes(page.out / "OTHER" / "a.txt"), B("second a"));
     QCOMPARE(ReadBytes(page.out / "c.bin"), B("C"));
-    QCOMPARE(page.w.messages.shown, QStringList());
     QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечено файлов: 4"));
   }
 

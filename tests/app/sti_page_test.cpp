@@ -5,6 +5,7 @@
 #include <QStatusBar>
 
 #include "form_internals.h"
+#include "support/archive_builder.h"
 #include "window_fixture.h"
 
 using namespace windowtest;
@@ -53,6 +54,36 @@ class StiPageTest : public QObject {
     QCOMPARE(p.w->StiFilePath, sti);
     QCOMPARE(p.Shown(), QSize(4, 3));
     QCOMPARE(Internals(p.w).ConfirmedFolder(), Q(p.dir.path()));
+    QCOMPARE(p.w.messages.shown, QStringList());
+  }
+
+  // k2editor FILE, as a file manager opens an archive or a picture: each on its page, as its
+  // open button would show it, with no dialog; any other file changes nothing.
+  void GivenFileOpensOnItsPage() {
+    QCOMPARE(app::GivenFile({QStringLiteral("k2editor"), QStringLiteral("--game-dir"), QStringLiteral("g"),
+                             QStringLiteral("a.slf")}),
+             QStringLiteral("a.slf"));
+    QCOMPARE(app::GivenFile({QStringLiteral("k2editor"), QStringLiteral("--game-dir"), QStringLiteral("a.slf")}),
+             QString());
+    Page p;
+    const QString sti = p.Write("PIC.Sti", StiImage({{4, 3}, {2, 2}}));
+    QVERIFY(p.w->OpenGivenFile(sti));
+    QCOMPARE(p.w->PageControl->currentWidget(), p.w->StiPage);
+    QCOMPARE(p.w->StiFilePath, sti);
+    QCOMPARE(p.w->StiFrameCount, 2);
+    QVERIFY(p.w->StiNextButton->isEnabled());
+    QCOMPARE(p.Shown(), QSize(4, 3));
+
+    const QString slf = p.Write("Faces.SLF", testsupport::ArchiveBuilder{}.Add("pic.sti", Bytes{1}).Build());
+    QVERIFY(p.w->OpenGivenFile(slf));
+    QCOMPARE(p.w->PageControl->currentWidget(), p.w->SlfPage);
+    QCOMPARE(p.w->SlfArchivePath, slf);
+    QCOMPARE(p.w->SlfListBox->count(), 1);
+
+    QVERIFY(!p.w->OpenGivenFile(p.Write("notes.txt", Bytes{'x'})));
+    QCOMPARE(p.w->PageControl->currentWidget(), p.w->SlfPage);
+    QCOMPARE(p.w->SlfArchivePath, slf);
+    QVERIFY(p.w.dialogs.runs.empty());
     QCOMPARE(p.w.messages.shown, QStringList());
   }
 

@@ -18,7 +18,7 @@ class TranslationTest : public QObject {
  private slots:
   void init() {
     const base::Status st = demo::WriteDemoGame(folder / "game");
-    QVERIFY2(st.ok(), st.detail().c_str());
+    QVERIFY2(st.ok(), st.Describe().c_str());
   }
 
   void exportWritesEveryFieldThroughTheSaveDialog() {

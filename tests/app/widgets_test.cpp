@@ -1,6 +1,7 @@
 // The controls with the game's limits, and the image control's copy of a frame.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -159,6 +160,47 @@ class WidgetsTest : public QObject {
     // The image owns its pixels: the frame may go.
     frame.pixels.assign(8, 0);
     QCOMPARE(image.pixelIndex(0, 0), 0x0C);
+  }
+
+  // The saves go through the encoder k2tool's export uses: the BMP byte for byte the 8-bit
+  // palettized one Qt writes of the picture, the PNG indexed with all 256 colours, a grey
+  // ramp too (which Qt alone writes as a grey PNG without colours).
+  void SavesWriteEightBitPicturesOfAll256Colours() {
+    for (bool grey : {false, true}) {
+      sti::DecodedFrame frame;
+      frame.width = 3;
+      frame.height = 2;
+      frame.stride = 4;
+      frame.pad = 1;
+      frame.pixels = {0x0F, 0x0E, 0x0D, 0, 0x0C, 0x0B, 0x0A, 0};
+      for (int i = 0; i < 256; ++i) {
+        const auto v = static_cast<std::uint8_t>(i);
+        frame.colours[static_cast<std::size_t>(i)] = grey ? sti::Rgb{v, v, v} : TestPalette()[static_cast<std::size_t>(i)];
+      }
+      app::ImageControl control;
+      control.ShowFrame(frame);
+      TempFolder dir;
+      QVERIFY(control.SaveBmp(Q(dir / "f.bmp")));
+      QVERIFY(control.SavePng(Q(dir / "f.png")));
+
+      QByteArray qtBmp;
+      QBuffer buffer(&qtBmp);
+      buffer.open(QIODevice::WriteOnly);
+      QVERIFY(control.Picture().save(&buffer, "BMP"));
+      const Bytes bmp = ReadBytes(dir / "f.bmp");
+      QCOMPARE(bmp, Bytes(qtBmp.begin(), qtBmp.end()));
+      QCOMPARE(int(bmp[28]), 8);  // bits per pixel
+
+      const Bytes png = ReadBytes(dir / "f.png");
+      QVERIFY(png.size() > 26);
+      QCOMPARE(int(png[24]), 8);  // bit depth
+      QCOMPARE(int(png[25]), 3);  // colour type: indexed
+      const QImage back(Q(dir / "f.png"));
+      QCOMPARE(back.format(), QImage::Format_Indexed8);
+      QCOMPARE(back.colorTable(), control.Picture().colorTable());
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) QCOMPARE(back.pixelIndex(x, y), control.Picture().pixelIndex(x, y));
+    }
   }
 
   void ImageControlTakesTheFramesSizeAndKeepsItsPlace() {

@@ -194,7 +194,7 @@ inline Bytes StiImage(const std::vector<std::pair<int, int>>& sizes) {
     frames.push_back(TestFrame(sizes[i].first, sizes[i].second, static_cast<int>(10 * i)));
   }
   auto bytes = sti::EncodeSti(TestPalette(), frames);
-  if (!bytes.ok()) qFatal("EncodeSti failed: %s", bytes.status().detail().c_str());
+  if (!bytes.ok()) qFatal("EncodeSti failed: %s", bytes.status().Describe().c_str());
   return *bytes;
 }
 

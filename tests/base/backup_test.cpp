@@ -65,11 +65,11 @@ class BackupStoreTest : public ::testing::Test {
 
 TEST_F(BackupStoreTest, TheFirstCopyStaysAndLaterOnesAreNotMade) {
   auto kept = Keep(dir / "a.slf");
-  ASSERT_TRUE(kept) << kept.status().detail();
+  ASSERT_TRUE(kept) << kept.status().Describe();
   EXPECT_TRUE(*kept);
   WriteFile(dir / "a.slf", Bytes{'c', 'h', 'a', 'n', 'g', 'e', 'd'});
   kept = Keep(dir / "a.slf");
-  ASSERT_TRUE(kept) << kept.status().detail();
+  ASSERT_TRUE(kept) << kept.status().Describe();
   EXPECT_FALSE(*kept);
 
   auto found = store.Find(dir / "a.slf");
@@ -96,7 +96,7 @@ TEST_F(BackupStoreTest, AnArchiveIsKnownByItsCanonicalPath) {
   }
 
   auto all = store.List();
-  ASSERT_TRUE(all) << all.status().detail();
+  ASSERT_TRUE(all) << all.status().Describe();
   ASSERT_EQ(all->size(), 2u);
   EXPECT_EQ((*all)[0].archive.filename(), "a.slf");
   EXPECT_EQ((*all)[1].archive.filename(), "b.slf");

@@ -138,7 +138,7 @@ TEST_F(FileTest, PathsLongerThanTheOldLimitWork) {
   ASSERT_TRUE(base::WriteFileWhole(file, Bytes{4, 5}).ok());  // a replacement: work file and rename
   {
     auto lock = base::FileLock::Acquire(file, base::LockMode::Exclusive, std::chrono::steady_clock::now());
-    ASSERT_TRUE(lock.ok()) << lock.status().detail();
+    ASSERT_TRUE(lock.ok()) << lock.status().Describe();
     base::File f;
     ASSERT_TRUE(f.Open(file, "r+b").ok());
     std::uint8_t b[2] = {};
@@ -152,16 +152,16 @@ TEST_F(FileTest, PathsLongerThanTheOldLimitWork) {
   fs::remove_all(fs::path(L"\\\\?\\" + dir.path().native()), ec);
 }
 
-// The system's own words come as one line of UTF-8 after base's.
+// The system's own words come as one line of UTF-8; a failure keeps the system's code and the file.
 TEST_F(FileTest, SystemErrorTextsAreOneLineOfUtf8) {
-  const std::string text = base::OsErrorText(ERROR_FILE_NOT_FOUND);
+  const std::string text = base::SystemText(base::WindowsError(ERROR_FILE_NOT_FOUND));
   EXPECT_FALSE(text.empty());
   EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
   base::File f;
   const base::Status st = f.Open(dir.path() / L"нет", "rb");
   EXPECT_EQ(st.kind(), base::ErrorKind::OpenFailed);
-  EXPECT_NE(st.detail().find(text), std::string::npos) << st.detail();
-  EXPECT_NE(st.detail().find("нет"), std::string::npos) << st.detail();
+  EXPECT_EQ(st.system(), base::WindowsError(ERROR_FILE_NOT_FOUND)) << st.Describe();
+  EXPECT_NE(st.file().find("нет"), std::string::npos) << st.Describe();
 }
 #endif
 
@@ -184,7 +184,7 @@ TEST_F(FileTest, FaultPlanFailsTheChosenOperationOnce) {
   ASSERT_TRUE(f.Open(dir / "f", "r+b").ok());
   faults::FailAt(faults::Op::Write, 2);
   EXPECT_TRUE(f.WriteAt(0, "a", 1).ok());
-  EXPECT_EQ(f.WriteAt(1, "b", 1).kind(), base::ErrorKind::WriteFailed);
+  EXPECT_EQ(f.WriteAt(1, "b", 1).kind(), base::ErrorKind::DiskFull);
   EXPECT_TRUE(f.WriteAt(2, "c", 1).ok());
   EXPECT_EQ(faults::Count(faults::Op::Write), 3);
   std::uint8_t b;
@@ -293,7 +293,7 @@ TEST_F(FileTest, AFailedCopyIsAWriteFailure) {
   {
     faults::PlainWrites plain;
     faults::FailAt(faults::Op::Write, 3);
-    EXPECT_EQ(to.CopyFrom(from, 0, 5000, 0, buffer).kind(), base::ErrorKind::WriteFailed);
+    EXPECT_EQ(to.CopyFrom(from, 0, 5000, 0, buffer).kind(), base::ErrorKind::DiskFull);
   }
 }
 
@@ -370,7 +370,7 @@ TEST_F(FileTest, SyncAllFlushesTheBatchAndNamesTheFirstFileThatFails) {
     if (c.failingSync > 0) faults::FailAt(faults::Op::Sync, c.failingSync);
     std::size_t flushed = 99;
     const base::Status st = base::File::SyncAll(batch, &flushed);
-    EXPECT_EQ(st.ok(), c.ok) << st.detail();
+    EXPECT_EQ(st.ok(), c.ok) << st.Describe();
     EXPECT_EQ(st.kind(), c.ok ? base::ErrorKind::None : base::ErrorKind::SyncFailed);
     EXPECT_EQ(flushed, c.flushed);
   }

@@ -12,6 +12,7 @@
 #include "base/lock.h"
 #include "base/replace.h"
 #include "base/work_file.h"
+#include "say/detail.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
 
@@ -45,13 +46,13 @@ TEST_F(LockTest, SharedLocksGoTogetherAnExclusiveOneStandsAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.held)) + " then " + std::to_string(static_cast<int>(c.wanted)));
     auto held = FileLock::Acquire(file, c.held, steady_clock::now());
-    ASSERT_TRUE(held.ok()) << held.status().detail();
+    ASSERT_TRUE(held.ok()) << held.status().Describe();
     // A short wait runs out like the real one, without a test that waits seconds.
     auto wanted = FileLock::Acquire(file, c.wanted, steady_clock::now() + std::chrono::milliseconds(30));
     EXPECT_EQ(wanted.ok(), c.granted);
     if (!c.granted) {
       EXPECT_EQ(wanted.status().kind(), base::ErrorKind::Busy);
-      EXPECT_EQ(wanted.status().detail(), "Файл занят другой программой");
+      EXPECT_EQ(say::Detail(wanted.status()), "Файл занят другой программой");
       held->Release();
       EXPECT_TRUE(FileLock::Acquire(file, c.wanted, steady_clock::now()).ok());
     }

@@ -12,7 +12,7 @@ class DemoCommand : public clitest::ToolTest, public ::testing::Test {};
 // k2tool writes the demo library's folder as it is, silently, over an existing one too.
 TEST_F(DemoCommand, WritesTheDemoFolder) {
   const auto files = demo::BuildDemoGame();
-  ASSERT_TRUE(files.ok()) << files.status().detail();
+  ASSERT_TRUE(files.ok()) << files.status().Describe();
   for (int run = 1; run <= 2; ++run) {
     const auto o = Tool({"demo", "game"});
     ASSERT_EQ(o.code, 0) << o.err;

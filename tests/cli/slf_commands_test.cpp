@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SlfCommands, ExtractWritesEveryMemberUnderItsBareNameIntoANewFolder) {
   const auto o = Tool({"slf", "extract", "a.slf", "-C", "out/deeper"});
   ASSERT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.out + o.err, "");
   // Both portraits share the bare name "02.sti": the later entry is the one left.
   EXPECT_EQ(ReadFile(dir / "out/deeper/02.sti"), B("top"));
   EXPECT_EQ(ReadFile(dir.path() / "out/deeper" / fs::path(u8"Файл.txt")), B("текст"));
@@ -596,7 +596,7 @@ TEST_F(SlfCommands, RecoverAppliesANamedJournalThatFitsTheArchive) {
   };
   const Refusal refusals[] = {
       {"other.k2journal", "Невозможно модифицировать файл!: журнал не относится к этому архиву\n"},
-      {"garbage.k2journal", "Невозможно модифицировать файл!: журнал повреждён: garbage.k2journal\n"},
+      {"garbage.k2journal", "Невозможно модифицировать файл!: garbage.k2journal: журнал обрезан\n"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.journal);

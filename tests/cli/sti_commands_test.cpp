@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "cli/tool_runner.h"
 #include "sti/colour_map.h"
@@ -142,7 +144,7 @@ TEST_P(PictureRoundTrip, GivesBackThePixelsAndThePalette) {
   for (int frame = 1; frame <= 2; ++frame) {
     const auto want = sti::DecodeFrameFromMemory(source.data(), source.size(), frame);
     const auto got = sti::DecodeFrameFromMemory(back.data(), back.size(), frame);
-    ASSERT_TRUE(got.ok()) << got.status().detail();
+    ASSERT_TRUE(got.ok()) << got.status().Describe();
     EXPECT_EQ(got->frameCount, 2);
     EXPECT_EQ(got->frame.width, want->frame.width);
     EXPECT_EQ(got->frame.height, want->frame.height);
@@ -349,7 +351,7 @@ TEST_F(StiCommands, ImportOfAnyColoursMapsOntoAnImagesPalette) {
     ASSERT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.err, "");
     const auto got = stitest::Decode(ReadFile(dir / "out.sti"));
-    ASSERT_TRUE(got.ok()) << got.status().detail();
+    ASSERT_TRUE(got.ok()) << got.status().Describe();
     ASSERT_EQ(got->frame.width, 16);
     ASSERT_EQ(got->frame.height, 8);
     const auto palette = stitest::Decode(PaletteImage());
@@ -483,19 +485,36 @@ TEST_F(StiCommands, PlainCommandsNeedNoQtLibrary) {
   EXPECT_EQ(libraries.find("Qt"), std::string::npos) << libraries;
 }
 
-// A k2tool copied without its module, or beside a module that is no library: the picture
-// commands say so in one line and write nothing; the other commands work as ever.
+// A k2tool copied without its module, beside a module that is no library, or beside the
+// module of another build: the picture commands say which in one line and write nothing;
+// the other commands work as ever.
 TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
   WriteFile(dir / "two.sti", Sti(FewColours(), Frames()));
   ASSERT_EQ(Tool({"sti", "export", "two.sti", "a.png"}).code, 0);
   WriteFile(dir / "faces.slf", ArchiveBuilder{}.Add("two.sti", ReadFile(dir / "two.sti")).Build());
-  for (const bool junkModule : {false, true}) {
-    SCOPED_TRACE(junkModule ? "a module that is no library" : "no module");
-    const fs::path alone = dir.path() / (junkModule ? "junk" : "alone");
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& module)> put;
+    std::string_view why;
+  };
+  const Case cases[] = {
+      {"no module", [](const fs::path&) {}, "модуля картинок нет ни рядом с k2tool, ни там, куда его кладёт установка"},
+      {"no library", [](const fs::path& module) { WriteFile(module, {'n', 'o', 't'}); },
+       "модуль картинок не загружается: файл повреждён, это не модуль k2tool или ему не хватает библиотек Qt"},
+      {"another build", [](const fs::path& module) { fs::copy_file(K2TOOL_OTHER_PICTURE_MODULE, module); },
+       "модуль картинок от другой сборки k2tool: нужен тот, что собран вместе с этим k2tool"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path alone = dir.path() / c.what;
     fs::create_directories(alone);
     fs::copy_file(K2TOOL_PATH, alone / "k2tool", fs::copy_options::overwrite_existing);
-    if (junkModule) WriteFile(alone / K2TOOL_PICTURE_MODULE, {'n', 'o', 't'});
+    c.put(alone / K2TOOL_PICTURE_MODULE);
     const std::string tool = (alone / "k2tool").string();
+    std::string module = (fs::canonical(alone) / K2TOOL_PICTURE_MODULE).string();
+    // A missing module: both places looked in are named, beside k2tool and where an install puts it.
+    if (c.why == cases[0].why)
+      module += ", " + (fs::canonical(alone) / K2TOOL_PICTURE_MODULE_DIR / K2TOOL_PICTURE_MODULE).lexically_normal().string();
     for (const auto& args :
          {std::vector<std::string>{"sti", "export", "two.sti", "out.png"}, {"sti", "import", "a.png", "out.sti"}}) {
       const auto o = clitest::Run(args, dir.path(), tool);
@@ -503,6 +522,7 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
       EXPECT_EQ(o.err.rfind("Импорт и экспорт картинок недоступны: ", 0), 0u) << o.err;
       EXPECT_NE(o.err.find(K2TOOL_PICTURE_MODULE), std::string::npos) << o.err;
       EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+      EXPECT_EQ(o.err, "Импорт и экспорт картинок недоступны: " + module + ": " + std::string(c.why) + "\n");
       EXPECT_TRUE(o.out.empty()) << o.out;
     }
     EXPECT_FALSE(fs::exists(dir / "out.png"));
@@ -512,6 +532,22 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
     EXPECT_EQ(listed.out, "two.sti\n");
     EXPECT_EQ(clitest::Run({"sti", "info", "two.sti"}, dir.path(), tool).out, Tool({"sti", "info", "two.sti"}).out);
   }
+}
+
+// Installed, k2tool finds its module in the library folder, by the same way from its own folder
+// as the install takes (bin/ to LIBDIR/k2tool/).
+TEST_F(StiCommands, InstalledItFindsItsModuleInTheLibraryFolder) {
+  WriteFile(dir / "two.sti", Sti(FewColours(), Frames()));
+  const fs::path bin = dir.path() / "root" / "bin";
+  const fs::path modules = (bin / K2TOOL_PICTURE_MODULE_DIR).lexically_normal();
+  fs::create_directories(bin);
+  fs::create_directories(modules);
+  fs::copy_file(K2TOOL_PATH, bin / "k2tool");
+  fs::copy_file(K2TOOL_PICTURE_MODULE_PATH, modules / K2TOOL_PICTURE_MODULE);
+  const auto o = clitest::Run({"sti", "export", "two.sti", "out.png"}, dir.path(), bin / "k2tool");
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(fs::exists(dir / "out.png"));
 }
 
 #endif

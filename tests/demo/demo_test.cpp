@@ -27,7 +27,7 @@ class Demo : public ::testing::Test {
   static void SetUpTestSuite() {
     root = new testsupport::TempDir;
     const base::Status st = demo::WriteDemoGame(Game());
-    ASSERT_TRUE(st.ok()) << st.detail();
+    ASSERT_TRUE(st.ok()) << st.Describe();
   }
   static void TearDownTestSuite() {
     delete root;
@@ -38,7 +38,7 @@ class Demo : public ::testing::Test {
 
   static std::string Read(const std::string& member, std::int32_t offset, std::size_t length) {
     auto r = edt::ReadEdtText(offset, length, member, Data("Binarydata.slf"));
-    EXPECT_TRUE(r.ok()) << member << " " << offset << ": " << r.status().detail();
+    EXPECT_TRUE(r.ok()) << member << " " << offset << ": " << r.status().Describe();
     return r.ok() ? r->text : std::string();
   }
 
@@ -49,7 +49,7 @@ class Demo : public ::testing::Test {
 // over an existing folder included), and nothing else: no work file is left beside them.
 TEST_F(Demo, WritesWhatItBuildsTheSameOnEveryRun) {
   const auto files = demo::BuildDemoGame();
-  ASSERT_TRUE(files.ok()) << files.status().detail();
+  ASSERT_TRUE(files.ok()) << files.status().Describe();
   testsupport::TempDir other;
   ASSERT_TRUE(demo::WriteDemoGame(other / "again").ok());
   ASSERT_TRUE(demo::WriteDemoGame(other / "again").ok());
@@ -74,13 +74,13 @@ TEST_F(Demo, AFileWhereAFolderBelongsIsTold) {
   const base::Status st = demo::WriteDemoGame(other / "game");
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.kind(), base::ErrorKind::OpenFailed);
-  EXPECT_EQ(st.detail().rfind(base::PathToUtf8(other / "game" / "Data") + ": ", 0), 0u) << st.detail();
+  EXPECT_EQ(st.file(), base::PathToUtf8(other / "game" / "Data")) << st.Describe();
   EXPECT_EQ(ReadFile(other / "game"), (testsupport::Bytes{1, 2, 3}));
 }
 
 TEST_F(Demo, TheDataArchiveHoldsTheThreeTextMembers) {
   const auto archive = slf::Archive::Open(Data("Binarydata.slf"));
-  ASSERT_TRUE(archive.ok()) << archive.status().detail();
+  ASSERT_TRUE(archive.ok()) << archive.status().Describe();
   std::vector<std::string> names;
   for (std::size_t i = 0; i < archive->EntryCount(); ++i) names.emplace_back(archive->Entry(i).name());
   EXPECT_EQ(names, (std::vector<std::string>{"Aimbios.edt", "Mercbios.edt", "Itmdsc25.edt"}));
@@ -134,7 +134,7 @@ TEST_F(Demo, EveryMercenaryHasFourPortraitsAtThePageSizes) {
     if (!d) continue;
     for (std::size_t k = 0; k < 4; ++k) {
       const auto image = sti::LoadImage({Data("Faces.slf"), d->faceMembers[k]}, 1);
-      ASSERT_TRUE(image.ok()) << d->faceMembers[k] << ": " << image.status().detail();
+      ASSERT_TRUE(image.ok()) << d->faceMembers[k] << ": " << image.status().Describe();
       EXPECT_EQ(image->outcome, sti::Outcome::Decoded);
       EXPECT_EQ(std::pair(image->frame.width, image->frame.height), sizes[k]) << d->faceMembers[k];
     }
@@ -144,7 +144,7 @@ TEST_F(Demo, EveryMercenaryHasFourPortraitsAtThePageSizes) {
 TEST_F(Demo, EveryWeaponHasItsPicture) {
   for (const tables::WeaponRow& row : tables::WeaponCatalogue()) {
     const auto image = sti::LoadImage({Data("Bigitems.slf"), std::string(row.picture)}, 1);
-    ASSERT_TRUE(image.ok()) << row.picture << ": " << image.status().detail();
+    ASSERT_TRUE(image.ok()) << row.picture << ": " << image.status().Describe();
     EXPECT_EQ(std::pair(image->frame.width, image->frame.height), std::pair(113, 37)) << row.picture;
   }
 }
@@ -153,7 +153,7 @@ TEST_F(Demo, TheAnimationHasSeveralFramesOneLargerThanTheConverterShows) {
   bool larger = false;
   for (int frame = 1; frame <= 5; ++frame) {
     const auto image = sti::LoadImage({Game() / "Animation.sti", std::nullopt}, frame);
-    ASSERT_TRUE(image.ok()) << image.status().detail();
+    ASSERT_TRUE(image.ok()) << image.status().Describe();
     EXPECT_EQ(image->frameCount, 5);
     EXPECT_EQ(image->flags, 41);
     larger = larger || (image->frame.width > 414 && image->frame.height > 305);

@@ -72,7 +72,7 @@ class EdtFileTest : public ::testing::Test {
 
 TEST_F(EdtFileTest, ReadResolvesTheMemberAndDecodes) {
   const auto read = edt::ReadEdtText(800, 156, "ITMDSC25.EDT", archive_);
-  ASSERT_TRUE(read.ok()) << read.status().detail();
+  ASSERT_TRUE(read.ok()) << read.status().Describe();
   EXPECT_EQ(read->text, "Knife");
   EXPECT_EQ(read->position.absolute, starts_[1] + 800);
   EXPECT_EQ(read->position.memberOffset, starts_[1]);
@@ -80,7 +80,7 @@ TEST_F(EdtFileTest, ReadResolvesTheMemberAndDecodes) {
 
   // Bytes past the end of the file read as zero: an empty text, not an error.
   const auto past = edt::ReadEdtText(1'000'000, 156, "Itmdsc25.edt", archive_);
-  ASSERT_TRUE(past.ok()) << past.status().detail();
+  ASSERT_TRUE(past.ok()) << past.status().Describe();
   EXPECT_EQ(past->text, "");
 }
 
@@ -143,7 +143,7 @@ TEST_F(EdtFileTest, WriteToAnArchiveMarkedReadOnlyIsRefused) {
   fs::permissions(archive_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const auto st = edt::WriteEdtText("Machete", read->position, 156, archive_);
   fs::permissions(archive_, fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_EQ(st.kind(), base::ErrorKind::ReadOnly) << st.detail();
+  EXPECT_EQ(st.kind(), base::ErrorKind::ReadOnly) << st.Describe();
   EXPECT_EQ(ReadFile(archive_), before);
 }
 
@@ -157,7 +157,7 @@ TEST_F(EdtFileTest, FailedWriteLeavesTheArchiveAsItWas) {
   } cases[] = {
       {faults::Op::Open, base::ErrorKind::OpenFailed},
       {faults::Op::Read, base::ErrorKind::ReadFailed},
-      {faults::Op::Write, base::ErrorKind::WriteFailed},
+      {faults::Op::Write, base::ErrorKind::DiskFull},
       {faults::Op::Sync, base::ErrorKind::SyncFailed},
   };
   for (const auto& c : cases) {

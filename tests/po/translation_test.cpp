@@ -122,7 +122,7 @@ TEST_F(WriteEdtTextsTest, PatchesOnlyTheChangedFieldsInANewFileOfTheSameLayout) 
   const auto identity = base::IdentityOf(archive());
 
   auto n = edt::WriteEdtTexts(archive(), std::vector{Change(0, "Нож"), Change(320, "Кинжал")});
-  ASSERT_TRUE(n.ok()) << n.status().detail();
+  ASSERT_TRUE(n.ok()) << n.status().Describe();
   EXPECT_EQ(*n, 1u);  // the knife was there already
   EXPECT_NE(*base::IdentityOf(archive()), *identity);  // renamed into place, not written over
 

@@ -28,7 +28,7 @@ TEST_F(ArchiveRead, ListsNamesInDirectoryOrderWithCatalogAndPositions) {
   b.members[1].tail[3] = 0x5A;
   const Bytes bytes = b.Build();
   auto dir = List(bytes);
-  ASSERT_TRUE(dir.ok()) << dir.status().detail();
+  ASSERT_TRUE(dir.ok()) << dir.status().Describe();
   EXPECT_EQ(dir->Catalog(), b.catalog);
   ASSERT_EQ(dir->EntryCount(), 3u);
   EXPECT_EQ(dir->Entry(0).name(), "zeta.sti");
@@ -166,7 +166,7 @@ TEST_F(ArchiveRead, ReadMemberHandsOverTheBytesInBoundedChunks) {
   int taken = 0;
   const base::Status stop = archive->ReadMember(archive->Entry(0), [&](std::int64_t, std::span<const std::uint8_t>) {
     ++taken;
-    return base::Status::Fail(base::ErrorKind::WriteFailed, "full");
+    return base::Status::Fail(base::ErrorKind::WriteFailed);
   });
   EXPECT_EQ(stop.kind(), base::ErrorKind::WriteFailed);
   EXPECT_EQ(taken, 1);

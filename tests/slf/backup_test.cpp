@@ -49,7 +49,7 @@ class OriginalTest : public ::testing::Test {
 
 TEST_F(OriginalTest, RestoreGivesBackTheArchiveAsItWasBeforeTheFirstChange) {
   auto kept = slf::KeepOriginal(store, Archive());
-  ASSERT_TRUE(kept) << kept.status().detail();
+  ASSERT_TRUE(kept) << kept.status().Describe();
   EXPECT_TRUE(*kept);
   ASSERT_TRUE(slf::AddFileToSlf(Archive(), "new.txt", dir / "new.txt"));
   kept = slf::KeepOriginal(store, Archive());

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "base/file.h"
 #include "base/path.h"
+#include "base/text.h"
 #include "base/work_file.h"
 #include "slf/archive.h"
 #include "slf/extract.h"
@@ -22,6 +25,7 @@ using faults::Op;
 using testsupport::ArchiveBuilder;
 using testsupport::Bytes;
 using Names = std::vector<std::string>;
+using Files = std::map<std::string, std::string>;
 
 struct NameCase {
   std::string member;  // Windows-1251
@@ -104,7 +108,7 @@ class Extract : public ::testing::Test {
   void Open(const Bytes& bytes) {
     testsupport::WriteFile(tmp / "a.slf", bytes);
     auto opened = slf::Archive::Open(tmp / "a.slf");
-    ASSERT_TRUE(opened.ok()) << opened.status().detail();
+    ASSERT_TRUE(opened.ok()) << opened.status().Describe();
     archive.emplace(std::move(*opened));
   }
 
@@ -281,6 +285,147 @@ TEST_F(Extract, PreparedFoldersStopAtTheFirstThatCannotBeMade) {
 }
 
 
+// ---- One extraction --------------------------------------------------------------------
+
+// path relative to root as "dir/name", in UTF-8.
+std::string Below(const fs::path& path, const fs::path& root) {
+  const std::u8string relative = fs::relative(path, root).generic_u8string();
+  return std::string(relative.begin(), relative.end());
+}
+
+// Every file below root with its content, by Below.
+Files FilesBelow(const fs::path& root) {
+  Files files;
+  if (!fs::exists(root)) return files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    const Bytes bytes = testsupport::ReadFile(e.path());
+    files[Below(e.path(), root)] = std::string(bytes.begin(), bytes.end());
+  }
+  return files;
+}
+
+Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+struct SameFileCase {
+  const char* what;
+  std::vector<std::string> members;  // Windows-1251; member i holds the text "i"
+  bool keepFolders;
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (earlier, later) that go to one file
+  Files files;                                             // what LaterWins leaves below the folder
+};
+
+// "Папка.txt" and "ПАПКА.TXT" in Windows-1251.
+const std::string kSmallCyrillic = "\xCF\xE0\xEF\xEA\xE0.txt";
+const std::string kCapitalCyrillic = "\xCF\xC0\xCF\xCA\xC0.TXT";
+
+// Members that go to one file are found before anything is written: the same bare name,
+// or the same name in another letter case, which Windows holds as one file (and which is
+// one file, spelled as the earlier member has it, on every system).
+TEST_F(Extract, MembersThatGoToOneFileAreFoundBeforeWriting) {
+  const std::string cyr = base::Cp1251ToUtf8(kSmallCyrillic);
+  const SameFileCase cases[] = {
+      {"the same bare name", {"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt"}, false, {{0, 2}}, {{"a.txt", "2"}, {"b.dat", "1"}}},
+      {"three of one bare name", {"a", "X\\a", "Y\\a"}, false, {{0, 1}, {1, 2}}, {{"a", "2"}}},
+      {"the same name in another case", {"a.txt", "A.TXT"}, false, {{0, 1}}, {{"a.txt", "1"}}},
+      {"Cyrillic letters in another case", {kSmallCyrillic, kCapitalCyrillic}, false, {{0, 1}}, {{cyr, "1"}}},
+      {"folders kept: no two alike", {"FOLDER\\a.txt", "OTHER\\a.txt", "a.txt"}, true, {},
+       {{"FOLDER/a.txt", "0"}, {"OTHER/a.txt", "1"}, {"a.txt", "2"}}},
+      {"folders kept: a folder in another case is one folder", {"Dir\\x", "DIR\\y", "dir\\X"}, true, {{0, 2}},
+       {{"Dir/x", "2"}, {"Dir/y", "1"}}},
+  };
+  for (const SameFileCase& c : cases) {
+    ArchiveBuilder builder;
+    for (std::size_t i = 0; i < c.members.size(); ++i) builder.Add(c.members[i], Text(std::to_string(i)));
+    archive.reset();  // Windows replaces no file that is open
+    Open(builder.Build());
+    if (HasFatalFailure()) return;
+    std::vector<std::size_t> members(c.members.size());
+    std::iota(members.begin(), members.end(), std::size_t{0});
+    for (slf::SameFileRule rule : {slf::SameFileRule::LaterWins, slf::SameFileRule::RefuseRun}) {
+      const bool refused = rule == slf::SameFileRule::RefuseRun && !c.pairs.empty();
+      SCOPED_TRACE(std::string(c.what) + (rule == slf::SameFileRule::LaterWins ? ", later wins" : ", refused"));
+      const fs::path out = tmp / "out";
+      fs::remove_all(out);
+
+      const slf::ExtractionResult done =
+          slf::Extract(*archive, {members, out, c.keepFolders, slf::UnsafeNameRule::RefuseRun, rule});
+
+      std::vector<std::pair<std::size_t, std::size_t>> pairs;
+      for (const slf::SameFile& p : done.sameFile) {
+        pairs.emplace_back(p.earlier, p.later);
+        EXPECT_TRUE(c.files.contains(Below(p.file, out))) << Below(p.file, out);
+      }
+      EXPECT_EQ(pairs, c.pairs);
+      EXPECT_EQ(done.status.ok(), !refused) << done.status.Describe();
+      if (refused) {
+        EXPECT_EQ(done.status.reason(), base::Reason::SameFileAsEarlier);
+        EXPECT_EQ(done.status.member(), c.members[c.pairs.front().second]);
+      }
+      EXPECT_EQ(done.refusal,
+                refused ? slf::ExtractionResult::Refusal::SameFile : slf::ExtractionResult::Refusal::None);
+      EXPECT_EQ(FilesBelow(out), refused ? Files() : c.files);
+      std::set<std::string> written;
+      for (const fs::path& f : done.written) written.insert(Below(f, out));
+      EXPECT_EQ(done.written.size(), refused ? 0u : c.files.size());
+      for (const std::string& f : written) EXPECT_TRUE(c.files.contains(f)) << f;
+    }
+  }
+}
+
+// The rule for an unsafe name: the whole run refused, or the members before it written.
+TEST_F(Extract, AnUnsafeNameRefusesTheRunOrStopsItThere) {
+  Open(ArchiveBuilder{}.Add("first", Text("1")).Add("SUB\\..", Text("2")).Add("last", Text("3")).Build());
+  for (slf::UnsafeNameRule rule : {slf::UnsafeNameRule::RefuseRun, slf::UnsafeNameRule::StopThere}) {
+    const bool stops = rule == slf::UnsafeNameRule::StopThere;
+    SCOPED_TRACE(stops ? "stop there" : "refuse the run");
+    const fs::path out = tmp / (stops ? "stop" : "refuse");
+    const slf::ExtractionResult done = slf::Extract(*archive, {{0, 1, 2}, out, false, rule});
+    EXPECT_EQ(done.status.reason(), base::Reason::UnsafeName);
+    EXPECT_EQ(done.status.member(), "SUB\\..");
+    EXPECT_EQ(done.refusal, slf::ExtractionResult::Refusal::UnsafeName);
+    EXPECT_EQ(done.unsafe, 1u);
+    EXPECT_EQ(FilesBelow(out), (stops ? Files{{"first", "1"}} : Files()));
+    EXPECT_EQ(done.written, stops ? std::vector<fs::path>{out / "first"} : std::vector<fs::path>());
+  }
+}
+
+// A member outside the archive, or an index outside its directory, writes nothing at all,
+// whatever the rules.
+TEST_F(Extract, AMemberOutsideTheArchiveWritesNothing) {
+  Bytes bytes = ArchiveBuilder{}.Add("good", {1}).Add("bad", {2, 3}).Build();
+  testsupport::PutI32(bytes, bytes.size() - 280 + 260, 1 << 20);  // the last entry's length
+  Open(bytes);
+  for (const std::vector<std::size_t>& members : {std::vector<std::size_t>{0, 1}, {0, 2}}) {
+    const slf::ExtractionResult done = slf::Extract(
+        *archive, {members, tmp / "out", false, slf::UnsafeNameRule::StopThere, slf::SameFileRule::LaterWins});
+    EXPECT_EQ(done.status.kind(), base::ErrorKind::OutOfRange);
+    EXPECT_TRUE(done.written.empty());
+    EXPECT_FALSE(fs::exists(tmp / "out"));
+  }
+}
+
+// The folder is made when missing; a stop keeps what was placed, counts each file once, and
+// lists only the replacements that happened.
+TEST_F(Extract, AStopTellsOnlyWhatIsOnDisk) {
+  Open(ArchiveBuilder{}.Add("A\\x", Text("0")).Add("y", Text("1")).Add("B\\x", Text("2")).Add("z", Text("3")).Build());
+  const fs::path out = tmp / "new" / "deeper";
+  std::size_t told = 0;
+  const slf::ExtractionResult done = slf::Extract(*archive, {{0, 1, 2, 3, 0}, out}, [&](std::size_t d, std::size_t) {
+    told = d;
+    return d < 4;
+  });
+  EXPECT_TRUE(done.cancelled);
+  EXPECT_EQ(done.status.kind(), base::ErrorKind::Cancelled);
+  EXPECT_EQ(told, 4u);
+  EXPECT_EQ(done.written, (std::vector<fs::path>{out / "x", out / "y", out / "z"}));
+  ASSERT_EQ(done.sameFile.size(), 1u);  // member 0 again was not placed
+  EXPECT_EQ(done.sameFile[0].earlier, 0u);
+  EXPECT_EQ(done.sameFile[0].later, 2u);
+  EXPECT_EQ(done.sameFile[0].file, out / "x");
+  EXPECT_EQ(FilesBelow(out), (Files{{"x", "2"}, {"y", "1"}, {"z", "3"}}));
+}
+
 // ---- Many members at once -------------------------------------------------------------
 
 class ExtractMany : public Extract {
@@ -317,7 +462,7 @@ TEST_F(ExtractMany, PlacesEveryJobAndTheLaterOfTwoForOneFileStays) {
     reports.push_back(d);
     return true;
   });
-  ASSERT_TRUE(done.status.ok()) << done.status.detail();
+  ASSERT_TRUE(done.status.ok()) << done.status.Describe();
   EXPECT_EQ(done.placed, 5u);
   EXPECT_FALSE(done.cancelled);
   EXPECT_EQ(reports, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
@@ -348,7 +493,7 @@ TEST_F(ExtractMany, AFailureOrAStopAtJobKKeepsTheJobsBeforeItAndNothingElse) {
        [&](std::vector<slf::ExtractJob>& j, std::size_t k) { j[k].entry = slf::EntryView(outside); }},
       {"a folder at the target", 3, base::ErrorKind::InvalidArgument,
        [](std::vector<slf::ExtractJob>& j, std::size_t k) { fs::create_directory(j[k].target); }},
-      {"a failed write", 1, base::ErrorKind::WriteFailed,
+      {"a failed write", 1, base::ErrorKind::DiskFull,
        [](std::vector<slf::ExtractJob>&, std::size_t) { faults::FailAt(Op::Write, 3); }},  // m0 takes two
       // Flushed one by one, the failing file is known.
       {"a failed flush", 2, base::ErrorKind::SyncFailed,
@@ -373,7 +518,7 @@ TEST_F(ExtractMany, AFailureOrAStopAtJobKKeepsTheJobsBeforeItAndNothingElse) {
       return static_cast<long>(d) != c.stopAfter;
     });
     faults::Reset();
-    EXPECT_EQ(done.status.kind(), c.kind) << done.status.detail();
+    EXPECT_EQ(done.status.kind(), c.kind) << done.status.Describe();
     EXPECT_EQ(done.cancelled, c.kind == base::ErrorKind::Cancelled);
     EXPECT_EQ(done.placed, c.k);
     std::set<std::string> others;

@@ -14,6 +14,7 @@
 #include "base/status.h"
 #include "slf/archive.h"
 #include "slf/rewrite.h"
+#include "say/detail.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
 #include "support/process.h"
@@ -61,7 +62,7 @@ const Change kListAdded{"list-added",
                         [](const fs::path& d) {
                           auto opened = slf::Archive::Open(d / "game.slf");
                           return opened && opened->EntryCount() == 5 ? base::Status::Ok()
-                                                                      : base::Status::Fail(ErrorKind::Damaged, "");
+                                                                      : base::Status::Fail(ErrorKind::Damaged);
                         },
                         {}};
 const Change kList{"list", [](const fs::path& d) { return slf::Archive::Open(d / "game.slf").status(); }, {}};
@@ -167,8 +168,8 @@ TEST_F(Lock, ASecondWriterWaitsForTheFirstOrGivesUpNeverLosingAChange) {
       faults::FailAt(Op::LockWait, 1);  // stands for the wait running out
       const base::Status st = c.second.run(dir.path());
       faults::Reset();
-      EXPECT_EQ(st.kind(), ErrorKind::Busy) << st.detail();
-      EXPECT_EQ(st.detail(), "Файл занят другой программой");
+      EXPECT_EQ(st.kind(), ErrorKind::Busy) << st.Describe();
+      EXPECT_EQ(say::Detail(st), "Файл занят другой программой");
       EXPECT_EQ(ReadFile(archive), during);
       Release(gateA);
       EXPECT_EQ(first.Wait(), 0);
@@ -199,7 +200,7 @@ TEST_F(Lock, AWriterThatWaitedOnAReplacedFileLocksTheArchiveThatIsThereNow) {
   EXPECT_EQ(rebuild.Wait(), 0);
   // Another program takes the new archive; the old file the waiter holds is free.
   auto other = base::FileLock::Acquire(archive, base::LockMode::Exclusive, std::chrono::steady_clock::now());
-  ASSERT_TRUE(other.ok()) << other.status().detail();
+  ASSERT_TRUE(other.ok()) << other.status().Describe();
   Release(gateB);
   EXPECT_EQ(waiter.Wait(), kBusyExit);
   other->Release();  // on Windows nobody may read an archive that a writer holds
@@ -237,8 +238,8 @@ TEST_F(Lock, AWriterGivesUpOnAnArchiveAnotherProgramHasOpen) {
     faults::FailAt(Op::LockWait, 1);  // stands for the wait running out
     const base::Status st = writer->run(dir.path());
     faults::Reset();
-    EXPECT_EQ(st.kind(), ErrorKind::Busy) << st.detail();
-    EXPECT_EQ(st.detail(), "Файл занят другой программой");
+    EXPECT_EQ(st.kind(), ErrorKind::Busy) << st.Describe();
+    EXPECT_EQ(say::Detail(st), "Файл занят другой программой");
     other.close();
     EXPECT_EQ(ReadFile(archive), before);
     EXPECT_EQ(FilesIn(dir.path()), inputs);
@@ -344,7 +345,7 @@ TEST_F(Lock, AWriterKilledWhileItHoldsTheLockLeavesTheOldArchiveToTheNext) {
     faults::FailAt(Op::LockWait, 1);
     {
       auto opened = slf::Archive::Open(archive);
-      ASSERT_TRUE(opened.ok()) << opened.status().detail();
+      ASSERT_TRUE(opened.ok()) << opened.status().Describe();
     }
     faults::Reset();
     EXPECT_EQ(ReadFile(archive), before);

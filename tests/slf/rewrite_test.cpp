@@ -120,6 +120,35 @@ TEST_F(Rewrite, ReplaceTakesTheFileUnderTheCallersSpellingWithZeroTail) {
   }
 }
 
+// The content given in memory writes the very archive the same content in a file writes,
+// with the same progress reports, chunk for chunk.
+TEST_F(Rewrite, ReplaceFromMemoryWritesWhatReplaceFromAFileWrites) {
+  for (const Bytes& content : {Iota(300), Bytes{}, Iota((std::size_t{3} << 20) + 5, 9)}) {
+    SCOPED_TRACE(content.size());
+    WriteFile(file, content);
+    std::vector<std::pair<std::int64_t, std::int64_t>> fromFile, fromMemory;
+    std::size_t replacedFromFile = 0, replacedFromMemory = 0;
+    WriteFile(archive, Sample().Build());
+    ASSERT_TRUE(slf::ReplaceInSlf("BigFaces\\02.sti", file, archive,
+                                  [&](std::int64_t done, std::int64_t total) { return fromFile.emplace_back(done, total), true; },
+                                  &replacedFromFile)
+                    .ok());
+    const Bytes expected = ReadFile(archive);
+    WriteFile(archive, Sample().Build());
+    ASSERT_TRUE(slf::ReplaceInSlf("BigFaces\\02.sti", slf::MemberContent(std::span<const std::uint8_t>(content)),
+                                  archive,
+                                  [&](std::int64_t done, std::int64_t total) {
+                                    return fromMemory.emplace_back(done, total), true;
+                                  },
+                                  &replacedFromMemory)
+                    .ok());
+    EXPECT_EQ(ReadFile(archive), expected);
+    EXPECT_EQ(fromMemory, fromFile);
+    EXPECT_EQ(replacedFromMemory, replacedFromFile);
+    EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
+  }
+}
+
 TEST_F(Rewrite, ReplaceOfAMissingNameRepacksWithoutReadingTheFile) {
   // A name too long for any entry's Name field is just another name that is not there.
   for (const std::string& name : {std::string("nothere.sti"), std::string(256, 'n') + ".sti"}) {
@@ -128,7 +157,7 @@ TEST_F(Rewrite, ReplaceOfAMissingNameRepacksWithoutReadingTheFile) {
     WriteFile(archive, old.Build());
     std::size_t replaced = 99;
     base::Status st = slf::ReplaceInSlf(name, dir / "no such file", archive, {}, &replaced);
-    ASSERT_TRUE(st.ok()) << st.detail();
+    ASSERT_TRUE(st.ok()) << st.Describe();
     EXPECT_EQ(ReadFile(archive), Repacked(old));
     EXPECT_EQ(replaced, 0u);
   }
@@ -150,7 +179,7 @@ TEST_F(Rewrite, AddPutsTheMemberWhereTheDirectoryWas) {
     WriteFile(archive, old);
     WriteFile(file, c.data);
     const base::Status r = slf::AddFileToSlf(archive, c.name, file);
-    ASSERT_TRUE(r.ok()) << r.detail();
+    ASSERT_TRUE(r.ok()) << r.Describe();
     const Bytes now = ReadFile(archive);
     EXPECT_EQ(now, Added(old, c.name, c.data));
     EXPECT_EQ(now.size(), old.size() + c.data.size() + 280);
@@ -244,6 +273,11 @@ TEST_F(Rewrite, AStopAtAnyProgressLeavesTheArchiveAsItWas) {
   const Writer writers[] = {
       {"delete", [](const fs::path& a, const fs::path&, const slf::Progress& p) { return slf::DeleteFromSlf(a, {"b"}, p); }},
       {"replace", [](const fs::path& a, const fs::path& f, const slf::Progress& p) { return slf::ReplaceInSlf("a", f, a, p); }},
+      {"replace from memory",
+       [](const fs::path& a, const fs::path& f, const slf::Progress& p) {
+         const Bytes content = ReadFile(f);
+         return slf::ReplaceInSlf("a", slf::MemberContent(std::span<const std::uint8_t>(content)), a, p);
+       }},
       {"add", [](const fs::path& a, const fs::path& f, const slf::Progress& p) { return slf::AddFileToSlf(a, "new", f, p); }},
   };
   for (const Writer& w : writers) {
@@ -331,7 +365,7 @@ TEST_F(Rewrite, ABatchAddLaysOutItsMembersAsAddsOneByOneWould) {
   }
   WriteFile(archive, oldBytes);
   base::Status st = slf::AddFilesToSlf(archive, members);
-  ASSERT_TRUE(st.ok()) << st.detail();
+  ASSERT_TRUE(st.ok()) << st.Describe();
   EXPECT_EQ(ReadFile(archive), expected);
 
   // No members: nothing is touched, not even a journal written.
@@ -381,7 +415,7 @@ TEST_F(Rewrite, ABatchAddRefusesAnyOfItsNamesWithNothingWritten) {
     WriteFile(archive, oldBytes);
     std::size_t culprit = 99;
     base::Status st = slf::AddFilesToSlf(archive, c.members, {}, {.refuseDuplicates = c.refuseDuplicates, .culprit = &culprit});
-    EXPECT_EQ(st.kind(), c.kind) << st.detail();
+    EXPECT_EQ(st.kind(), c.kind) << st.Describe();
     EXPECT_EQ(culprit, c.culprit);
     EXPECT_EQ(ReadFile(archive), oldBytes);
     EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
@@ -408,7 +442,7 @@ TEST_F(Rewrite, ASourceThatChangesItsSizeMeanwhileRollsTheBatchBack) {
     std::size_t culprit = 99;
     const std::vector<slf::NewMember> members{{"big", big}, {"small", file}};
     base::Status st = slf::AddFilesToSlf(archive, members, meddle, {.culprit = &culprit});
-    EXPECT_EQ(st.kind(), ErrorKind::SourceUnreadable) << st.detail();
+    EXPECT_EQ(st.kind(), ErrorKind::SourceUnreadable) << st.Describe();
     EXPECT_EQ(culprit, 1u);
     EXPECT_EQ(ReadFile(archive), oldBytes);
     EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin", "big"}));
@@ -429,7 +463,7 @@ TEST_F(Rewrite, CreateMakesANewArchiveOnlyWhereThereIsNone) {
   std::fill(expected.begin() + 520, expected.begin() + 532, 0);
   const fs::path made = dir / "made.slf";
   base::Status st = slf::CreateSlf(made, b.catalog, members);
-  ASSERT_TRUE(st.ok()) << st.detail();
+  ASSERT_TRUE(st.ok()) << st.Describe();
   EXPECT_EQ(ReadFile(made), expected);
 
   // None at all: the header alone.
@@ -439,20 +473,19 @@ TEST_F(Rewrite, CreateMakesANewArchiveOnlyWhereThereIsNone) {
 
   struct Case {
     const char* what;
+    fs::path target;
     std::vector<slf::NewMember> members;
     ErrorKind kind;
   };
   const Case refusals[] = {
-      {"an existing file", members, ErrorKind::AlreadyThere},
-      {"twice in the batch", {{"x", file}, {"X", file}}, ErrorKind::AlreadyThere},
-      {"a missing source", {{"x", file}, {"y", dir / "no such file"}}, ErrorKind::SourceUnreadable},
+      {"an existing file", made, members, ErrorKind::AlreadyThere},
+      {"twice in the batch", dir / "new.slf", {{"x", file}, {"X", file}}, ErrorKind::AlreadyThere},
+      {"a missing source", dir / "new.slf", {{"x", file}, {"y", dir / "no such file"}}, ErrorKind::SourceUnreadable},
   };
   for (const Case& c : refusals) {
     SCOPED_TRACE(c.what);
-    const bool exists = c.kind == ErrorKind::AlreadyThere && c.members.size() == 2 && c.members[0].nameCp1251 == "a\\one";
-    const fs::path target = exists ? made : dir / "new.slf";
-    EXPECT_EQ(slf::CreateSlf(target, "", c.members).kind(), c.kind);
-    if (exists) EXPECT_EQ(ReadFile(made), expected);
+    EXPECT_EQ(slf::CreateSlf(c.target, "", c.members).kind(), c.kind);
+    EXPECT_EQ(ReadFile(made), expected);
     EXPECT_FALSE(fs::exists(dir / "new.slf"));
   }
 
@@ -485,6 +518,11 @@ struct Writer {
 const Writer kWriters[] = {
     {"delete", [](const fs::path& a, const fs::path&) { return slf::DeleteFromSlf(a, {"readme.txt"}); }},
     {"replace", [](const fs::path& a, const fs::path& f) { return slf::ReplaceInSlf("readme.txt", f, a); }},
+    {"replace from memory",
+     [](const fs::path& a, const fs::path& f) {
+       const Bytes content = ReadFile(f);
+       return slf::ReplaceInSlf("readme.txt", slf::MemberContent(std::span<const std::uint8_t>(content)), a);
+     }},
     {"add", [](const fs::path& a, const fs::path& f) { return slf::AddFileToSlf(a, "new.bin", f); }},
 };
 
@@ -514,7 +552,7 @@ TEST_F(Rewrite, EveryWriterRefusesWithTheArchiveUnchanged) {
       fs::permissions(archive, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                       c.readOnly ? fs::perm_options::remove : fs::perm_options::add);
       base::Status st = w.run(archive, file);
-      EXPECT_EQ(st.kind(), c.kind) << st.detail();
+      EXPECT_EQ(st.kind(), c.kind) << st.Describe();
       EXPECT_EQ(ReadFile(archive), c.archive);
       EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
       fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
@@ -554,7 +592,7 @@ TEST_F(Rewrite, AddRefusesBeforeTouchingAnything) {
     WriteFile(archive, old);
     WriteFile(file, {1});
     const base::Status r = slf::AddFileToSlf(archive, c.name, c.source);
-    EXPECT_EQ(r.kind(), c.kind) << r.detail();
+    EXPECT_EQ(r.kind(), c.kind) << r.Describe();
     EXPECT_EQ(ReadFile(archive), old);
     EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
   }
@@ -737,7 +775,7 @@ TEST_F(Rewrite, ACrashAnywhereLeavesTheOldArchiveOrTheNew) {
       // The next open puts an interrupted add back.
       {
         auto opened = slf::Archive::Open(archive);
-        ASSERT_TRUE(opened.ok()) << opened.status().detail();
+        ASSERT_TRUE(opened.ok()) << opened.status().Describe();
       }
       const Bytes now = ReadFile(archive);
       EXPECT_TRUE(now == oldBytes || now == newBytes);
@@ -758,7 +796,7 @@ TEST_F(Rewrite, ACrashAnywhereLeavesTheOldArchiveOrTheNew) {
 
 base::FileIdentity IdentityOf(const fs::path& path) {
   auto identity = base::IdentityOf(path);
-  EXPECT_TRUE(identity.ok()) << identity.status().detail();
+  EXPECT_TRUE(identity.ok()) << identity.status().Describe();
   return identity ? *identity : base::FileIdentity{};
 }
 
@@ -837,7 +875,7 @@ void ExpectLeftAlone(const fs::path& archive, const fs::path& journal, const fs:
   const Bytes journalBefore = ReadFile(journal);
   {
     auto opened = slf::Archive::Open(archive);
-    ASSERT_TRUE(opened.ok()) << opened.status().detail();
+    ASSERT_TRUE(opened.ok()) << opened.status().Describe();
     EXPECT_EQ(opened->foreignJournal(), std::optional<fs::path>(journal));
   }
   EXPECT_EQ(ReadFile(archive), archiveBefore);
@@ -1013,7 +1051,7 @@ TEST_F(Journal, OnlyAJournalThatNamesThisArchiveIsApplied) {
     ASSERT_EQ(ReadFile(target), newBytes);
     if (c.applied) {
       auto opened = slf::Archive::Open(target);
-      ASSERT_TRUE(opened.ok()) << opened.status().detail();
+      ASSERT_TRUE(opened.ok()) << opened.status().Describe();
       EXPECT_EQ(opened->foreignJournal(), std::nullopt);
       EXPECT_EQ(ReadFile(target), oldBytes);
       EXPECT_FALSE(fs::exists(journal));

@@ -68,7 +68,7 @@ TEST(MapToPalette, TransparencyComesFromAlphaAloneAndNoColourPastTheCount) {
   for (const Dither dither : {Dither::None, Dither::Diffuse}) {
     SCOPED_TRACE(dither == Dither::None ? "nearest" : "diffused");
     const auto got = sti::MapToPalette(picture, palette, 4, dither);
-    ASSERT_TRUE(got.ok()) << got.status().detail();
+    ASSERT_TRUE(got.ok()) << got.status().Describe();
     const std::vector<std::uint8_t> want{3, 3, 0, 0, 2, 1, 3, 0};
     EXPECT_EQ(*got, want);
   }

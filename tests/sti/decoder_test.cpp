@@ -37,7 +37,7 @@ TEST_P(RunLengthTest, FillsTheBufferExactly) {
   const RunCase& c = GetParam();
   const Bytes image = StiBuilder{}.Frame(c.width, c.height, c.data).Build();
   const auto r = Decode(image);
-  ASSERT_TRUE(r.ok()) << r.status().detail();
+  ASSERT_TRUE(r.ok()) << r.status().Describe();
   EXPECT_EQ(r->outcome, sti::Outcome::Decoded);
   EXPECT_EQ(r->frame.width, c.width);
   EXPECT_EQ(r->frame.height, c.height);
@@ -96,7 +96,7 @@ TEST_P(LongLiteralRunTest, LandsRightToLeft) {
     expected[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(k * 7 + 1);
   }
   const auto r = Decode(StiBuilder{}.Frame(c.width, c.height, data).Build());
-  ASSERT_TRUE(r.ok()) << r.status().detail();
+  ASSERT_TRUE(r.ok()) << r.status().Describe();
   EXPECT_EQ(r->frame.pixels, expected);
 }
 
@@ -144,7 +144,7 @@ TEST(RunLength, AnyStreamDecodesAsPixelByPixel) {
     while (pixels > 127 * static_cast<std::int64_t>(data.size())) data.push_back(0x80);  // the decoder's size check
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", round " + std::to_string(round));
     const auto r = Decode(StiBuilder{}.Frame(width, height, data).Build());
-    ASSERT_TRUE(r.ok()) << r.status().detail();
+    ASSERT_TRUE(r.ok()) << r.status().Describe();
     ASSERT_EQ(r->frame.pixels, stitest::DecodeOnePixelAtATime(width, height, data));
   }
 }
@@ -162,7 +162,7 @@ TEST(StiHeader, FrameCountIsTheHeaderCountAboveOneElseOne) {
     b.headerFrameCount = c.headerCount;
     b.Frame(1, 1, {0x01, 0x09, 0x00});
     const auto r = Decode(b.Build());
-    ASSERT_TRUE(r.ok()) << r.status().detail();
+    ASSERT_TRUE(r.ok()) << r.status().Describe();
     EXPECT_EQ(r->frameCount, c.expected);
     EXPECT_EQ(r->outcome, sti::Outcome::Decoded);
     EXPECT_EQ(r->frame.At(0, 0), 0x09);
@@ -183,7 +183,7 @@ TEST(StiHeader, SevenFramesWhicheverFrameIsAsked) {
   for (int frame : {1, 4, 7}) {
     SCOPED_TRACE(frame);
     const auto r = Decode(image, frame);
-    ASSERT_TRUE(r.ok()) << r.status().detail();
+    ASSERT_TRUE(r.ok()) << r.status().Describe();
     EXPECT_EQ(r->frameCount, 7);
     EXPECT_EQ(r->frame.width, frame);
     EXPECT_EQ(r->frame.At(0, 0), frame);
@@ -205,7 +205,7 @@ TEST(StiHeader, FlagsDecideWhatIsDecoded) {
     b.headerFrameCount = 3;
     b.Frame(3, 2, {0x03, 0x0A, 0x0B, 0x0C, 0x00, 0x03, 0x0D, 0x0E, 0x0F, 0x00});
     const auto r = Decode(b.Build());
-    ASSERT_TRUE(r.ok()) << r.status().detail();
+    ASSERT_TRUE(r.ok()) << r.status().Describe();
     EXPECT_EQ(r->outcome, c.outcome);
     EXPECT_EQ(r->flags, c.flags);
     EXPECT_EQ(r->frameCount, 3);
@@ -231,7 +231,7 @@ TEST(StiHeader, NotShownNeedsOnlyTheHeader) {
   image[16] = 4;
   image[28] = 5;
   const auto r = Decode(image, 5);
-  ASSERT_TRUE(r.ok()) << r.status().detail();
+  ASSERT_TRUE(r.ok()) << r.status().Describe();
   EXPECT_EQ(r->outcome, sti::Outcome::NotShown);
   EXPECT_EQ(r->frameCount, 5);
 }
@@ -256,7 +256,7 @@ TEST(StiPalette, GreenColourZeroAndBlackBeyondTheCount) {
     SCOPED_TRACE(c.colourCount);
     b.colourCount = c.colourCount;
     const auto r = Decode(b.Build());
-    ASSERT_TRUE(r.ok()) << r.status().detail();
+    ASSERT_TRUE(r.ok()) << r.status().Describe();
     EXPECT_EQ(r->colourCount, c.colourCount);
     for (int i = 0; i < 256; ++i) {
       const sti::Rgb expected = i >= c.given ? sti::Rgb{} : i < 3 ? b.palette[i] : sti::Rgb{255, 255, 255};
@@ -287,8 +287,8 @@ TEST_P(DamagedImageTest, GivesAClearStatus) {
   const FaultCase& c = GetParam();
   const auto r = Decode(c.image, c.frame);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.status().kind(), c.kind) << r.status().detail();
-  EXPECT_FALSE(r.status().detail().empty());
+  EXPECT_EQ(r.status().kind(), c.kind) << r.status().Describe();
+  EXPECT_NE(r.status().reason(), base::Reason::None);
 }
 
 Bytes With(StiBuilder b, void (*change)(StiBuilder&)) {
@@ -357,7 +357,7 @@ TEST(DamagedImage, TheLargestFillableFrameIsStillDecoded) {
   b.frames[0].width = 1270;
   b.frames[0].height = 1;
   const auto r = Decode(b.Build());
-  ASSERT_TRUE(r.ok()) << r.status().detail();
+  ASSERT_TRUE(r.ok()) << r.status().Describe();
   EXPECT_EQ(r->frame.At(1269, 0), 0x0A);
   EXPECT_EQ(r->frame.At(1267, 0), 0x0C);
   // The end-of-row code steps over the pad of 2 within the one row.
@@ -386,7 +386,7 @@ TEST_F(StiFileTest, LooseFileDecodes) {
   const auto path = dir / "pic.sti";
   testsupport::WriteFile(path, OneFrame().Build());
   const auto r = sti::LoadImage({path, std::nullopt}, 1);
-  ASSERT_TRUE(r.ok()) << r.status().detail();
+  ASSERT_TRUE(r.ok()) << r.status().Describe();
   EXPECT_EQ(r->frame.pixels, (Bytes{0x0F, 0x0E, 0x0D, 0x00, 0x0C, 0x0B, 0x0A, 0x00}));
 }
 
@@ -410,7 +410,7 @@ TEST_F(StiFileTest, MemberIsFoundIgnoringCaseAndDecodedAtItsOffset) {
   testsupport::WriteFile(path, ab.Build());
 
   const auto r = sti::LoadImage({path, std::string("BIGFACES\\02.STI")}, 1);
-  ASSERT_TRUE(r.ok()) << r.status().detail();
+  ASSERT_TRUE(r.ok()) << r.status().Describe();
   EXPECT_EQ(r->frameCount, 2);
   EXPECT_EQ(r->frame.pixels, (Bytes{0x0F, 0x0E, 0x0D, 0x00, 0x0C, 0x0B, 0x0A, 0x00}));
 }
@@ -452,11 +452,11 @@ TEST_F(StiFileTest, MemberReadsStayInsideTheArchive) {
     testsupport::WriteFile(path, archive);
     const auto r = sti::LoadImage({path, std::string("a.sti")}, 1);
     if (c.ok) {
-      ASSERT_TRUE(r.ok()) << r.status().detail();
+      ASSERT_TRUE(r.ok()) << r.status().Describe();
       EXPECT_EQ(r->frame.At(0, 0), 0x0C);
     } else {
       ASSERT_FALSE(r.ok());
-      EXPECT_EQ(r.status().kind(), c.kind) << r.status().detail();
+      EXPECT_EQ(r.status().kind(), c.kind) << r.status().Describe();
     }
   }
 }
@@ -475,14 +475,14 @@ TEST_F(StiFileTest, InfoAndFrameSizeAtABaseOffset) {
   ASSERT_TRUE(file.Open(path, "rb").ok());
 
   const auto info = sti::ReadImageInfo(file, 100);
-  ASSERT_TRUE(info.ok()) << info.status().detail();
+  ASSERT_TRUE(info.ok()) << info.status().Describe();
   EXPECT_EQ(info->flags, 41);
   EXPECT_EQ(info->colourCount, 17);
   EXPECT_EQ(info->headerFrameCount, 2);
   EXPECT_EQ(info->frameCount, 2);
 
   const auto size = sti::ReadFrameSize(file, 100, 2);
-  ASSERT_TRUE(size.ok()) << size.status().detail();
+  ASSERT_TRUE(size.ok()) << size.status().Describe();
   EXPECT_EQ(size->width, 5);
   EXPECT_EQ(size->height, 9);
   EXPECT_EQ(sti::ReadFrameSize(file, 100, 3).status().kind(), ErrorKind::OutOfRange);

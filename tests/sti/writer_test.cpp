@@ -31,7 +31,7 @@ sti::FrameToWrite RandomFrame(std::mt19937& rng, int width, int height) {
 
 void ExpectDecodesTo(const Bytes& image, int frame, const sti::FrameToWrite& f, int frameCount) {
   const auto r = sti::DecodeFrameFromMemory(image.data(), image.size(), frame);
-  ASSERT_TRUE(r.ok()) << r.status().detail();
+  ASSERT_TRUE(r.ok()) << r.status().Describe();
   ASSERT_EQ(r->outcome, sti::Outcome::Decoded);
   EXPECT_EQ(r->frameCount, frameCount);
   ASSERT_EQ(r->frame.width, f.width);
@@ -55,7 +55,7 @@ TEST(StiWriter, RandomPicturesRoundTrip) {
       SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
       const sti::FrameToWrite f = RandomFrame(rng, width, height);
       const auto image = sti::EncodeSti(TestPalette(), {f});
-      ASSERT_TRUE(image.ok()) << image.status().detail();
+      ASSERT_TRUE(image.ok()) << image.status().Describe();
       ExpectDecodesTo(*image, 1, f, 1);
     }
   }
@@ -77,7 +77,7 @@ TEST(StiWriter, RunsLongerThan127AreSplit) {
       for (int i = 0; i < c.literals; ++i) f.pixels.push_back(static_cast<std::uint8_t>(1 + (i + y) % 250));
     }
     const auto image = sti::EncodeSti(TestPalette(), {f});
-    ASSERT_TRUE(image.ok()) << image.status().detail();
+    ASSERT_TRUE(image.ok()) << image.status().Describe();
     ExpectDecodesTo(*image, 1, f, 1);
   }
 }
@@ -87,7 +87,7 @@ TEST(StiWriter, SeveralFramesRoundTrip) {
   const std::vector<sti::FrameToWrite> frames = {RandomFrame(rng, 5, 3), RandomFrame(rng, 1, 1),
                                                  RandomFrame(rng, 130, 4)};
   const auto image = sti::EncodeSti(TestPalette(), frames);
-  ASSERT_TRUE(image.ok()) << image.status().detail();
+  ASSERT_TRUE(image.ok()) << image.status().Describe();
   EXPECT_EQ((*image)[16], 41);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i + 1);
@@ -102,7 +102,7 @@ TEST(StiWriter, WritesEveryByteAsLaidDown) {
       {4, 1, {0x06, 0x05, 0x00, 0x00}},
   };
   const auto image = sti::EncodeSti(TestPalette(), frames);
-  ASSERT_TRUE(image.ok()) << image.status().detail();
+  ASSERT_TRUE(image.ok()) << image.status().Describe();
   const Bytes& b = *image;
 
   const Bytes data = {0x03, 0x0A, 0x0B, 0x0C, 0x00, 0x03, 0x0D, 0x0E, 0x0F, 0x00,  // frame 1
@@ -170,7 +170,7 @@ TEST(StiWriter, RefusesWhatCannotBeWritten) {
   }
   // The largest frame count still goes.
   const auto most = sti::EncodeSti(TestPalette(), std::vector<sti::FrameToWrite>(32767, ok));
-  ASSERT_TRUE(most.ok()) << most.status().detail();
+  ASSERT_TRUE(most.ok()) << most.status().Describe();
   ExpectDecodesTo(*most, 32767, ok, 32767);
 }
 
@@ -205,7 +205,7 @@ TEST(StiReplaceFrame, ChangesTheFrameAndKeepsEveryOtherByte) {
     std::mt19937 rng(99);
     const sti::FrameToWrite replacement = RandomFrame(rng, c.width, c.height);
     const auto got = sti::ReplaceFrame(image, c.frame, replacement);
-    ASSERT_TRUE(got.ok()) << got.status().detail();
+    ASSERT_TRUE(got.ok()) << got.status().Describe();
     const Bytes& out = *got;
     for (int k = 1; k <= 3; ++k) {
       ExpectDecodesTo(out, k, k == c.frame ? replacement : frames[static_cast<std::size_t>(k - 1)], 3);
@@ -257,7 +257,7 @@ TEST(StiReplaceFrame, RefusesWhatItCannotRewrite) {
     SCOPED_TRACE(c.name);
     const auto got = sti::ReplaceFrame(*c.bytes, c.frame, c.replacement);
     ASSERT_FALSE(got.ok());
-    EXPECT_EQ(got.status().kind(), c.kind) << got.status().detail();
+    EXPECT_EQ(got.status().kind(), c.kind) << got.status().Describe();
   }
 }
 

@@ -1,16 +1,12 @@
-#include "base/registry.h"
-
-#ifdef _WIN32
 #include <windows.h>
 
 #include <vector>
 
 #include "base/path.h"
-#endif
+#include "base/registry.h"
 
 namespace base {
 
-#ifdef _WIN32
 namespace {
 
 std::wstring Wide(std::string_view utf8) { return PathFromUtf8(utf8).wstring(); }
@@ -75,8 +71,5 @@ RegistryText ReadMachineText(std::string_view keyName, std::string_view valueNam
   }
   return result;
 }
-#else
-RegistryText ReadMachineText(std::string_view, std::string_view) { return {}; }
-#endif
 
 }  // namespace base
