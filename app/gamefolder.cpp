@@ -13,6 +13,7 @@
 #include "base/path.h"
 #include "base/registry.h"
 #include "base/wine_registry.h"
+#include "base/replace.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -26,14 +27,10 @@ constexpr std::int64_t kMaxRegFile = 512LL * 1024 * 1024;
 
 GameFolder GameFolderFromWine(const fs::path& prefix) {
   GameFolder game;
-  base::File file;
-  if (!file.Open(prefix / "system.reg", "rb").ok()) return game;
-  base::Result<std::int64_t> size = file.Size();
-  if (!size.ok() || *size > kMaxRegFile) return game;
-  std::vector<char> bytes(static_cast<std::size_t>(*size));
-  if (!bytes.empty() && !file.ReadAt(0, bytes.data(), bytes.size()).ok()) return game;
+  const base::Result<std::string> bytes = base::ReadFileWhole(prefix / "system.reg", kMaxRegFile);
+  if (!bytes.ok()) return game;
   // Wine writes the file in ASCII with escapes; anything else is taken as UTF-8.
-  const std::string_view text(bytes.data(), bytes.size());
+  const std::string_view text(bytes->data(), bytes->size());
   const base::WineRegLookup found = base::FindWineMachineValueUtf8(text, kGameKey, kGameValue);
   if (!found.keyFound) return game;
   game.state = GameFolder::State::Found;

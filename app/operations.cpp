@@ -168,8 +168,12 @@ int TForm1::LoadStiImage(const QString& name, const QString& archive, app::Image
   } else {
     source.file = app::RealPath(GamePath, archive);
     const std::optional<std::string> member = app::ToCp1251(name);
-    // A name the code page cannot hold is in no archive.
-    source.member = member.value_or(std::string("\x01"));
+    // A name the code page cannot hold is in no archive: no picture, as for a missing one.
+    if (!member) {
+      image->Clear();
+      return 1;
+    }
+    source.member = *member;
   }
   base::Result<sti::LoadedImage> loaded = sti::LoadImage(source, frame);
   if (!loaded.ok()) {
@@ -197,8 +201,9 @@ QString TForm1::ReadEdtText(std::int32_t& offset, std::size_t length, const QStr
                             app::TextField& field) {
   field = app::TextField();
   const std::optional<std::string> name = app::ToCp1251(member);
-  base::Result<edt::ReadOutcome> read =
-      edt::ReadEdtText(offset, length, name.value_or(std::string("\x01")), app::RealPath(GamePath, archive));
+  // A name the code page cannot hold is in no archive: the field stays unresolved, as for a missing member.
+  if (!name) return QString();
+  base::Result<edt::ReadOutcome> read = edt::ReadEdtText(offset, length, *name, app::RealPath(GamePath, archive));
   if (!read.ok()) {
     // A member the archive lacks is not reported; the field just stays unresolved.
     if (read.status().kind() != base::ErrorKind::NotFound) ShowFailure(say::kCannotGetTexts, read.status());

@@ -11,8 +11,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "app/aboutbox.h"

@@ -73,7 +73,7 @@ void TranslationActions::N5ImportTextsClick() {
   if (!parsed.ok()) {
     const po::ParseError& e = parsed.errors.front();
     form.messages.Show(app::Say(say::kCannotReadTranslation),
-                       QString::fromStdString(name + ':' + std::to_string(e.line) + ": " + e.reason));
+                       QString::fromStdString(name + ':' + std::to_string(e.line) + ": " + say::SyntaxReason(e)));
     return;
   }
   auto current = po::ReadGameTexts(FolderPath(form.GamePath));

@@ -27,7 +27,9 @@ namespace base {
 
 namespace os {
 
-int SeekStream(std::FILE* fp, std::int64_t offset, int whence) { return fseeko(fp, static_cast<off_t>(offset), whence); }
+int SeekStream(std::FILE* fp, std::int64_t offset, int whence) {
+  return fseeko(fp, static_cast<off_t>(offset), whence);
+}
 
 int CommitStream(std::FILE* fp) {
 #ifdef __linux__

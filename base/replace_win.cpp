@@ -154,7 +154,8 @@ Status RenameOver(const fs::path& from, const fs::path& target, const FileState*
 Status RemoveFile(const fs::path& path) {
   if (io_seam::Fails(IoOp::Remove))
     return Status::Fail(ErrorKind::WriteFailed).In(path).Errno(EIO);
-  if (!DeleteFileW(win::SystemPath(path).c_str())) return SystemFailure(ErrorKind::WriteFailed, path, WindowsError(LastError()));
+  if (!DeleteFileW(win::SystemPath(path).c_str()))
+    return SystemFailure(ErrorKind::WriteFailed, path, WindowsError(LastError()));
   return Status::Ok();
 }
 

@@ -110,12 +110,8 @@ enum class Reason {
   PictureCutShort,     // the picture file is cut short
   NotBmpPng,           // not a BMP or PNG picture
   NotBmpPngJpeg,       // not a BMP, PNG or JPEG picture
+  NotBmpPngName,       // a picture to write must be named .bmp or .png
   NotIndexedPicture,   // {bits per point}: no colour table of at most 256 colours
-  // k2tool's picture module.
-  ModuleMissing,       // the module is not beside k2tool
-  ModuleNotLoadable,   // the system would not load it
-  NotOurModule,        // not a picture module of k2tool
-  OtherBuildModule,    // the picture module of another build of k2tool
   // The store of originals.
   NoBackup,            // the archive has no kept original
   TooManyBackups,      // too many kept originals share one name
@@ -124,6 +120,7 @@ enum class Reason {
   PictureModuleMissing,      // it is not beside k2tool
   PictureModuleNotLoadable,  // it cannot be loaded: no library, damaged, not k2tool's, or short of a library it needs
   PictureModuleOtherBuild,   // it comes from another build of k2tool
+  Last = PictureModuleOtherBuild,  // keep it the last: the tests word every reason up to it
 };
 
 // The system's own code for a failure, and whose codes they are: errno values (POSIX, and
@@ -163,43 +160,44 @@ class [[nodiscard]] Status {
     st.reason_ = reason;
     return st;
   }
-  // The facts, added where the failure is found; each returns the status, so that they chain:
+  // The facts, added where the failure is found; each returns the status (a temporary's by
+  // value), so that they chain:
   //   return Status::Fail(ErrorKind::Damaged, Reason::EntriesDoNotFit).In(path).With({count, size});
-  Status&& In(const std::filesystem::path& file) && { return std::move(In(file)); }
+  Status In(const std::filesystem::path& file) && { return std::move(In(file)); }
   Status& In(const std::filesystem::path& file) & {
     const std::u8string utf8 = file.u8string();
     file_.assign(utf8.begin(), utf8.end());
     return *this;
   }
-  Status&& Member(std::string_view nameCp1251) && { return std::move(Member(nameCp1251)); }
+  Status Member(std::string_view nameCp1251) && { return std::move(Member(nameCp1251)); }
   Status& Member(std::string_view nameCp1251) & {
     member_ = std::string(nameCp1251);
     return *this;
   }
-  Status&& With(std::initializer_list<std::int64_t> numbers) && { return std::move(With(numbers)); }
+  Status With(std::initializer_list<std::int64_t> numbers) && { return std::move(With(numbers)); }
   Status& With(std::initializer_list<std::int64_t> numbers) & {
     numberCount_ = std::min(numbers.size(), kMaxNumbers);
     std::copy_n(numbers.begin(), numberCount_, numbers_.begin());
     return *this;
   }
   // The system's code. One that means a full disk makes the failure DiskFull.
-  Status&& System(SystemError error) && { return std::move(System(error)); }
+  Status System(SystemError error) && { return std::move(System(error)); }
   Status& System(SystemError error) & {
     system_ = error;
     if (kind_ != ErrorKind::None && IsDiskFull(error)) kind_ = ErrorKind::DiskFull;
     return *this;
   }
-  Status&& Errno(int code) && { return std::move(Errno(code)); }
+  Status Errno(int code) && { return std::move(Errno(code)); }
   Status& Errno(int code) & { return System({SystemError::Domain::Errno, static_cast<unsigned long>(code)}); }
-  Status&& Windows(unsigned long code) && { return std::move(Windows(code)); }
+  Status Windows(unsigned long code) && { return std::move(Windows(code)); }
   Status& Windows(unsigned long code) & { return System({SystemError::Domain::Windows, code}); }
   // The same facts under another kind (the failure of a step counts as the operation's).
-  Status&& As(ErrorKind kind) && { return std::move(As(kind)); }
+  Status As(ErrorKind kind) && { return std::move(As(kind)); }
   Status& As(ErrorKind kind) & {
     kind_ = kind;
     return *this;
   }
-  Status&& Because(Reason reason) && { return std::move(Because(reason)); }
+  Status Because(Reason reason) && { return std::move(Because(reason)); }
   Status& Because(Reason reason) & {
     reason_ = reason;
     return *this;

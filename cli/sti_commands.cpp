@@ -111,18 +111,23 @@ int StiExport(const std::string& name, const std::string& output, const std::opt
   if (!pictures) return Fail(say::kNoPictures, pictures.status());
   const fs::path outPath = PathArg(output);
   const auto format = FormatOf(outPath);
-  if (!format) return Fail(say::kCannotSave, output + ": the name must end in .bmp or .png");
+  if (!format) {
+    return Fail(say::kCannotSave,
+                base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::NotBmpPngName).In(outPath));
+  }
   OpenedImage image;
   if (auto rc = OpenImage(name, archive, image)) return *rc;
   auto info = sti::ReadImageInfo(image.file(), image.base);
   if (!info) return Fail(say::kCannotDecode, info.status());
   if (info->flags != 40 && info->flags != 41) {
-    return Fail(say::kCannotDecode, name + ": flags " + std::to_string(info->flags) +
-                                        ", only images with flags 40 or 41 hold coded frames");
+    return Fail(say::kCannotDecode, base::Status::Fail(base::ErrorKind::Damaged, base::Reason::FlagsNotCoded)
+                                        .In(PathArg(name))
+                                        .With({info->flags}));
   }
   if (!all && (frame < 1 || frame > info->frameCount)) {
-    return Fail(say::kNoSuchFrame, name + ": frame " + std::to_string(frame) + " asked for, the image has " +
-                                       std::to_string(info->frameCount));
+    return Fail(say::kNoSuchFrame, base::Status::Fail(base::ErrorKind::OutOfRange, base::Reason::NoSuchFrame)
+                                       .In(PathArg(name))
+                                       .With({frame, info->frameCount}));
   }
   const int first = all ? 1 : frame;
   const int last = all ? info->frameCount : frame;

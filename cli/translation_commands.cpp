@@ -28,7 +28,7 @@ int TextImport(const std::string& gameDir, const std::string& file, bool backup)
   const po::Parsed parsed = po::Parse(*bytes);
   if (!parsed.ok()) {
     for (const po::ParseError& e : parsed.errors)
-      Fail(file + ':' + std::to_string(e.line) + ": " + std::string(say::kCannotReadTranslation), e.reason);
+      Fail(file + ':' + std::to_string(e.line) + ": " + std::string(say::kCannotReadTranslation), say::SyntaxReason(e));
     return kFailed;
   }
   auto current = po::ReadGameTexts(PathArg(gameDir));

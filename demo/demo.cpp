@@ -117,8 +117,10 @@ std::size_t TargetLength(std::size_t seed, std::size_t shortest, std::size_t lim
 base::Status PutField(std::vector<std::uint8_t>& member, std::size_t offset, std::size_t length,
                       const std::string& textCp1251) {
   const std::string stored = edt::EncodeField(textCp1251, length);
-  if (offset + stored.size() > member.size()) return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::FieldOutsideMember)
+  if (offset + stored.size() > member.size()) {
+    return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::FieldOutsideMember)
         .With({static_cast<std::int64_t>(offset), static_cast<std::int64_t>(stored.size())});
+  }
   std::memcpy(member.data() + offset, stored.data(), stored.size());
   // What is stored must read back as it was meant, or the demo would mislead.
   if (edt::DecodeField(member.data() + offset, length) != textCp1251)

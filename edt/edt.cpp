@@ -150,7 +150,8 @@ base::Status WriteEdtText(std::string_view textCp1251, const FieldPosition& posi
   const bool insideMember = position.memberOffset >= slf::kHeaderSize && position.memberLength >= 0 &&
                             position.absolute >= position.memberOffset && position.absolute + count <= memberEnd;
   if (!insideMember || position.absolute + count > size) {
-    return Fail(base::ErrorKind::OutOfRange, base::Reason::FieldOutsideMember, archive).With({position.absolute, count});
+    return Fail(base::ErrorKind::OutOfRange, base::Reason::FieldOutsideMember, archive)
+        .With({position.absolute, count});
   }
 
   // The position was resolved under an earlier lock. A rebuild since then moves members,

@@ -494,10 +494,7 @@ bool SlfPage::OfferForeignJournal(const std::filesystem::path& archive, const st
   if (!form.messages.Ask(where, app::Say(say::kApplyJournal))) return false;
   const base::Status applied = slf::ApplyJournal(archive, journal);
   if (applied.ok()) return true;
-  form.messages.Show(app::Say(say::kCannotModify),
-                     applied.kind() == base::ErrorKind::JournalInvalid
-                         ? app::Say(say::kJournalNotThisArchive)
-                         : (applied.kind() == base::ErrorKind::Busy ? app::Say(say::kFileBusy) : QString()));
+  form.ShowFailure(say::kCannotModify, applied);
   return false;
 }
 

@@ -32,22 +32,29 @@ int HexDigit(char c) {
   return -1;
 }
 
+// What is wrong with a string literal; escape is the letter of an unknown escape.
+struct Bad {
+  Syntax syntax;
+  char escape = 0;
+  Bad(Syntax s, char e = 0) : syntax(s), escape(e) {}  // NOLINT: a Syntax alone says it
+};
+
 // One string literal that makes up the whole of text (after its keyword), appended to out;
 // on failure the reason.
-std::optional<std::string> ReadLiteral(std::string_view text, std::string& out) {
+std::optional<Bad> ReadLiteral(std::string_view text, std::string& out) {
   text = Trim(text);
-  if (text.size() < 2 || text.front() != '"') return "a string in double quotes is expected";
+  if (text.size() < 2 || text.front() != '"') return Syntax::QuoteExpected;
   std::size_t i = 1;
   for (;;) {
-    if (i >= text.size()) return "the string has no closing quote";
+    if (i >= text.size()) return Syntax::NoClosingQuote;
     const char c = text[i++];
     if (c == '"') break;
-    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return "a control character inside a string";
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return Syntax::ControlInString;
     if (c != '\\') {
       out += c;
       continue;
     }
-    if (i >= text.size()) return "the string has no closing quote";
+    if (i >= text.size()) return Syntax::NoClosingQuote;
     const char e = text[i++];
     switch (e) {
       case 'n': out += '\n'; break;
@@ -62,20 +69,20 @@ std::optional<std::string> ReadLiteral(std::string_view text, std::string& out) 
       case 'x': {
         int value = 0, digits = 0;
         while (digits < 2 && i < text.size() && HexDigit(text[i]) >= 0) value = value * 16 + HexDigit(text[i++]), ++digits;
-        if (digits == 0) return "\\x without hexadecimal digits";
+        if (digits == 0) return Syntax::HexWithoutDigits;
         out += static_cast<char>(value);
         break;
       }
       default: {
-        if (OctalDigit(e) < 0) return std::string("an unknown escape \\") + e;
+        if (OctalDigit(e) < 0) return Bad{Syntax::UnknownEscape, e};
         int value = OctalDigit(e), digits = 1;
         while (digits < 3 && i < text.size() && OctalDigit(text[i]) >= 0) value = value * 8 + OctalDigit(text[i++]), ++digits;
-        if (value > 0xFF) return "an octal escape above \\377";
+        if (value > 0xFF) return Syntax::OctalTooLarge;
         out += static_cast<char>(value);
       }
     }
   }
-  if (!Trim(text.substr(i)).empty()) return "text after the closing quote";
+  if (!Trim(text.substr(i)).empty()) return Syntax::TextAfterString;
   return std::nullopt;
 }
 
@@ -116,7 +123,7 @@ class Parser {
   }
 
  private:
-  void Error(std::size_t line, std::string reason) { result_.errors.push_back({line, std::move(reason)}); }
+  void Error(std::size_t line, Bad bad) { result_.errors.push_back({line, bad.syntax, bad.escape}); }
 
   // A comment or a keyword that starts an entry ends the one before it, once that has its msgstr.
   void EndIfComplete(std::size_t line) {
@@ -130,7 +137,7 @@ class Parser {
       if (t.starts_with("#~")) return;  // an obsolete entry: not part of the catalogue
       EndIfComplete(no);
       if (!result_.ok()) return;
-      if (last_ != Keyword::None) return Error(no, "a comment inside an entry");
+      if (last_ != Keyword::None) return Error(no, Syntax::CommentInEntry);
       started_ = true;
       if (t.starts_with("#,")) {
         std::string_view flags = t.substr(2);
@@ -146,31 +153,31 @@ class Parser {
     }
     if (t.front() == '"') {
       std::string* target = Target();
-      if (!target) return Error(no, "a string that continues no keyword");
+      if (!target) return Error(no, Syntax::ContinuesNothing);
       if (auto bad = ReadLiteral(t, *target)) return Error(no, *bad);
       return;
     }
     const std::size_t space = t.find_first_of(" \t\"");
     const std::string_view word = t.substr(0, space);
     const std::string_view rest = space == std::string_view::npos ? std::string_view{} : t.substr(space);
-    if (word == "msgid_plural" || word.starts_with("msgstr[")) return Error(no, "plural forms are not used here");
+    if (word == "msgid_plural" || word.starts_with("msgstr[")) return Error(no, Syntax::PluralForms);
     if (word == "msgctxt") {
       EndIfComplete(no);
-      if (last_ != Keyword::None) return Error(no, "msgctxt inside an entry");
+      if (last_ != Keyword::None) return Error(no, Syntax::ContextInEntry);
       current_.line = no, started_ = true;
       current_.hasContext = true;
       last_ = Keyword::Context;
     } else if (word == "msgid") {
       EndIfComplete(no);
-      if (last_ != Keyword::None && last_ != Keyword::Context) return Error(no, "msgid inside an entry");
+      if (last_ != Keyword::None && last_ != Keyword::Context) return Error(no, Syntax::IdInEntry);
       if (last_ == Keyword::None) current_.line = no;
       started_ = true;
       last_ = Keyword::Id;
     } else if (word == "msgstr") {
-      if (last_ != Keyword::Id) return Error(no, "msgstr without msgid before it");
+      if (last_ != Keyword::Id) return Error(no, Syntax::StrWithoutId);
       last_ = Keyword::Str;
     } else {
-      return Error(no, "unexpected text (a keyword, a string or a comment is expected)");
+      return Error(no, Syntax::UnexpectedText);
     }
     if (auto bad = ReadLiteral(rest, *Target())) return Error(no, *bad);
   }
@@ -187,15 +194,15 @@ class Parser {
 
   void Finish(std::size_t line) {
     if (!started_ || last_ == Keyword::None) return;  // comments alone, at the end
-    if (last_ == Keyword::Context) return Error(current_.line, "an entry without msgid");
-    if (last_ == Keyword::Id) return Error(current_.line, "an entry without msgstr");
+    if (last_ == Keyword::Context) return Error(current_.line, Syntax::EntryWithoutId);
+    if (last_ == Keyword::Id) return Error(current_.line, Syntax::EntryWithoutStr);
     if (!ValidUtf8(current_.context) || !ValidUtf8(current_.id) || !ValidUtf8(current_.translation))
-      return Error(current_.line, "the entry is not valid UTF-8");
+      return Error(current_.line, Syntax::EntryNotUtf8);
     if (!seen_.emplace(current_.hasContext, current_.context, current_.id).second)
-      return Error(current_.line, "a second entry with the same msgctxt and msgid");
+      return Error(current_.line, Syntax::RepeatedEntry);
     if (!current_.hasContext && current_.id.empty()) {
       const auto charset = HeaderCharset(current_.translation);
-      if (charset && *charset != "utf-8") return Error(current_.line, "the header's charset is not UTF-8");
+      if (charset && *charset != "utf-8") return Error(current_.line, Syntax::CharsetNotUtf8);
     } else {
       result_.catalogue.entries.push_back(std::move(current_));
     }

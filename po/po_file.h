@@ -27,10 +27,34 @@ struct Catalogue {
   std::vector<Entry> entries;  // without the header entry, in file order
 };
 
+// What is wrong on a line that cannot be parsed.
+enum class Syntax {
+  QuoteExpected,
+  NoClosingQuote,
+  ControlInString,
+  HexWithoutDigits,
+  UnknownEscape,
+  OctalTooLarge,
+  TextAfterString,
+  CommentInEntry,
+  ContinuesNothing,
+  PluralForms,
+  ContextInEntry,
+  IdInEntry,
+  StrWithoutId,
+  UnexpectedText,
+  EntryWithoutId,
+  EntryWithoutStr,
+  EntryNotUtf8,
+  RepeatedEntry,
+  CharsetNotUtf8,
+};
+
 // A failure to parse: the line it was found on and what is wrong there.
 struct ParseError {
   std::size_t line = 0;
-  std::string reason;
+  Syntax syntax = Syntax::UnexpectedText;
+  char escape = 0;  // for UnknownEscape: the letter after the backslash
 };
 
 struct Parsed {

@@ -147,11 +147,8 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::PictureCutShort: return kWhyPictureCutShort;
     case Reason::NotBmpPng: return kWhyNotBmpPng;
     case Reason::NotBmpPngJpeg: return kWhyNotBmpPngJpeg;
+    case Reason::NotBmpPngName: return kWhyNotBmpPngName;
     case Reason::NotIndexedPicture: return kWhyNotIndexedPicture;
-    case Reason::ModuleMissing: return kWhyModuleMissing;
-    case Reason::ModuleNotLoadable: return kWhyModuleNotLoadable;
-    case Reason::NotOurModule: return kWhyNotOurModule;
-    case Reason::OtherBuildModule: return kWhyOtherBuildModule;
     case Reason::NoBackup: return kWhyNoBackup;
     case Reason::TooManyBackups: return kWhyTooManyBackups;
     case Reason::UserDataUnknown: return kWhyUserDataUnknown;

@@ -242,12 +242,9 @@ const std::string_view kWhyPictureNotEncoded = "картинку не удаёт
 const std::string_view kWhyPictureCutShort = "файл картинки обрезан";
 const std::string_view kWhyNotBmpPng = "это не картинка BMP или PNG";
 const std::string_view kWhyNotBmpPngJpeg = "это не картинка BMP, PNG или JPEG";
+const std::string_view kWhyNotBmpPngName = "имя должно оканчиваться на .bmp или .png";
 const std::string_view kWhyNotIndexedPicture =
     "у картинки нет палитры до 256 цветов (%1 бит на точку)";
-const std::string_view kWhyModuleMissing = "модуля нет рядом с k2tool";
-const std::string_view kWhyModuleNotLoadable = "система не может загрузить модуль";
-const std::string_view kWhyNotOurModule = "это не модуль картинок k2tool";
-const std::string_view kWhyOtherBuildModule = "это модуль картинок другой сборки k2tool";
 const std::string_view kWhyNoBackup = "сохранённого оригинала нет";
 const std::string_view kWhyTooManyBackups = "слишком много копий с одним именем";
 const std::string_view kWhyUserDataUnknown = "неизвестна папка данных пользователя";
@@ -282,5 +279,25 @@ const std::string_view kSysTooManyOpen = "открыто слишком мног
 const std::string_view kSysNoMemory = "не хватает памяти";
 const std::string_view kSysInvalid = "недопустимый аргумент";
 const std::string_view kSysUnknown = "системная ошибка %1";
+
+const std::string_view kPoQuoteExpected = "ожидается строка в двойных кавычках";
+const std::string_view kPoNoClosingQuote = "у строки нет закрывающей кавычки";
+const std::string_view kPoControlInString = "управляющий символ внутри строки";
+const std::string_view kPoHexWithoutDigits = "после \\x нет шестнадцатеричных цифр";
+const std::string_view kPoUnknownEscape = "неизвестная управляющая последовательность \\%1";
+const std::string_view kPoOctalTooLarge = "восьмеричный код больше \\377";
+const std::string_view kPoTextAfterString = "текст после закрывающей кавычки";
+const std::string_view kPoCommentInEntry = "комментарий внутри записи";
+const std::string_view kPoContinuesNothing = "строка не продолжает ни одного ключевого слова";
+const std::string_view kPoPluralForms = "формы множественного числа здесь не используются";
+const std::string_view kPoContextInEntry = "msgctxt внутри записи";
+const std::string_view kPoIdInEntry = "msgid внутри записи";
+const std::string_view kPoStrWithoutId = "msgstr без msgid перед ним";
+const std::string_view kPoUnexpectedText = "непонятный текст (ожидается ключевое слово, строка или комментарий)";
+const std::string_view kPoEntryWithoutId = "запись без msgid";
+const std::string_view kPoEntryWithoutStr = "запись без msgstr";
+const std::string_view kPoEntryNotUtf8 = "запись не является текстом UTF-8";
+const std::string_view kPoRepeatedEntry = "вторая запись с теми же msgctxt и msgid";
+const std::string_view kPoCharsetNotUtf8 = "в заголовке указана кодировка не UTF-8";
 
 }  // namespace say

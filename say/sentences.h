@@ -244,11 +244,8 @@ extern const std::string_view kWhyPictureNotEncoded;
 extern const std::string_view kWhyPictureCutShort;
 extern const std::string_view kWhyNotBmpPng;
 extern const std::string_view kWhyNotBmpPngJpeg;
+extern const std::string_view kWhyNotBmpPngName;
 extern const std::string_view kWhyNotIndexedPicture;
-extern const std::string_view kWhyModuleMissing;
-extern const std::string_view kWhyModuleNotLoadable;
-extern const std::string_view kWhyNotOurModule;
-extern const std::string_view kWhyOtherBuildModule;
 extern const std::string_view kWhyNoBackup;
 extern const std::string_view kWhyTooManyBackups;
 extern const std::string_view kWhyUserDataUnknown;
@@ -283,5 +280,26 @@ extern const std::string_view kSysTooManyOpen;
 extern const std::string_view kSysNoMemory;
 extern const std::string_view kSysInvalid;
 extern const std::string_view kSysUnknown;           // %1 the code
+
+// What is wrong on a line of a translation file that cannot be read (after kCannotReadTranslation).
+extern const std::string_view kPoQuoteExpected;
+extern const std::string_view kPoNoClosingQuote;
+extern const std::string_view kPoControlInString;
+extern const std::string_view kPoHexWithoutDigits;
+extern const std::string_view kPoUnknownEscape;  // %1 the letter
+extern const std::string_view kPoOctalTooLarge;
+extern const std::string_view kPoTextAfterString;
+extern const std::string_view kPoCommentInEntry;
+extern const std::string_view kPoContinuesNothing;
+extern const std::string_view kPoPluralForms;
+extern const std::string_view kPoContextInEntry;
+extern const std::string_view kPoIdInEntry;
+extern const std::string_view kPoStrWithoutId;
+extern const std::string_view kPoUnexpectedText;
+extern const std::string_view kPoEntryWithoutId;
+extern const std::string_view kPoEntryWithoutStr;
+extern const std::string_view kPoEntryNotUtf8;
+extern const std::string_view kPoRepeatedEntry;
+extern const std::string_view kPoCharsetNotUtf8;
 
 }  // namespace say

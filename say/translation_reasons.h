@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "po/po_file.h"
 #include "po/translation.h"
 #include "say/detail.h"
 
@@ -11,6 +12,9 @@ namespace say {
 
 // The reason for one refused entry (UTF-8).
 std::string ReasonFor(const po::EntryProblem& problem);
+
+// What is wrong on a line of a translation file that cannot be parsed (UTF-8).
+std::string SyntaxReason(const po::ParseError& error);
 
 // "FILE:LINE: CONTEXT: REASON", the line a refused entry is reported with; without a context
 // (an entry that has none) "FILE:LINE: REASON".

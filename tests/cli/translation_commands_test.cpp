@@ -140,7 +140,7 @@ TEST_F(TextCommands, ImportRefusesAFileThatIsNoCatalogueAndAMissingGame) {
   auto o = Tool({"text", "import", "game", "in.po"});
   EXPECT_EQ(o.code, 1);
   EXPECT_NE(o.err.find("in.po:"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("Невозможно прочитать файл перевода: plural forms"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("Невозможно прочитать файл перевода: формы множественного числа"), std::string::npos) << o.err;
   EXPECT_EQ(ReadFile(Data()), before);
 
   o = Tool({"text", "import", "game", "absent.po"});

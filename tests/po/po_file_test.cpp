@@ -31,7 +31,7 @@ TEST(PoParse, ReadsEntriesWithContinuationsEscapesCommentsAndFlags) {
                            "msgid \"\"\n"
                            "msgstr \"\"\n";
   const po::Parsed parsed = po::Parse(file);
-  ASSERT_TRUE(parsed.ok()) << parsed.errors[0].line << ": " << parsed.errors[0].reason;
+  ASSERT_TRUE(parsed.ok()) << parsed.errors[0].line << ": " << static_cast<int>(parsed.errors[0].syntax);
   ASSERT_EQ(parsed.catalogue.entries.size(), 2u);
   const po::Entry& first = parsed.catalogue.entries[0];
   EXPECT_EQ(first.line, 9u);
@@ -71,7 +71,7 @@ TEST(PoParse, RefusesWhatItDoesNotKnowAndNamesTheLine) {
   for (const Case& c : cases) {
     const po::Parsed parsed = po::Parse(std::string(kHeader) + c.body);
     ASSERT_FALSE(parsed.ok()) << c.name;
-    EXPECT_EQ(parsed.errors[0].line, c.line) << c.name << ": " << parsed.errors[0].reason;
+    EXPECT_EQ(parsed.errors[0].line, c.line) << c.name << ": " << static_cast<int>(parsed.errors[0].syntax);
   }
 }
 
@@ -90,7 +90,7 @@ TEST(PoWrite, WhatIsWrittenReadsBackWithEveryAwkwardCharacter) {
   };
   const std::string bytes = po::Write(out);
   const po::Parsed parsed = po::Parse(bytes);
-  ASSERT_TRUE(parsed.ok()) << parsed.errors[0].line << ": " << parsed.errors[0].reason;
+  ASSERT_TRUE(parsed.ok()) << parsed.errors[0].line << ": " << static_cast<int>(parsed.errors[0].syntax);
   ASSERT_EQ(parsed.catalogue.entries.size(), 2u);
   for (std::size_t i = 0; i < out.size(); ++i) {
     EXPECT_EQ(parsed.catalogue.entries[i].context, out[i].context);
