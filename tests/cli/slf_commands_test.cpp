@@ -282,7 +282,7 @@ TEST_F(SlfCommands, AddTakesManyFilesAndAListInOneGo) {
 
 TEST_F(SlfCommands, CreateMakesAnArchiveOfFilesAndFoldersSortedByTheirBytes) {
   fs::create_directories(dir.path() / fs::path(u8"мод/Папка"));
-  fs::create_directories(dir / "мод/b");
+  fs::create_directories(dir.path() / fs::path(u8"мод/b"));
   WriteFile(dir.path() / fs::path(u8"мод/Папка/Ёж.sti"), B("hedgehog"));
   WriteFile(dir.path() / fs::path(u8"мод/b/z.txt"), B("z"));
   WriteFile(dir.path() / fs::path(u8"мод/A.txt"), B("a"));
@@ -301,7 +301,7 @@ TEST_F(SlfCommands, CreateMakesAnArchiveOfFilesAndFoldersSortedByTheirBytes) {
   ExpectFailure(Tool({"slf", "create", "other.slf", "loose.bin", "мод/A.txt", "./LOOSE.BIN"}), "Такой файл уже есть");
   ExpectFailure(Tool({"slf", "create", "other.slf", "--from-list", "absent.txt"}), "Невозможно прочитать список файлов");
 #ifndef _WIN32
-  fs::create_symlink("../loose.bin", dir / "мод/link");
+  fs::create_symlink("../loose.bin", dir.path() / fs::path(u8"мод/link"));
   ExpectFailure(Tool({"slf", "create", "other.slf", "мод"}), "Невозможно создать архив!");
 #endif
   EXPECT_FALSE(fs::exists(dir / "other.slf"));
