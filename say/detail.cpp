@@ -183,6 +183,7 @@ std::string_view KindWords(ErrorKind kind) {
     case ErrorKind::Busy: return kFileBusy;
     case ErrorKind::Cancelled: return kWhyStopped;
     case ErrorKind::DiskFull: return kDiskFullReason;
+    case ErrorKind::AlreadyThere: return kWhyAlreadyThere;
   }
   return {};
 }

@@ -209,6 +209,7 @@ const std::string_view kWhyAddNotUndone = "прерванное добавлен
 const std::string_view kWhyNoSuchMember = "такого файла в архиве нет";
 const std::string_view kWhyMemberMoved = "файл в архиве с тех пор переместился";
 const std::string_view kWhyUnsafeName = "это имя нельзя сделать безопасным именем файла внутри папки";
+const std::string_view kWhyAlreadyThere = "это имя уже занято";
 const std::string_view kWhyMemberExists = "файл с таким именем в архиве уже есть";
 const std::string_view kWhySizeChanged = "размер файла изменился, пока его добавляли";
 const std::string_view kWhySameFileAsEarlier = "в тот же файл извлекается и другой файл архива с тем же именем";

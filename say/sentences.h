@@ -216,6 +216,7 @@ extern const std::string_view kWhyMemberMoved;
 extern const std::string_view kWhyUnsafeName;
 extern const std::string_view kWhySameFileAsEarlier;
 extern const std::string_view kWhyMemberExists;
+extern const std::string_view kWhyAlreadyThere;      // a name is taken (a member, or a file where a new one was to be)
 extern const std::string_view kWhySizeChanged;
 extern const std::string_view kWhyFieldOutsideArchive;
 extern const std::string_view kWhyFieldOutsideMember;

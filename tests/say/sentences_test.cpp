@@ -184,6 +184,7 @@ const std::vector<Entry>& Entries() {
       {"kCannotReadList", say::kCannotReadList, "Невозможно прочитать список файлов"},
       {"kWhyLink", say::kWhyLink, "символическая ссылка не добавляется"},
       {"kWhyLineNotUtf8", say::kWhyLineNotUtf8, "строка не является текстом UTF-8"},
+      {"kWhyAlreadyThere", say::kWhyAlreadyThere, "это имя уже занято"},
       {"kWhyMemberExists", say::kWhyMemberExists, "файл с таким именем в архиве уже есть"},
       {"kWhySizeChanged", say::kWhySizeChanged, "размер файла изменился, пока его добавляли"},
       {"kSameNamesAsk", say::kSameNamesAsk,
