@@ -26,4 +26,32 @@ std::optional<QString> DialogRunner::Confirmed(DialogSetup& dialog, std::optiona
   return chosen;
 }
 
+std::optional<QString> DialogRunner::RunOpenFor(const QString& action, DialogSetup& dialog, const QString& fallback) {
+  dialog.FileName.clear();
+  return ConfirmedFor(action, dialog, dialogs_.RunOpen(dialog, StartFor(action, fallback)));
+}
+
+std::optional<QString> DialogRunner::RunSaveFor(const QString& action, DialogSetup& dialog, const QString& fallback) {
+  dialog.FileName.clear();
+  return ConfirmedFor(action, dialog, dialogs_.RunSave(dialog, StartFor(action, fallback)));
+}
+
+std::optional<QString> DialogRunner::RunFolderFor(const QString& action, const QString& caption,
+                                                  const QString& fallback) {
+  std::optional<QString> chosen = dialogs_.RunFolder(caption, StartFor(action, fallback));
+  if (chosen) actionFolders_.insert(action, *chosen);
+  return chosen;
+}
+
+QString DialogRunner::StartFor(const QString& action, const QString& fallback) const {
+  return actionFolders_.value(action, fallback);
+}
+
+std::optional<QString> DialogRunner::ConfirmedFor(const QString& action, DialogSetup& dialog,
+                                                  std::optional<QString> chosen) {
+  chosen = Confirmed(dialog, std::move(chosen));
+  if (chosen) actionFolders_.insert(action, confirmedFolder_);
+  return chosen;
+}
+
 }  // namespace app

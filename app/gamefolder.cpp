@@ -14,6 +14,7 @@
 #include "base/registry.h"
 #include "base/wine_registry.h"
 #include "base/replace.h"
+#include "tables/tables.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -23,7 +24,31 @@ namespace {
 // A registry file of this size is not one.
 constexpr std::int64_t kMaxRegFile = 512LL * 1024 * 1024;
 
+// The archives the pages read, as they spell them.
+constexpr std::string_view kGameArchives[] = {tables::kMercTextArchive, tables::kMercFacesArchive,
+                                              tables::kWeaponImagesArchive};
+
+GameFolder Checked(GameFolder game) {
+  game.lacksArchives = !game.path.isEmpty() && !HoldsGameArchives(game.path);
+  return game;
+}
+
 }  // namespace
+
+bool HoldsGameArchives(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  const fs::path root = base::PathFromUtf8(folder.toStdString());
+  for (std::string_view archive : kGameArchives) {
+    std::error_code ec;
+    if (fs::is_regular_file(base::ResolveGamePath(root, archive), ec)) return true;
+  }
+  return false;
+}
+
+QString DataFolderShown(const QString& folder) {
+  const fs::path data = base::ResolveGamePath(base::PathFromUtf8(folder.toStdString()), "\\Data");
+  return QDir::toNativeSeparators(QString::fromStdString(base::PathToUtf8(data)));
+}
 
 GameFolder GameFolderFromWine(const fs::path& prefix) {
   GameFolder game;
@@ -101,18 +126,20 @@ GameFolder LookUpGameFolder(const QStringList& arguments) {
     GameFolder game;
     game.state = GameFolder::State::Given;
     game.path = QFileInfo(parser.value(gameDir)).absoluteFilePath();
-    return game;
+    return Checked(game);
   }
-  if (const std::optional<QString> remembered = RememberedGameFolder(); remembered && QFileInfo(*remembered).isDir()) {
+  // A remembered folder that no longer holds the game gives way to the registry.
+  if (const std::optional<QString> remembered = RememberedGameFolder();
+      remembered && QFileInfo(*remembered).isDir() && HoldsGameArchives(*remembered)) {
     GameFolder game;
     game.state = GameFolder::State::Remembered;
     game.path = *remembered;
     return game;
   }
 #ifdef _WIN32
-  return GameFolderFromRegistry();
+  return Checked(GameFolderFromRegistry());
 #else
-  return GameFolderFromWine(base::DefaultWinePrefix());
+  return Checked(GameFolderFromWine(base::DefaultWinePrefix()));
 #endif
 }
 

@@ -25,7 +25,16 @@ struct GameFolder {
   State state = State::KeyMissing;
   QString path;    // the game folder as the window uses it (a real folder on this system)
   QString detail;  // for ValueNotString
+  // A folder given or found whose Data folder holds none of the game's archives: the
+  // window says so once and works as without a folder.
+  bool lacksArchives = false;
 };
+
+// Whether folder's Data folder holds at least one of the archives the pages read
+// (Binarydata.slf, Faces.slf, Bigitems.slf), names matched as the pages match them.
+bool HoldsGameArchives(const QString& folder);
+// The Data folder that HoldsGameArchives looks in, as the user reads it.
+QString DataFolderShown(const QString& folder);
 
 // The game folder from a Wine prefix (its system.reg and dosdevices; see base/wine_registry.h).
 GameFolder GameFolderFromWine(const std::filesystem::path& prefix);

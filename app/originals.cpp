@@ -32,7 +32,8 @@ QString StoreListing(const std::vector<base::Backup>& backups) {
     listing += Shown(b.archive) + QLatin1Char('\n');
     bytes += b.bytes;
   }
-  return listing + app::Say(say::kBackupsTake).arg(QLocale(QLocale::Russian).toString(static_cast<qlonglong>(bytes)));
+  const QString grouped = QLocale(QLocale::Russian).toString(static_cast<qlonglong>(bytes));
+  return listing + app::Say(say::kBackupsTake).arg(grouped, app::Say(say::PluralForm(bytes, say::kByteForms)));
 }
 
 }  // namespace
@@ -85,7 +86,7 @@ void Originals::N8Click() {
       ++restored;
     }
     ReadPagesAgain();
-    form.ShowStatus(app::Say(say::kRestored) + QString::number(restored));
+    form.ShowStatus(app::Say(say::kRestored).arg(app::Count(static_cast<std::int64_t>(restored), say::kArchiveForms)));
   });
 }
 
@@ -100,7 +101,7 @@ void Originals::N9Click() {
                       }
                       ++deleted;
                     }
-                    form.ShowStatus(app::Say(say::kBackupsDeleted) + QString::number(deleted));
+                    form.ShowStatus(app::Say(say::kDeleted).arg(app::Count(deleted, say::kBackupForms)));
                   });
 }
 

@@ -31,7 +31,8 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
   form.OpenDialog.OnCanClose = [](app::DialogSetup* sender, bool& canClose) {
     if (!IsPictureFile(sender->FileName)) canClose = false;
   };
-  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
+  const std::optional<QString> chosen =
+      form.dialogRunner.RunOpenFor(QStringLiteral("picture-in"), form.OpenDialog, form.GamePath);
   if (!chosen) return;
   const std::optional<std::string> name = form.TextForCore(member);
   if (!name) return;
@@ -102,12 +103,7 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
   const bool done = form.ReplaceInSlf(member, slf::MemberContent(std::span<const std::uint8_t>(*replaced)), archive);
   form.LoadStiImage(member, archive, image, 1);
   if (!done) return;
-  // A picture kept at another size goes in as it is; the status bar names both sizes.
-  if (newWidth != width || newHeight != height) {
-    form.ShowStatus(app::Say(say::kPictureResized).arg(width).arg(height).arg(newWidth).arg(newHeight));
-  } else {
-    form.ShowStatus(app::Say(say::kPictureReplaced));
-  }
+  form.TellPictureReplaced(member, QSize(width, height), QSize(newWidth, newHeight));
 }
 
 void PictureIn::Connect() {
@@ -115,12 +111,7 @@ void PictureIn::Connect() {
   form.ReplaceWithPictureAction->setObjectName(QStringLiteral("ReplaceWithPictureAction"));
   QObject::connect(form.ReplaceWithPictureAction, &QAction::triggered, &form,
                    app::Guarded(this, &PictureIn::ReplaceWithPictureClick));
-  const auto follow = [this] {
-    const QWidget* page = form.PageControl->currentWidget();
-    form.ReplaceWithPictureAction->setEnabled(page == form.PersPage || page == form.WeaponPage);
-  };
-  follow();
-  QObject::connect(form.PageControl, &QTabWidget::currentChanged, &form, app::Guarded(follow));
+  QObject::connect(form.PageControl, &QTabWidget::currentChanged, &form, app::Guarded(this, &PictureIn::UpdateActions));
   app::ImageControl* const images[5] = {form.PersImage1, form.PersImage2, form.PersImage3, form.PersImage4,
                                         form.WeaponImage1};
   for (std::size_t i = 0; i < 5; ++i) {
@@ -136,6 +127,17 @@ void PictureIn::Connect() {
                        }
                      }));
   }
+  UpdateActions();
+}
+
+void PictureIn::UpdateActions() {
+  // Enabled only with a picture to replace: a mercenary or weapon shown on its page.
+  const QWidget* page = form.PageControl->currentWidget();
+  const bool merc = !form.MercFaceMembers[0].isEmpty();
+  const bool weapon = !form.WeaponImageMember.isEmpty();
+  form.ReplaceWithPictureAction->setEnabled((page == form.PersPage && merc) || (page == form.WeaponPage && weapon));
+  for (std::size_t i = 0; i < 4; ++i) form.ReplaceWithPictureItems[i]->setEnabled(merc);
+  form.ReplaceWithPictureItems[4]->setEnabled(weapon);
 }
 
 void PictureIn::ReplaceWithPictureClick() {

@@ -17,6 +17,8 @@ class PictureIn {
 
   // The actions put into the game menu and the images' context menus.
   void Connect();
+  // The actions enabled for what the content pages show.
+  void UpdateActions();
 
  private:
   void ReplaceWithPictureClick();

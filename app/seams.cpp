@@ -13,6 +13,10 @@ namespace app {
 
 QString Say(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
+QString Count(std::int64_t count, const say::NounForms& forms) {
+  return QString::fromStdString(say::CountOf(count, forms));
+}
+
 QString QtFilter(const QString& filter) {
   const QStringList parts = filter.split('|');
   QStringList out;

@@ -3,6 +3,7 @@
 // message boxes. The real ones are QFileDialog (our own, non-native, so that the
 // can-close check runs on confirmation) and QMessageBox.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -102,5 +103,7 @@ QString FromLatin1(std::string_view text);
 
 // A sentence or caption of the shared table, as the window shows it.
 QString Say(std::string_view utf8);
+// A count with its noun in the right form: "5 файлов".
+QString Count(std::int64_t count, const say::NounForms& forms);
 
 }  // namespace app

@@ -1,6 +1,11 @@
 #include "app/settings.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
+#include <QWidget>
+
+#include <algorithm>
 #include <QStandardPaths>
 
 namespace app {
@@ -35,6 +40,26 @@ bool KeepsOriginals() { return Settings().value(QStringLiteral("keepOriginals"),
 void RememberKeepsOriginals(bool keep) {
   QSettings settings = Settings();
   settings.setValue(QStringLiteral("keepOriginals"), keep);
+  settings.sync();
+}
+
+void RestoreWindowGeometry(QWidget& window) {
+  const QByteArray kept = Settings().value(QStringLiteral("windowGeometry")).toByteArray();
+  if (kept.isEmpty() || !window.restoreGeometry(kept)) return;
+  // Qt brings most such windows back itself; a place whose centre lies on no screen is put
+  // on the primary one.
+  const QRect frame = window.frameGeometry();
+  if (QGuiApplication::screenAt(frame.center()) != nullptr) return;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect room = screen->availableGeometry();
+    window.move(room.topLeft() + QPoint(std::max(0, (room.width() - frame.width()) / 2),
+                                        std::max(0, (room.height() - frame.height()) / 2)));
+  }
+}
+
+void RememberWindowGeometry(const QWidget& window) {
+  QSettings settings = Settings();
+  settings.setValue(QStringLiteral("windowGeometry"), window.saveGeometry());
   settings.sync();
 }
 

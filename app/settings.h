@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <optional>
 
 namespace app {
@@ -15,5 +17,10 @@ void RememberGameFolder(const QString& folder);
 // user switched it off).
 bool KeepsOriginals();
 void RememberKeepsOriginals(bool keep);
+// The main window's size and place as the user left them, restored at the program's start
+// (never smaller than the window's least size, and brought back onto a screen when the
+// screen it was on is gone). Nothing changes when none was kept.
+void RestoreWindowGeometry(QWidget& window);
+void RememberWindowGeometry(const QWidget& window);
 
 }  // namespace app

@@ -92,8 +92,9 @@ SlfDetails::SlfDetails(QWidget* parent) : QWidget(parent) {
   text_ = new QPlainTextEdit(this);
   text_->setReadOnly(true);
   text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  noPreview_ = new QLabel(Say(say::kNoPreview), this);
+  noPreview_ = new QLabel(this);
   noPreview_->setAlignment(Qt::AlignCenter);
+  noPreview_->setWordWrap(true);
   for (QWidget* w : std::initializer_list<QWidget*>{name_, size_, offset_}) layout->addWidget(w);
   layout->addWidget(picture_, 1);
   layout->addWidget(text_, 1);
@@ -109,14 +110,19 @@ void SlfDetails::ShowNothing() {
   picture_->hide();
   text_->clear();
   text_->hide();
-  noPreview_->hide();
+  // Never an empty grey block: the pane says what it is for.
+  noPreview_->setText(Say(say::kChooseMember));
+  noPreview_->show();
 }
 
 void SlfDetails::ShowMember(slf::Archive& archive, std::size_t index) {
   ShowNothing();
   const slf::EntryView entry = archive.Entry(index);
-  name_->setText(QString::fromStdString(base::Cp1251ToShownUtf8(base::BareName(entry.name(), base::Separators::Path))));
-  size_->setText(Say(say::kMemberSize).arg(entry.dataLength()));
+  noPreview_->hide();
+  noPreview_->setText(Say(say::kNoPreview));
+  // The full name: several members of an archive share a bare name in different folders.
+  name_->setText(QString::fromStdString(base::Cp1251ToShownUtf8(entry.name())));
+  size_->setText(Say(say::kMemberSize).arg(Count(entry.dataLength(), say::kByteForms)));
   offset_->setText(Say(say::kMemberOffset).arg(entry.dataOffset()));
   const MemberPreview preview = PreviewMember(archive, entry);
   switch (preview.kind) {

@@ -13,6 +13,7 @@
 
 #include "app/gamefolder.h"
 #include "app/glyphs.h"
+#include "app/settings.h"
 #include "app/seams.h"
 #include "app/tform1.h"
 #include "k2_version.h"
@@ -74,10 +75,12 @@ int RunEditor(K2Application& application, const std::function<void()>& beforeLoo
     Form1 = &window;
     messages.SetParent(&window);
     dialogs.SetParent(&window);
+    RestoreWindowGeometry(window);
     window.show();
-    if (const QString file = GivenFile(QApplication::arguments()); !file.isEmpty()) window.OpenGivenFile(file);
+    if (const QString file = GivenFile(QApplication::arguments()); !file.isEmpty()) window.OpenFromOutside(file);
     if (beforeLoop) beforeLoop();
     application.exec();
+    RememberWindowGeometry(window);
     application.SetMessages(nullptr);
   } catch (const std::exception& e) {
     application.SetMessages(nullptr);  // the window's message seam is gone with it

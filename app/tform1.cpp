@@ -3,12 +3,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProxyStyle>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,6 +21,7 @@
 #include "app/aboutbox.h"
 #include "app/application.h"
 #include "app/glyphs.h"
+#include "app/growth.h"
 #include "app/layout.h"
 #include "app/originals.h"
 #include "app/picture_in.h"
@@ -61,6 +67,7 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
       pictureIn(std::make_unique<app::PictureIn>(*this)),
       translationActions(std::make_unique<app::TranslationActions>(*this)) {
   setupUi(this);
+  setAcceptDrops(true);
   BuildFrame();
   FillTrees();
 
@@ -101,7 +108,16 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
       // main() shows it and ends the program.
       throw std::runtime_error((app::Say(say::kGamePathNotText) + ' ' + game.detail).toStdString());
   }
+  // A folder without the game's archives is kept as it was given, and the pages wait for
+  // another: one box now rather than one per read on every click.
+  if (game.lacksArchives) {
+    gameFolderUsable = false;
+    ShowMessage(app::Say(say::kNoGameArchives).arg(app::DataFolderShown(game.path)));
+  }
   UpdateGameFolderState();
+  // The default size: the layout's client area with the menu and status bars. A size the
+  // user chose before is the program's start to restore, never the window's.
+  resize(minimumSizeHint());
 }
 
 TForm1::~TForm1() {
@@ -123,10 +139,9 @@ void TForm1::BuildFrame() {
   setWindowIcon(app::ProgramIcon());
   PageControl->setCurrentWidget(PersPage);
 
-  // Fixed border, and the layout's client area below the menu bar.
-  centralWidget()->setFixedSize(clientArea);
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
-  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+  // The layout's client area below the menu bar is the least the window gives the pages;
+  // a larger window gives the difference to the lists, the trees and the picture's box.
+  centralWidget()->setMinimumSize(clientArea);
   move(app::kMainWindowPosition);
 
   // Labels that size themselves to their captions.
@@ -159,6 +174,18 @@ void TForm1::BuildFrame() {
   StiScrollBox->setWidget(StiImage);
   StiImage->resize(640, 480);
   SlfListBox->setStyleSheet(QStringLiteral("QListWidget::item { height: 14px; }"));
+
+  // Counted from the places the layout gives, once the labels have sized themselves.
+  growth = new app::Growth(centralWidget(), clientArea);
+  growth->Add(PersList, app::Growth::kTaller);
+  growth->Add(WeaponList, app::Growth::kTaller);
+  growth->Add(StiScrollBox, app::Growth::kWider | app::Growth::kTaller);
+  growth->Add(SlfListBox, app::Growth::kWider | app::Growth::kTaller);
+  for (QWidget* right : std::initializer_list<QWidget*>{SlfLabel1, SlfLabel2, SlfLabel3, SlfLabel4, SlfLabel5,
+                                                         SlfOpenButton, SlfExtractButton, SlfDeleteButton,
+                                                         SlfAddButton, SlfEdit}) {
+    growth->Add(right, app::Growth::kFollowRight);
+  }
 
   // Each apply button says what it applies.
   const std::pair<QPushButton*, std::string_view> tips[] = {
@@ -208,9 +235,16 @@ void TForm1::BuildFrame() {
   connect(PageControl, &QTabWidget::currentChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
   for (app::LimitedMemo* memo : {PersMemo1, PersMemo2, WeaponMemo1}) {
     connect(memo, &QPlainTextEdit::textChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
+    // Typed, not filled in by a page: only the user's own edit starts another change.
+    connect(memo, &QPlainTextEdit::textChanged, this, app::Guarded([this, memo] {
+              if (memo->hasFocus()) ClearSuccess();
+            }));
   }
   for (app::LimitedEdit* edit : {WeaponEdit1, WeaponEdit2}) {
     connect(edit, &QLineEdit::textChanged, this, app::Guarded(this, &TForm1::UpdateStatusDetail));
+  }
+  for (QLineEdit* edit : std::initializer_list<QLineEdit*>{WeaponEdit1, WeaponEdit2, PersEdit1, PersEdit2, SlfEdit}) {
+    connect(edit, &QLineEdit::textEdited, this, app::Guarded(this, &TForm1::ClearSuccess));
   }
 }
 
@@ -276,16 +310,20 @@ void TForm1::ReplacePicture(const QString& member, const QString& archive, app::
   // Drawn again whatever came of the replacement: what the archive holds now is shown.
   LoadStiImage(member, archive, image, 1);
   if (!replaced) return;
-  const QSize after = image->HasPicture() ? image->Picture().size() : QSize();
+  TellPictureReplaced(member, before, image->HasPicture() ? image->Picture().size() : QSize());
+}
+
+void TForm1::TellPictureReplaced(const QString& member, QSize before, QSize after) {
   // A picture of another size goes in as it is; the status bar names both sizes.
   if (before.isValid() && after.isValid() && before != after) {
     ShowStatus(app::Say(say::kPictureResized)
+                   .arg(member)
                    .arg(before.width())
                    .arg(before.height())
                    .arg(after.width())
                    .arg(after.height()));
   } else {
-    ShowStatus(app::Say(say::kPictureReplaced));
+    ShowStatus(app::Say(say::kPictureReplaced).arg(member));
   }
 }
 
@@ -355,7 +393,7 @@ bool TForm1::ConfirmTextSurvives(const QString& text, std::size_t length) {
   return messages.Ask(question, app::Say(say::kWriteAnyway));
 }
 
-bool TForm1::WriteTexts(const std::vector<TextToWrite>& texts) {
+bool TForm1::WriteTexts(const std::vector<TextToWrite>& texts, const QString& whose) {
   if (texts.empty()) {
     ShowStatus(app::Say(say::kNothingChanged));
     return true;
@@ -382,7 +420,13 @@ bool TForm1::WriteTexts(const std::vector<TextToWrite>& texts) {
       all = false;
     }
   }
-  if (all) ShowStatus(app::Say(say::kSaved));
+  if (all) {
+    QStringList what;
+    for (const TextToWrite& t : texts) what << app::Say(t.what);
+    QString saved = what.join(QStringLiteral(", "));
+    if (!whose.isEmpty()) saved += QStringLiteral(" — ") + whose;
+    ShowStatus(app::Say(say::kSavedWhat).arg(saved));
+  }
   return all;
 }
 
@@ -390,6 +434,7 @@ bool TForm1::WriteTexts(const std::vector<TextToWrite>& texts) {
 
 void TForm1::SetGameFolder(const QString& folder) {
   GamePath = folder;
+  gameFolderUsable = true;
   ResetContentPages();
   UpdateGameFolderState();
 }
@@ -403,33 +448,59 @@ void TForm1::ResetContentPages() {
   restoringSelection = false;
   mercPage->Reset();
   weaponPage->Reset();
+  pictureIn->UpdateActions();
 }
 
 void TForm1::UpdateGameFolderState() {
-  const bool known = !GamePath.isEmpty();
+  const bool known = HasGameFolder();
   PersPage->setEnabled(known);
   WeaponPage->setEnabled(known);
   StatusChooseFolder->setVisible(!known);
+  successShown = false;
   if (known) {
     statusBar()->clearMessage();
   } else {
-    ShowStatus(app::Say(say::kNoGameFolder));
+    statusBar()->showMessage(app::Say(say::kNoGameFolder));
   }
 }
 
 void TForm1::N6Click() {
   // Both content pages start afresh on the new folder: their edits are settled first.
   if (!SettleEdits(kBothPages)) return;
-  const std::optional<QString> folder = dialogRunner.RunFolder(app::Say(say::kChooseGameFolder), GamePath);
-  if (!folder) return;
-  SetGameFolder(*folder);
-  app::RememberGameFolder(*folder);
-  ShowStatus(app::Say(say::kGameFolderIs) + QDir::toNativeSeparators(*folder));
+  const std::optional<QString> chosen = dialogRunner.RunFolder(app::Say(say::kChooseGameFolder), GamePath);
+  if (!chosen) return;
+  QString folder = *chosen;
+  bool aboveData = false;
+  if (!app::HoldsGameArchives(folder)) {
+    // The Data folder itself is a likely slip: the game is the folder above it.
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (QDir(folder).dirName().compare(QStringLiteral("Data"), Qt::CaseInsensitive) != 0 ||
+        !app::HoldsGameArchives(parent)) {
+      ShowMessage(app::Say(say::kNoGameArchives).arg(app::DataFolderShown(folder)));
+      return;
+    }
+    folder = parent;
+    aboveData = true;
+  }
+  SetGameFolder(folder);
+  app::RememberGameFolder(folder);
+  const QString shown = QDir::toNativeSeparators(folder);
+  ShowStatus(aboveData ? app::Say(say::kGameFolderAboveData).arg(shown) : app::Say(say::kGameFolderIs) + shown);
 }
 
 // ---- The status bar -------------------------------------------------------------------------
 
-void TForm1::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+void TForm1::ShowStatus(const QString& text) {
+  statusBar()->showMessage(text);
+  successShown = true;
+}
+
+void TForm1::ClearSuccess() {
+  // What the last action did, once the user is at the next: it no longer describes the page.
+  if (!successShown) return;
+  successShown = false;
+  statusBar()->clearMessage();
+}
 
 void TForm1::UpdateStatusDetail() {
   QString detail;
@@ -455,6 +526,39 @@ void TForm1::N4Click() {
   AboutBox->show();
 }
 
+void TForm1::OpenFromOutside(const QString& file) {
+  if (!OpenGivenFile(file)) ShowMessage(app::Say(say::kCannotOpenFromOutside).arg(QDir::toNativeSeparators(file)));
+}
+
+namespace {
+
+// The one local file a drag carries, or nothing.
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return QString();
+  return data->urls().front().toLocalFile();
+}
+
+// A drag that enters, and one that moves on: the same file, the same answer.
+void AcceptOneFile(QDragMoveEvent* event) {
+  if (DroppedFile(event->mimeData()).isEmpty()) return event->ignore();
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { AcceptOneFile(event); }
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) { AcceptOneFile(event); }
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (file.isEmpty()) return event->ignore();
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  app::Guarded([this, file] { OpenFromOutside(file); })();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
   // Edits not yet written are saved or dropped as the user says; staying keeps the window.
   if (!SettleEdits(kBothPages)) {
@@ -468,7 +572,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // ---- The pages' handlers, each on its page ------------------------------------------------
 
-void TForm1::PersListChange(QTreeWidgetItem* Node) { mercPage->PersListChange(Node); }
+void TForm1::PersListChange(QTreeWidgetItem* Node) {
+  mercPage->PersListChange(Node);
+  pictureIn->UpdateActions();
+}
 // The name and the nickname are not written.
 void TForm1::PersApplyButton1Click() {}
 void TForm1::PersApplyButton2Click() {}
@@ -478,7 +585,10 @@ void TForm1::PersApplyButton5Click() { mercPage->PersApplyButton5Click(); }
 void TForm1::PersApplyButton6Click() { mercPage->PersApplyButton6Click(); }
 void TForm1::PersApplyButton7Click() { mercPage->PersApplyButton7Click(); }
 
-void TForm1::WeaponListChange(QTreeWidgetItem* Node) { weaponPage->WeaponListChange(Node); }
+void TForm1::WeaponListChange(QTreeWidgetItem* Node) {
+  weaponPage->WeaponListChange(Node);
+  pictureIn->UpdateActions();
+}
 void TForm1::WeaponApplyButton1Click() { weaponPage->WeaponApplyButton1Click(); }
 void TForm1::WeaponApplyButton2Click() { weaponPage->WeaponApplyButton2Click(); }
 void TForm1::WeaponApplyButton3Click() { weaponPage->WeaponApplyButton3Click(); }
@@ -487,8 +597,7 @@ void TForm1::WeaponApplyButton4Click() { weaponPage->WeaponApplyButton4Click(); 
 bool TForm1::OpenGivenFile(const QString& path) {
   if (app::HasExtension(path, ".slf")) {
     PageControl->setCurrentWidget(SlfPage);
-    SlfArchivePath = path;
-    LoadSlfDirectory(SlfArchivePath);
+    slfPage->OpenArchive(path);
     return true;
   }
   if (app::HasExtension(path, ".sti")) {

@@ -22,7 +22,8 @@
 // The window's helpers: app/dialog_runner.h (running a dialog; the folder it was
 // confirmed in), app/progress.h (a rebuild with its progress dialog), app/text_fields.h
 // (where a text field was read), app/real_path.h (a page's path text to a file),
-// app/layout.h (the layouts' font and positions), app/widgets.h (memos, edits, the tree,
+// app/layout.h (the layouts' font and positions), app/growth.h (the controls that take a
+// larger window's room), app/widgets.h (memos, edits, the tree,
 // the image control), app/seams.h (dialogs, messages, text conversions), app/settings.h
 // (what the window remembers between runs), app/member_list.h (the manager's list).
 //
@@ -60,6 +61,7 @@ class QTreeWidgetItem;
 class TAboutBox;
 
 namespace app {
+class Growth;
 class Originals;
 class PictureIn;
 class SlfDetails;
@@ -233,9 +235,16 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // What a drag of the selected members out of the list carries: the members extracted
   // into a folder of the window's own, as local files. Nothing when none could be.
   QMimeData* SlfDragData();
+  // A file from outside the window (the command line, a drop): OpenGivenFile, and any
+  // other file refused with one box.
+  void OpenFromOutside(const QString& file);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Drops on the window outside the member list: one file, opened as from outside.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // The window tests look at the bookkeeping below through it (tests/app/form_internals.h).
@@ -269,6 +278,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // A picture the user chooses put into archive as member, and the member drawn again
   // from there whatever came of it.
   void ReplacePicture(const QString& member, const QString& archive, app::ImageControl* image);
+  // The status bar after a picture went in as member: its name, and both sizes when they differ.
+  void TellPictureReplaced(const QString& member, QSize before, QSize after);
   // The content pages whose edits a question covers.
   enum EditedPages { kMercPage = 1, kWeaponPage = 2, kBothPages = 3 };
   // Runs handler for each entry the user (or a page) selects in tree. The selection, not
@@ -290,11 +301,13 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
     const QString* archive;
     app::TextField* field;
     std::function<void()> markUnchanged;
+    std::string_view what;  // the text's name in the status bar (say::kBiographyWord, ...)
   };
   // Writes the texts, all or (when one cannot be held, or the user goes back from the
-  // question about a letter that would be lost) none; says "Сохранено", or that nothing
-  // changed when texts is empty. False when something was not written.
-  bool WriteTexts(const std::vector<TextToWrite>& texts);
+  // question about a letter that would be lost) none; says what was saved and whose it
+  // is (an entry's caption, or none), or that nothing changed when texts is empty. False
+  // when something was not written.
+  bool WriteTexts(const std::vector<TextToWrite>& texts, const QString& whose);
   // Whether text survives its field (stored and read back it stays itself); when not, the
   // user is asked, naming the first character lost, and true means "write anyway".
   bool ConfirmTextSurvives(const QString& text, std::size_t length);
@@ -303,11 +316,15 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // Sets GamePath and empties both content pages: their state, controls and selection.
   void SetGameFolder(const QString& folder);
   void ResetContentPages();
+  // Whether GamePath is a folder that holds the game.
+  bool HasGameFolder() const { return !GamePath.isEmpty() && gameFolderUsable; }
   // The content pages enabled only with a game folder; the status bar says when not.
   void UpdateGameFolderState();
 
   // ---- The status bar ---------------------------------------------------------------
+  // What an action did; it stays until the user types the next change.
   void ShowStatus(const QString& text);
+  void ClearSuccess();
   void UpdateStatusDetail();
 
   // Runs an add or a rebuild with its progress dialog (labelled label), which can cancel it.
@@ -319,9 +336,13 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
 
   app::Messages& messages;
   app::DialogRunner dialogRunner;
+  app::Growth* growth = nullptr;  // the controls that take a larger window's difference
   // The About windows opened so far (hidden ones included).
   std::vector<std::unique_ptr<TAboutBox>> aboutBoxes;
+  // False while GamePath holds none of the game's archives: the pages wait for a folder.
+  bool gameFolderUsable = true;
   bool restoringSelection = false;  // a selection put back, or cleared, by the window itself
+  bool successShown = false;        // the status bar's message is what an action did
   // How the long operations (extraction, add, rebuilds) tell their progress and learn of
   // a cancel; empty for the progress dialog. The tests put a scripted one here.
   std::function<bool(std::int64_t done, std::int64_t total)> scriptedProgress;

@@ -25,14 +25,15 @@ std::filesystem::path FolderPath(const QString& folder) { return base::PathFromU
 namespace app {
 
 void TranslationActions::N5ExportTextsClick() {
-  if (form.GamePath.isEmpty()) {
+  if (!form.HasGameFolder()) {
     form.ShowStatus(app::Say(say::kNoGameFolder));
     return;
   }
   form.SaveDialog.DefaultExt = QStringLiteral("po");
   form.SaveDialog.Filter = app::Say(say::kPoFilesFilter);
   form.SaveDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = form.dialogRunner.RunSave(form.SaveDialog);
+  const std::optional<QString> chosen =
+      form.dialogRunner.RunSaveFor(QStringLiteral("export-texts"), form.SaveDialog, form.GamePath);
   if (!chosen) return;
   // The texts as the game holds them: an edit not yet applied is no part of them.
   auto texts = po::ReadGameTexts(FolderPath(form.GamePath));
@@ -51,7 +52,7 @@ void TranslationActions::N5ExportTextsClick() {
 }
 
 void TranslationActions::N5ImportTextsClick() {
-  if (form.GamePath.isEmpty()) {
+  if (!form.HasGameFolder()) {
     form.ShowStatus(app::Say(say::kNoGameFolder));
     return;
   }
@@ -60,7 +61,8 @@ void TranslationActions::N5ImportTextsClick() {
   form.OpenDialog.DefaultExt = QStringLiteral("po");
   form.OpenDialog.Filter = app::Say(say::kPoFilesFilter);
   form.OpenDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
+  const std::optional<QString> chosen =
+      form.dialogRunner.RunOpenFor(QStringLiteral("import-texts"), form.OpenDialog, form.GamePath);
   if (!chosen) return;
   const std::string name = QDir::toNativeSeparators(*chosen).toStdString();
 
@@ -99,7 +101,8 @@ void TranslationActions::N5ImportTextsClick() {
   // The pages show what the archive holds now; their fields did not move.
   if (form.mercPage->Shown() != nullptr) form.PersListChange(form.mercPage->Shown());
   if (form.weaponPage->Shown() != nullptr) form.WeaponListChange(form.weaponPage->Shown());
-  form.ShowStatus(app::Say(say::kTranslationImported) + QString::number(*written));
+  form.ShowStatus(
+      app::Say(say::kTranslationImported).arg(app::Count(static_cast<std::int64_t>(*written), say::kTextForms)));
 }
 
 }  // namespace app

@@ -102,13 +102,13 @@ bool MercPage::SaveMercEdits() {
   std::vector<TForm1::TextToWrite> texts;
   if (form.PersMemo1->Changed()) {
     texts.push_back({form.PersMemo1->JoinedLines(), &form.MercBioOffset, tables::kBioLength, &form.MercTextArchive,
-                     &mercBioField, [this] { form.PersMemo1->MarkUnchanged(); }});
+                     &mercBioField, [this] { form.PersMemo1->MarkUnchanged(); }, say::kBiographyWord});
   }
   if (form.MercExtraOffset != 0 && form.PersMemo2->Changed()) {
     texts.push_back({form.PersMemo2->JoinedLines(), &form.MercExtraOffset, tables::kExtraLength, &form.MercTextArchive,
-                     &mercExtraField, [this] { form.PersMemo2->MarkUnchanged(); }});
+                     &mercExtraField, [this] { form.PersMemo2->MarkUnchanged(); }, say::kExtraWord});
   }
-  return form.WriteTexts(texts);
+  return form.WriteTexts(texts, shownMerc ? shownMerc->text(0) : QString());
 }
 
 void MercPage::PersApplyButton4Click() {

@@ -53,6 +53,17 @@ bool IsListed(const QListWidget* list, std::string_view stored) {
   return false;
 }
 
+// The question before members go: the member by its name, or the count and the first three.
+QString DeleteQuestion(const QStringList& names) {
+  const auto quoted = [](const QString& name) { return QStringLiteral("«%1»").arg(name); };
+  if (names.size() == 1) return app::Say(say::kConfirmDeleteOne).arg(names.front());
+  QStringList first;
+  for (qsizetype i = 0; i < names.size() && i < 3; ++i) first << quoted(names[i]);
+  QString listed = first.join(QStringLiteral(", "));
+  if (names.size() > 3) listed += QLatin1Char(' ') + app::Say(say::kAndMore).arg(names.size() - 3);
+  return app::Say(say::kConfirmDeleteMany).arg(app::Count(names.size(), say::kFileForms), listed);
+}
+
 // The members that would replace one another, as the question about them lists them.
 QString SameNamesList(const slf::Archive& archive, const std::vector<slf::SameFile>& pairs) {
   constexpr std::size_t kShown = 10;
@@ -164,7 +175,8 @@ void SlfPage::Connect() {
   // The details pane: beside the page, and only while the page is shown. The central
   // widget keeps its size; the window grows by the pane.
   form.SlfDetailsPane = new app::SlfDetails;
-  form.SlfDetailsPane->setFixedSize(210, form.centralWidget()->height());
+  form.SlfDetailsPane->setFixedWidth(210);
+  form.SlfDetailsPane->setMinimumHeight(form.centralWidget()->minimumHeight());
   form.SlfDetailsDock = new QDockWidget(app::Say(say::kSlfDetailsTitle), &form);
   form.SlfDetailsDock->setObjectName(QStringLiteral("SlfDetailsDock"));
   form.SlfDetailsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -174,7 +186,7 @@ void SlfPage::Connect() {
   form.addDockWidget(Qt::RightDockWidgetArea, form.SlfDetailsDock);
   form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
   QObject::connect(form.PageControl, &QTabWidget::currentChanged, &form, app::Guarded([this] {
-                     form.SlfDetailsDock->setVisible(form.PageControl->currentWidget() == form.SlfPage);
+                     ShowDetailsPane(form.PageControl->currentWidget() == form.SlfPage);
                      UpdateSlfActions();
                    }));
   QObject::connect(form.SlfListBox, &QListWidget::itemSelectionChanged, &form,
@@ -205,6 +217,18 @@ void SlfPage::Connect() {
       form.SlfListBox, [this] { return slfListed; }, [this](const QStringList& files) { form.SlfDropFiles(files); },
       [this] { return form.SlfDragData(); }));
   UpdateSlfActions();
+}
+
+void SlfPage::ShowDetailsPane(bool show) {
+  if (form.SlfDetailsDock->isHidden() != show) return;
+  // The window grows and shrinks by the pane, so that the pages keep their size; a window
+  // that fills the screen cannot, and the pages give the pane its room.
+  const int before = form.centralWidget()->width();
+  form.SlfDetailsDock->setVisible(show);
+  if (form.isMaximized() || form.isFullScreen() || !form.isVisible()) return;
+  form.layout()->activate();
+  const int after = form.centralWidget()->width();
+  form.resize(form.width() + before - after, form.height());
 }
 
 void SlfPage::UpdateSlfActions() {
@@ -242,9 +266,17 @@ void SlfPage::SlfOpenButtonClick() {
   form.OpenDialog.OnCanClose = form.Check(&TForm1::OpenDialogCanClose);
   const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
   if (!chosen) return;
+  OpenArchive(*chosen);
+}
+
+void SlfPage::OpenArchive(const QString& path) {
   // Kept even when the listing then fails: the page shows that file's name.
-  form.SlfArchivePath = *chosen;
+  form.SlfArchivePath = path;
   form.LoadSlfDirectory(form.SlfArchivePath);
+  if (slfListed) {
+    form.ShowStatus(app::Say(say::kOpenedArchive)
+                        .arg(app::FileNamePart(path), app::Count(form.SlfListBox->count(), say::kFileForms)));
+  }
 }
 
 void SlfPage::SlfExtractButtonClick() {
@@ -283,8 +315,8 @@ void SlfPage::SlfExtractButtonClick() {
   for (const Pick& pick : picks) plan.members.push_back(static_cast<std::size_t>(pick.row));
   const slf::ExtractionResult done = RunExtraction(*archive, plan);
   if (!done.status.ok() && !done.cancelled) return;
-  form.ShowStatus(app::Say(done.cancelled ? say::kExtractCancelled : say::kExtracted) +
-                  QString::number(done.written.size()));
+  form.ShowStatus(app::Say(done.cancelled ? say::kExtractCancelled : say::kExtracted)
+                      .arg(app::Count(static_cast<std::int64_t>(done.written.size()), say::kFileForms)));
 }
 
 slf::ExtractionResult SlfPage::RunExtraction(slf::Archive& archive, const slf::ExtractionPlan& plan) {
@@ -360,16 +392,19 @@ void SlfPage::SlfDeleteButtonClick() {
   for (int row : SelectedRows(form.SlfListBox)) names << app::StoredMemberName(form.SlfListBox->item(row));
   // Members go only when the user says so; with nothing selected the archive is rebuilt
   // with all its members, and nothing is asked.
-  if (!names.isEmpty() && !form.messages.Ask(app::Say(say::kConfirmDelete).arg(names.size()), QString())) return;
+  if (!names.isEmpty() && !form.messages.Ask(DeleteQuestion(names), QString())) return;
   std::size_t dropped = 0;
   const bool deleted = form.DeleteFromSlf(form.SlfArchivePath, names, &dropped);
   form.LoadSlfDirectory(form.SlfArchivePath);
-  if (deleted) form.ShowStatus(app::Say(say::kDeleted) + QString::number(dropped));
+  if (deleted) {
+    form.ShowStatus(app::Say(say::kDeleted).arg(app::Count(static_cast<std::int64_t>(dropped), say::kFileForms)));
+  }
 }
 
 void SlfPage::SlfExtractAllClick(bool keepFolders) {
   if (!slfListed || form.SlfListBox->count() == 0) return;
-  const std::optional<QString> chosen = form.dialogRunner.RunFolder(app::Say(say::kExtractAllCaption), QString());
+  const std::optional<QString> chosen =
+      form.dialogRunner.RunFolderFor(QStringLiteral("extract-all"), app::Say(say::kExtractAllCaption), form.GamePath);
   if (!chosen) return;
   const fs::path root = base::PathFromUtf8(chosen->toStdString());
   // Every member, each name checked before the first file is written, as k2tool does.
@@ -398,8 +433,8 @@ void SlfPage::SlfExtractAllClick(bool keepFolders) {
     done = extract(true);
   }
   if (!done || (!done->status.ok() && !done->cancelled)) return;
-  form.ShowStatus(app::Say(done->cancelled ? say::kExtractCancelled : say::kExtracted) +
-                  QString::number(done->written.size()));
+  form.ShowStatus(app::Say(done->cancelled ? say::kExtractCancelled : say::kExtracted)
+                      .arg(app::Count(static_cast<std::int64_t>(done->written.size()), say::kFileForms)));
 }
 
 void SlfPage::SlfReplaceClick() {
@@ -410,7 +445,8 @@ void SlfPage::SlfReplaceClick() {
   form.OpenDialog.DefaultExt.clear();
   form.OpenDialog.Filter = app::Say(say::kAllFilesFilter);
   form.OpenDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
+  const std::optional<QString> chosen =
+      form.dialogRunner.RunOpenFor(QStringLiteral("replace-member"), form.OpenDialog, form.GamePath);
   if (!chosen) return;
   {
     // The member the user picked, not another that took its row since the listing.

@@ -41,9 +41,15 @@ class SlfPage {
   void SlfDropFiles(const QStringList& files);
   QMimeData* SlfDragData();
 
+  // The archive listed as its Open lists a chosen one (also a file opened from outside),
+  // and the status bar tells how many files it holds.
+  void OpenArchive(const QString& path);
+
   // Whether SlfListBox lists SlfArchivePath (emptied or not); set by LoadSlfDirectory.
   bool Listed() const { return slfListed; }
   void SetListed(bool listed) { slfListed = listed; }
+  // The details pane beside the page, or not.
+  void ShowDetailsPane(bool show);
   // The page's actions enabled for what the page shows.
   void UpdateSlfActions();
   // Tells of a recovery file beside an archive that is not the archive's, once per file,

@@ -25,6 +25,12 @@ void StiPage::Connect() {
   QObject::connect(form.StiSavePngAction, &QAction::triggered, &form, app::Guarded(&form, &TForm1::StiSavePngClick));
   QObject::connect(form.StiSaveAllFramesAction, &QAction::triggered, &form,
                    app::Guarded(&form, &TForm1::StiSaveAllFramesClick));
+  UpdateFrameActions();
+}
+
+void StiPage::UpdateFrameActions() {
+  form.StiSavePngAction->setEnabled(form.StiImage->HasPicture());
+  form.StiSaveAllFramesAction->setEnabled(form.StiImage->HasPicture() && !form.StiFilePath.isEmpty());
 }
 
 void StiPage::StiOpenButtonClick() {
@@ -38,6 +44,7 @@ void StiPage::ShowStiFile(const QString& path) {
   form.StiFrameCount = form.LoadStiImage(form.StiFilePath, QStringLiteral("0"), form.StiImage, 1);
   form.StiPrevButton->setEnabled(form.StiFrameCount > 1);
   form.StiNextButton->setEnabled(form.StiFrameCount > 1);
+  UpdateFrameActions();
   form.UpdateStatusDetail();
 }
 
@@ -54,47 +61,49 @@ void StiPage::StiPrevButtonClick() {
 }
 
 void StiPage::StiSaveButtonClick() {
+  // Nothing shown yet: said before any dialog, since there is no frame to write.
+  if (!form.StiImage->HasPicture()) {
+    form.ShowMessage(app::Say(say::kNoFrameToSave));
+    return;
+  }
   form.SaveDialog.DefaultExt = QStringLiteral("bmp");
   form.SaveDialog.Filter = app::Say(say::kBmpPicturesFilter);
   const std::optional<QString> chosen = form.dialogRunner.RunSave(form.SaveDialog);
   if (!chosen) return;
-  if (!form.StiImage->HasPicture()) {
-    // Nothing has been shown yet: there is no frame to write.
-    form.ShowMessage(app::Say(say::kNoFrameToSave));
-    return;
-  }
   if (!form.StiImage->SaveBmp(*chosen)) {
     form.ShowMessage(app::Say(say::kCannotSave));
     return;
   }
-  form.ShowStatus(app::Say(say::kSaved));
+  form.ShowStatus(app::Say(say::kSavedWhat).arg(app::FileNamePart(*chosen)));
 }
 
 void StiPage::StiSavePngClick() {
-  form.SaveDialog.DefaultExt = QStringLiteral("png");
-  form.SaveDialog.Filter = app::Say(say::kPngPicturesFilter);
-  const std::optional<QString> chosen = form.dialogRunner.RunSave(form.SaveDialog);
-  if (!chosen) return;
   if (!form.StiImage->HasPicture()) {
     form.ShowMessage(app::Say(say::kNoFrameToSave));
     return;
   }
+  form.SaveDialog.DefaultExt = QStringLiteral("png");
+  form.SaveDialog.Filter = app::Say(say::kPngPicturesFilter);
+  const std::optional<QString> chosen =
+      form.dialogRunner.RunSaveFor(QStringLiteral("frame-png"), form.SaveDialog, form.GamePath);
+  if (!chosen) return;
   if (!form.StiImage->SavePng(*chosen)) {
     form.ShowMessage(app::Say(say::kCannotSave));
     return;
   }
-  form.ShowStatus(app::Say(say::kSaved));
+  form.ShowStatus(app::Say(say::kSavedWhat).arg(app::FileNamePart(*chosen)));
 }
 
 void StiPage::StiSaveAllFramesClick() {
-  form.SaveDialog.DefaultExt = QStringLiteral("png");
-  form.SaveDialog.Filter = app::Say(say::kPngPicturesFilter);
-  const std::optional<QString> chosen = form.dialogRunner.RunSave(form.SaveDialog);
-  if (!chosen) return;
   if (!form.StiImage->HasPicture() || form.StiFilePath.isEmpty()) {
     form.ShowMessage(app::Say(say::kNoFrameToSave));
     return;
   }
+  form.SaveDialog.DefaultExt = QStringLiteral("png");
+  form.SaveDialog.Filter = app::Say(say::kPngPicturesFilter);
+  const std::optional<QString> chosen =
+      form.dialogRunner.RunSaveFor(QStringLiteral("all-frames"), form.SaveDialog, form.GamePath);
+  if (!chosen) return;
   // Every frame decoded before the first file is written: an image that fails half-way
   // leaves no half of its frames behind.
   const sti::ImageSource source{app::RealPath(form.GamePath, form.StiFilePath), std::nullopt};
@@ -119,7 +128,8 @@ void StiPage::StiSaveAllFramesClick() {
       return;
     }
   }
-  form.ShowStatus(app::Say(say::kFramesSaved) + QString::number(pictures.size()));
+  form.ShowStatus(
+      app::Say(say::kSavedWhat).arg(app::Count(static_cast<std::int64_t>(pictures.size()), say::kFrameForms)));
 }
 
 }  // namespace pages

@@ -26,6 +26,9 @@ class StiPage {
   void StiSavePngClick();
   void StiSaveAllFramesClick();
 
+  // The window's frame saves enabled only while there is a frame to save.
+  void UpdateFrameActions();
+
  private:
   TForm1& form;
 };

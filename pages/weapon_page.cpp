@@ -56,22 +56,26 @@ std::vector<TForm1::TextToWrite> WeaponPage::ChangedWeaponTexts(int which) {
   std::vector<TForm1::TextToWrite> texts;
   if ((which & kShortNameText) && form.WeaponEdit1->Changed()) {
     texts.push_back({form.WeaponEdit1->text(), &form.WeaponShortNameOffset, tables::kNameLength,
-                     &form.WeaponTextArchive, &weaponShortNameField, [this] { form.WeaponEdit1->MarkUnchanged(); }});
+                     &form.WeaponTextArchive, &weaponShortNameField, [this] { form.WeaponEdit1->MarkUnchanged(); },
+                     say::kShortNameWord});
   }
   if ((which & kLongNameText) && form.WeaponEdit2->Changed()) {
     texts.push_back({form.WeaponEdit2->text(), &form.WeaponLongNameOffset, tables::kNameLength, &form.WeaponTextArchive,
-                     &weaponLongNameField, [this] { form.WeaponEdit2->MarkUnchanged(); }});
+                     &weaponLongNameField, [this] { form.WeaponEdit2->MarkUnchanged(); }, say::kLongNameWord});
   }
   if ((which & kDescText) && form.WeaponMemo1->Changed()) {
     texts.push_back({form.WeaponMemo1->JoinedLines(), &form.WeaponDescOffset, tables::kDescLength,
-                     &form.WeaponTextArchive, &weaponDescField, [this] { form.WeaponMemo1->MarkUnchanged(); }});
+                     &form.WeaponTextArchive, &weaponDescField, [this] { form.WeaponMemo1->MarkUnchanged(); },
+                     say::kDescriptionWord});
   }
   return texts;
 }
 
-void WeaponPage::WeaponApplyButton1Click() { form.WriteTexts(ChangedWeaponTexts(kShortNameText)); }
-void WeaponPage::WeaponApplyButton2Click() { form.WriteTexts(ChangedWeaponTexts(kLongNameText)); }
-void WeaponPage::WeaponApplyButton3Click() { form.WriteTexts(ChangedWeaponTexts(kDescText)); }
+void WeaponPage::WeaponApplyButton1Click() { form.WriteTexts(ChangedWeaponTexts(kShortNameText), ShownCaption()); }
+void WeaponPage::WeaponApplyButton2Click() { form.WriteTexts(ChangedWeaponTexts(kLongNameText), ShownCaption()); }
+void WeaponPage::WeaponApplyButton3Click() { form.WriteTexts(ChangedWeaponTexts(kDescText), ShownCaption()); }
+
+QString WeaponPage::ShownCaption() const { return shownWeapon ? shownWeapon->text(0) : QString(); }
 
 bool WeaponPage::WeaponEditsPending() const {
   return form.WeaponEdit1->Changed() || form.WeaponEdit2->Changed() || form.WeaponMemo1->Changed();
@@ -79,7 +83,7 @@ bool WeaponPage::WeaponEditsPending() const {
 
 // Leaving the weapon with edits: every changed text at once.
 bool WeaponPage::SaveWeaponEdits() {
-  return form.WriteTexts(ChangedWeaponTexts(kShortNameText | kLongNameText | kDescText));
+  return form.WriteTexts(ChangedWeaponTexts(kShortNameText | kLongNameText | kDescText), ShownCaption());
 }
 
 void WeaponPage::WeaponApplyButton4Click() {

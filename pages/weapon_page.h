@@ -32,6 +32,8 @@ class WeaponPage {
   void Reset();
   // The entry whose texts the page shows (none before the first).
   QTreeWidgetItem* Shown() const { return shownWeapon; }
+  // The caption of the weapon shown, for the status bar; empty before the first.
+  QString ShownCaption() const;
 
  private:
   // The page's texts that the user changed, of those named.

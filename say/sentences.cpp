@@ -72,7 +72,7 @@ const std::string_view kControlInText = "управляющий символ «%
 const std::string_view kTextWouldChange = "символ «%1» (%2-й по счёту) и всё, что за ним, игра не прочитает";
 const std::string_view kLimitComment = "не длиннее %1 символов";
 const std::string_view kTranslationExported = "Тексты выгружены в файл перевода: ";
-const std::string_view kTranslationImported = "Перевод загружен. Изменено текстов: ";
+const std::string_view kTranslationImported = "Перевод загружен. Изменено: %1";
 const std::string_view kTranslationRefused = "Перевод не загружен: в файле есть ошибки, ничего не записано.";
 const std::string_view kExportTranslation = "Выгрузить тексты для перевода…";
 const std::string_view kImportTranslation = "Загрузить перевод…";
@@ -80,6 +80,9 @@ const std::string_view kPoFilesFilter = "Файлы перевода *.po|*.po";
 
 const std::string_view kGameNotFound =
     "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена.";
+const std::string_view kNoGameArchives =
+    "В папке «%1» нет архивов игры (Binarydata.slf, Faces.slf, Bigitems.slf). Выберите папку, в которую "
+    "установлена игра.";
 const std::string_view kGamePathNotText =
     "Невозможно прочитать путь к игре из реестра: значение \"Path\" не является строкой.";
 const std::string_view kUnexpectedError = "Непредвиденная ошибка.";
@@ -90,6 +93,8 @@ const std::string_view kNotAnArchive =
 const std::string_view kPictureDamaged = "Рисунок повреждён и не может быть показан.";
 const std::string_view kListStale =
     "Архив изменился с тех пор, как был показан его список. Список обновлён: выберите файлы ещё раз.";
+const std::string_view kCannotOpenFromOutside =
+    "Редактор открывает только рисунки STI и архивы SLF. Этот файл не открыт: %1";
 const std::string_view kNoFrameToSave = "Нет кадра для сохранения: сначала откройте файл STI.";
 const std::string_view kSaveChanges = "Сохранить изменения?";
 const std::string_view kTextWouldLose = "Текст не сохранится целиком: символ «%1» (%2-й по счёту) и всё, что за ним, "
@@ -99,35 +104,49 @@ const std::string_view kFitToFrame = "Рисунок %1 × %2, а кадр %3 ×
 const std::string_view kFitToFrameDetail = "Да — уменьшить или увеличить с сохранением пропорций; Нет — оставить размер рисунка.";
 const std::string_view kMakePalette = "Составить для рисунка новую палитру?";
 const std::string_view kMakePaletteDetail = "Да — цвета подбираются по рисунку, прозрачный цвет остаётся прежним; Нет — рисунок берёт цвета прежнего.";
-const std::string_view kDiffuseColours = "Рассеивать ошибку цвета?";
+const std::string_view kDiffuseColours = "Сгладить переходы между оттенками? Рисунок станет мягче, но зернистее.";
 const std::string_view kDiffuseColoursDetail = "Да — плавные переходы для фотографий; Нет — каждая точка берёт ближайший цвет палитры.";
-const std::string_view kConfirmDelete = "Удалить из архива файлов: %1?";
+const std::string_view kConfirmDeleteOne = "Удалить из архива файл «%1»?";
+const std::string_view kConfirmDeleteMany = "Удалить из архива %1: %2?";
 const std::string_view kReadOnlyReason = "Файл доступен только для чтения";
 const std::string_view kNameTooLongReason = "Имя файла в архиве длиннее 255 байт";
 const std::string_view kDiskFullReason = "На диске нет места";
 const std::string_view kGoOnWithoutBackup = "Невозможно сохранить оригинал архива в резервных копиях. Продолжить без резервной копии?";
 const std::string_view kConfirmRestore = "Вернуть архивам их оригиналы? Все изменения, сделанные в них с тех пор, пропадут.";
 const std::string_view kConfirmDeleteBackups = "Удалить резервные копии? Вернуть оригиналы этих архивов будет уже нельзя.";
-const std::string_view kBackupsTake = "Резервные копии занимают %1 байт";
+const std::string_view kBackupsTake = "Резервные копии занимают %1 %2";
 const std::string_view kNoBackups = "Резервных копий нет.";
 const std::string_view kCannotDeleteBackups = "Невозможно удалить резервную копию";
 
-const std::string_view kSaved = "Сохранено";
+const std::string_view kSavedWhat = "Сохранено: %1";
 const std::string_view kNothingChanged = "Изменений нет: ничего не записано";
 const std::string_view kAdded = "Добавлено: ";
-const std::string_view kDeleted = "Удалено файлов: ";
-const std::string_view kExtracted = "Извлечено файлов: ";
-const std::string_view kExtractCancelled = "Извлечение прервано. Извлечено файлов: ";
+const std::string_view kDeleted = "Удалено: %1";
+const std::string_view kExtracted = "Извлечено: %1";
+const std::string_view kExtractCancelled = "Извлечение прервано. Извлечено: %1";
+const std::string_view kOpenedArchive = "Открыт архив %1: %2";
 const std::string_view kCancelledUnchanged = "Отменено: архив не изменён";
-const std::string_view kPictureReplaced = "Рисунок заменён";
-const std::string_view kPictureResized = "Рисунок заменён: был %1 × %2, стал %3 × %4";
+const std::string_view kPictureReplaced = "Рисунок заменён: %1";
+const std::string_view kPictureResized = "Рисунок заменён: %1, был %2 × %3, стал %4 × %5";
 const std::string_view kCharactersLeft = "Осталось символов: ";
 const std::string_view kFrameOf = "кадр %1 из %2";
 const std::string_view kNoGameFolder = "Папка игры не выбрана: наемники и оружие недоступны.";
-const std::string_view kFramesSaved = "Сохранено кадров: ";
 const std::string_view kGameFolderIs = "Папка игры: ";
-const std::string_view kRestored = "Восстановлено архивов: ";
-const std::string_view kBackupsDeleted = "Удалено резервных копий: ";
+const std::string_view kGameFolderAboveData = "Выбрана папка Data, папка игры — та, что над ней: %1";
+const std::string_view kRestored = "Восстановлено: %1";
+
+const std::string_view kBiographyWord = "биография";
+const std::string_view kExtraWord = "доп. информация";
+const std::string_view kShortNameWord = "краткое название";
+const std::string_view kLongNameWord = "полное название";
+const std::string_view kDescriptionWord = "описание";
+
+const NounForms kFileForms = {"файл", "файла", "файлов"};
+const NounForms kFrameForms = {"кадр", "кадра", "кадров"};
+const NounForms kArchiveForms = {"архив", "архива", "архивов"};
+const NounForms kBackupForms = {"резервная копия", "резервные копии", "резервных копий"};
+const NounForms kTextForms = {"текст", "текста", "текстов"};
+const NounForms kByteForms = {"байт", "байта", "байт"};
 
 const std::string_view kProgramTitle = "Korvath 2 Editor";
 const std::string_view kAboutVersion = "Версия %1";
@@ -167,7 +186,8 @@ const std::string_view kAnyPicturesFilter = "Рисунки *.png *.bmp *.jpg *.
 const std::string_view kAllFilesFilter = "Все файлы|*.*";
 
 const std::string_view kSlfDetailsTitle = "Сведения о файле";
-const std::string_view kMemberSize = "Размер: %1 байт";
+const std::string_view kMemberSize = "Размер: %1";
+const std::string_view kChooseMember = "Выберите файл в списке";
 const std::string_view kMemberOffset = "Смещение: %1";
 const std::string_view kNoPreview = "Просмотр недоступен";
 const std::string_view kExtractAll = "Извлечь все файлы…";
@@ -178,8 +198,8 @@ const std::string_view kUnsafeMemberName = "Имя «%1» нельзя сдел�
 const std::string_view kDropFilesOnly = "В архив добавляются только файлы, а не папки: %1";
 const std::string_view kReplaced = "Заменён: ";
 const std::string_view kSameNamesAsk =
-    "У некоторых файлов архива одинаковые имена: без папок они заменят друг друга, и из %1 файлов на диске останется "
-    "%2. Извлечь все файлы с папками?";
+    "У некоторых файлов архива одинаковые имена: без папок они заменят друг друга. Файлов в архиве: %1, на диске "
+    "останется: %2. Извлечь все файлы с папками?";
 const std::string_view kSameNameReplaces = "«%1» заменит «%2»";
 const std::string_view kAndMore = "…и ещё %1";
 

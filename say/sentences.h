@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "say/plural.h"
+
 namespace say {
 
 // Both front ends.
@@ -79,7 +81,7 @@ extern const std::string_view kControlInText;       // %1 the character (as its 
 extern const std::string_view kTextWouldChange;     // %1 the character, %2 its place
 extern const std::string_view kLimitComment;        // the comment of an exported entry; %1 the limit
 extern const std::string_view kTranslationExported; // texts written to a PO file; the count follows
-extern const std::string_view kTranslationImported; // texts changed by an import; the count follows
+extern const std::string_view kTranslationImported; // texts changed by an import; %1 the count (kTextForms)
 extern const std::string_view kTranslationRefused;  // an import with bad entries: nothing written; the lines follow
 extern const std::string_view kExportTranslation;   // the menu items
 extern const std::string_view kImportTranslation;
@@ -87,12 +89,14 @@ extern const std::string_view kPoFilesFilter;       // "caption|pattern"
 
 // The editor.
 extern const std::string_view kGameNotFound;        // the registry does not know the game
+extern const std::string_view kNoGameArchives;     // a game folder without the game's archives; %1 its Data folder
 extern const std::string_view kGamePathNotText;     // the registry's game path is not a string; a detail follows
 extern const std::string_view kUnexpectedError;     // an exception that carries no text
 extern const std::string_view kUnrepresentableText; // a text or name holds a character the game's code page lacks
 extern const std::string_view kNotAnArchive;        // an opened file's directory does not fit in it
 extern const std::string_view kPictureDamaged;      // a picture is there but cannot be shown
 extern const std::string_view kListStale;           // the archive changed since its list was shown
+extern const std::string_view kCannotOpenFromOutside;  // a file given or dropped that is neither STI nor SLF; %1 it
 extern const std::string_view kNoFrameToSave;       // saving a frame before any picture was opened
 extern const std::string_view kSaveChanges;         // edits not yet written would be dropped
 extern const std::string_view kTextWouldLose;       // a text loses a character on its next read; %1 the character, %2 its place
@@ -103,34 +107,50 @@ extern const std::string_view kMakePalette;         // a palette made for a sing
 extern const std::string_view kMakePaletteDetail;   // the detail of kMakePalette
 extern const std::string_view kDiffuseColours;      // spread the colour error while mapping onto the palette?
 extern const std::string_view kDiffuseColoursDetail;  // the detail of kDiffuseColours
-extern const std::string_view kConfirmDelete;       // deleting members; %1 how many
+extern const std::string_view kConfirmDeleteOne;    // deleting one member; %1 its name
+extern const std::string_view kConfirmDeleteMany;   // deleting several; %1 the count (kFileForms), %2 the first names
 extern const std::string_view kReadOnlyReason;      // the detail of a refusal: the file is marked read-only
 extern const std::string_view kNameTooLongReason;   // the detail of a refusal: a member name over 255 bytes
 extern const std::string_view kDiskFullReason;      // the detail of a refusal: the disk is full
 extern const std::string_view kGoOnWithoutBackup;   // an archive's original cannot be kept before a change; the reason follows
 extern const std::string_view kConfirmRestore;      // putting every kept original back; the list follows
 extern const std::string_view kConfirmDeleteBackups;  // deleting every kept original; the list follows
-extern const std::string_view kBackupsTake;         // the list's last line; %1 the bytes the store takes, in groups of three digits
+extern const std::string_view kBackupsTake;         // the list's last line; %1 the bytes, grouped, %2 their noun
 extern const std::string_view kNoBackups;           // the store holds no originals
 extern const std::string_view kCannotDeleteBackups; // a kept original cannot be deleted
 
 // The status bar.
-extern const std::string_view kSaved;               // texts written
+extern const std::string_view kSavedWhat;           // something written; %1 what
 extern const std::string_view kNothingChanged;      // an apply with no edit: nothing written
 extern const std::string_view kAdded;               // a member added; its name follows
-extern const std::string_view kDeleted;             // members deleted; the count follows
-extern const std::string_view kExtracted;           // members extracted; the count follows
-extern const std::string_view kExtractCancelled;    // an extraction stopped by the user; the count follows
+extern const std::string_view kDeleted;             // members or kept originals deleted; %1 the count
+extern const std::string_view kExtracted;           // members extracted; %1 the count (kFileForms)
+extern const std::string_view kExtractCancelled;    // an extraction stopped by the user; %1 the count
+extern const std::string_view kOpenedArchive;       // an archive listed; %1 its file name, %2 the count (kFileForms)
 extern const std::string_view kCancelledUnchanged;  // a rebuild or an add stopped by the user
-extern const std::string_view kPictureReplaced;     // a picture replaced, of the same size
-extern const std::string_view kPictureResized;      // a picture replaced by one of another size; %1 x %2 before, %3 x %4 now
+extern const std::string_view kPictureReplaced;     // a picture replaced, of the same size; %1 its member
+extern const std::string_view kPictureResized;      // the same, of another size; %1 the member, %2 x %3 was, %4 x %5 is
 extern const std::string_view kCharactersLeft;      // characters that may still be typed; the count follows
 extern const std::string_view kFrameOf;             // the frame on show; %1 of %2
 extern const std::string_view kNoGameFolder;        // the content pages wait for a game folder
-extern const std::string_view kFramesSaved;         // every frame saved; the count follows
 extern const std::string_view kGameFolderIs;        // the game folder chosen; its path follows
-extern const std::string_view kRestored;            // originals put back; the count follows
-extern const std::string_view kBackupsDeleted;      // kept originals deleted; the count follows
+extern const std::string_view kGameFolderAboveData; // its Data folder chosen, the folder above taken; %1 its path
+extern const std::string_view kRestored;            // originals put back; %1 the count (kArchiveForms)
+
+// What the status bar names when it says what was saved.
+extern const std::string_view kBiographyWord;
+extern const std::string_view kExtraWord;
+extern const std::string_view kShortNameWord;
+extern const std::string_view kLongNameWord;
+extern const std::string_view kDescriptionWord;
+
+// The nouns of counts, in their three forms.
+extern const NounForms kFileForms;
+extern const NounForms kFrameForms;
+extern const NounForms kArchiveForms;
+extern const NounForms kBackupForms;
+extern const NounForms kTextForms;
+extern const NounForms kByteForms;
 
 // Captions.
 extern const std::string_view kProgramTitle;        // the window's and the message boxes' title
@@ -172,7 +192,8 @@ extern const std::string_view kAllFilesFilter;
 
 // The SLF manager's details pane and its actions beyond the page's buttons.
 extern const std::string_view kSlfDetailsTitle;     // the details pane's dock
-extern const std::string_view kMemberSize;          // the selected member's size; %1 bytes
+extern const std::string_view kMemberSize;          // the selected member's size; %1 the count (kByteForms)
+extern const std::string_view kChooseMember;        // the pane before a member is selected
 extern const std::string_view kMemberOffset;        // the selected member's offset; %1
 extern const std::string_view kNoPreview;           // a member the pane cannot show
 extern const std::string_view kExtractAll;          // the action: every member, bare names

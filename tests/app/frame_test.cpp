@@ -8,11 +8,20 @@
 #include <QMenuBar>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
 #include "tables/tables.h"
 #include "form_internals.h"
 #include "window_fixture.h"
@@ -22,6 +31,45 @@ using namespace windowtest;
 namespace {
 
 QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Where the layout puts each control of the pages. Width or height -1: a label that sizes
+// itself to its caption.
+struct Place {
+  const char* name;
+  QRect rect;
+};
+
+const std::vector<Place>& Places() {
+  static const std::vector<Place> places = {
+      {"PersList", {0, 0, 130, 305}},          {"PersLabel1", {136, 8, -1, -1}},
+      {"PersEdit1", {136, 24, 121, 22}},       {"PersApplyButton1", {262, 25, 21, 21}},
+      {"PersLabel2", {136, 56, -1, -1}},       {"PersEdit2", {136, 72, 121, 22}},
+      {"PersApplyButton2", {262, 73, 21, 21}}, {"PersLabel3", {136, 104, -1, -1}},
+      {"PersMemo1", {136, 120, 185, 57}},      {"PersLabel4", {136, 184, -1, -1}},
+      {"PersMemo2", {136, 200, 185, 57}},      {"PersApplyButton3", {301, 261, 20, 20}},
+      {"PersLabel5", {328, 8, -1, -1}},        {"PersImage1", {328, 24, 89, 81}},
+      {"PersImage2", {440, 24, 41, 33}},       {"PersImage3", {496, 24, 33, 25}},
+      {"PersImage4", {448, 104, 17, 17}},      {"PersApplyButton4", {415, 149, 20, 20}},
+      {"PersApplyButton5", {469, 70, 20, 20}}, {"PersApplyButton6", {453, 126, 20, 20}},
+      {"PersApplyButton7", {509, 55, 20, 20}}, {"WeaponList", {0, 0, 130, 305}},
+      {"WeaponLabel4", {136, 8, -1, -1}},      {"WeaponEdit1", {136, 24, 121, 22}},
+      {"WeaponApplyButton1", {261, 25, 20, 20}}, {"WeaponLabel5", {136, 56, -1, -1}},
+      {"WeaponEdit2", {136, 72, 121, 22}},     {"WeaponApplyButton2", {261, 73, 20, 20}},
+      {"WeaponLabel1", {136, 104, -1, -1}},    {"WeaponMemo1", {136, 120, 185, 57}},
+      {"WeaponApplyButton3", {301, 181, 20, 20}}, {"WeaponLabel3", {336, 8, -1, -1}},
+      {"WeaponImage1", {336, 24, 113, 37}},    {"WeaponApplyButton4", {455, 65, 20, 20}},
+      {"WeaponLabel2", {336, 104, -1, -1}},    {"StiOpenButton", {8, 8, 100, 20}},
+      {"StiSaveButton", {8, 56, 100, 20}},     {"StiPrevButton", {8, 32, 47, 20}},
+      {"StiNextButton", {61, 32, 47, 20}},     {"StiScrollBox", {120, 0, 414, 305}},
+      {"SlfListBox", {0, 0, 350, 305}},        {"SlfLabel3", {360, 16, -1, -1}},
+      {"SlfLabel1", {368, 32, 161, 14}},       {"SlfLabel4", {360, 48, -1, -1}},
+      {"SlfLabel2", {368, 64, 161, 14}},       {"SlfOpenButton", {410, 96, 75, 25}},
+      {"SlfExtractButton", {410, 128, 75, 25}}, {"SlfDeleteButton", {410, 160, 75, 25}},
+      {"SlfAddButton", {410, 192, 75, 25}},    {"SlfLabel5", {360, 224, -1, -1}},
+      {"SlfEdit", {392, 240, 121, 22}},
+  };
+  return places;
+}
 
 }  // namespace
 
@@ -36,8 +84,9 @@ class FrameTest : public QObject {
     QCOMPARE(w->windowTitle(), QStringLiteral("Korvath 2 Editor"));
     QCOMPARE(w->centralWidget()->size(), QSize(542, 334));
     QCOMPARE(w->PageControl->size(), QSize(542, 334));
-    // A fixed border: the window cannot be made larger or smaller.
-    QCOMPARE(w->minimumSize(), w->maximumSize());
+    // Resizable, and never smaller than its default size.
+    QCOMPARE(w->minimumSize(), w->size());
+    QVERIFY(w->maximumWidth() > 1920 && w->maximumHeight() > 1080);
     const QList<QWidget*> pages{w->PersPage, w->WeaponPage, w->StiPage, w->SlfPage};
     const QStringList captions{"Наемники", "Оружие", "Конвертор STI", "Менеджер SLF"};
     QCOMPARE(w->PageControl->count(), 4);
@@ -208,47 +257,119 @@ class FrameTest : public QObject {
   }
 
   void ControlsSitWhereTheLayoutPutsThem() {
-    // Width or height -1: a label that sizes itself to its caption.
-    struct Place {
-      const char* name;
-      QRect rect;
-    };
-    const Place places[] = {
-        {"PersList", {0, 0, 130, 305}},          {"PersLabel1", {136, 8, -1, -1}},
-        {"PersEdit1", {136, 24, 121, 22}},       {"PersApplyButton1", {262, 25, 21, 21}},
-        {"PersLabel2", {136, 56, -1, -1}},       {"PersEdit2", {136, 72, 121, 22}},
-        {"PersApplyButton2", {262, 73, 21, 21}}, {"PersLabel3", {136, 104, -1, -1}},
-        {"PersMemo1", {136, 120, 185, 57}},      {"PersLabel4", {136, 184, -1, -1}},
-        {"PersMemo2", {136, 200, 185, 57}},      {"PersApplyButton3", {301, 261, 20, 20}},
-        {"PersLabel5", {328, 8, -1, -1}},        {"PersImage1", {328, 24, 89, 81}},
-        {"PersImage2", {440, 24, 41, 33}},       {"PersImage3", {496, 24, 33, 25}},
-        {"PersImage4", {448, 104, 17, 17}},      {"PersApplyButton4", {415, 149, 20, 20}},
-        {"PersApplyButton5", {469, 70, 20, 20}}, {"PersApplyButton6", {453, 126, 20, 20}},
-        {"PersApplyButton7", {509, 55, 20, 20}}, {"WeaponList", {0, 0, 130, 305}},
-        {"WeaponLabel4", {136, 8, -1, -1}},      {"WeaponEdit1", {136, 24, 121, 22}},
-        {"WeaponApplyButton1", {261, 25, 20, 20}}, {"WeaponLabel5", {136, 56, -1, -1}},
-        {"WeaponEdit2", {136, 72, 121, 22}},     {"WeaponApplyButton2", {261, 73, 20, 20}},
-        {"WeaponLabel1", {136, 104, -1, -1}},    {"WeaponMemo1", {136, 120, 185, 57}},
-        {"WeaponApplyButton3", {301, 181, 20, 20}}, {"WeaponLabel3", {336, 8, -1, -1}},
-        {"WeaponImage1", {336, 24, 113, 37}},    {"WeaponApplyButton4", {455, 65, 20, 20}},
-        {"WeaponLabel2", {336, 104, -1, -1}},    {"StiOpenButton", {8, 8, 100, 20}},
-        {"StiSaveButton", {8, 56, 100, 20}},     {"StiPrevButton", {8, 32, 47, 20}},
-        {"StiNextButton", {61, 32, 47, 20}},     {"StiScrollBox", {120, 0, 414, 305}},
-        {"SlfListBox", {0, 0, 350, 305}},        {"SlfLabel3", {360, 16, -1, -1}},
-        {"SlfLabel1", {368, 32, 161, 14}},       {"SlfLabel4", {360, 48, -1, -1}},
-        {"SlfLabel2", {368, 64, 161, 14}},       {"SlfOpenButton", {410, 96, 75, 25}},
-        {"SlfExtractButton", {410, 128, 75, 25}}, {"SlfDeleteButton", {410, 160, 75, 25}},
-        {"SlfAddButton", {410, 192, 75, 25}},    {"SlfLabel5", {360, 224, -1, -1}},
-        {"SlfEdit", {392, 240, 121, 22}},
-    };
     Window w;
-    for (const Place& place : places) {
+    for (const Place& place : Places()) {
       QWidget* control = w->findChild<QWidget*>(QString::fromLatin1(place.name));
       QVERIFY2(control, place.name);
       QCOMPARE(control->pos(), place.rect.topLeft());
       const QSize size = place.rect.width() < 0 ? control->sizeHint() : place.rect.size();
       QVERIFY2(control->size() == size, place.name);
     }
+  }
+
+  // A larger window gives its difference to the trees, the member list (the controls to
+  // its right moving with it), the picture's box and the details pane; every other control
+  // keeps its place and size, and no two controls come to overlap.
+  void ALargerWindowGrowsTheListsAndNothingElse() {
+    Window w(Window::Given("/games/k2"));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    const auto geometries = [&] {
+      std::map<std::string, QRect> at;
+      for (const Place& place : Places()) at[place.name] = w->findChild<QWidget*>(place.name)->geometry();
+      return at;
+    };
+    const auto overlapping = [&](const std::map<std::string, QRect>& at) {
+      std::set<std::pair<std::string, std::string>> pairs;
+      for (const auto& [a, ra] : at) {
+        for (const auto& [b, rb] : at) {
+          const bool samePage = w->findChild<QWidget*>(a.c_str())->parentWidget() ==
+                                w->findChild<QWidget*>(b.c_str())->parentWidget();
+          if (a < b && samePage && ra.intersects(rb)) pairs.insert({a, b});
+        }
+      }
+      return pairs;
+    };
+    std::map<std::string, QRect> before;
+    std::map<std::string, QRect> after;
+    for (QWidget* page : {w->PersPage, w->WeaponPage, w->StiPage, w->SlfPage}) {
+      w->PageControl->setCurrentWidget(page);
+      QTRY_COMPARE(w->centralWidget()->size(), QSize(542, 334));
+      for (const auto& [name, rect] : geometries()) {
+        if (w->findChild<QWidget*>(name.c_str())->parentWidget() == page) before[name] = rect;
+      }
+    }
+    const int paneHeight = w->SlfDetailsDock->height();
+    w->resize(1000, 700);
+    QTRY_COMPARE(w->size(), QSize(1000, 700));
+    const int dy = w->centralWidget()->height() - 334;
+    const int dx = w->centralWidget()->width() - 542;  // the SLF page shown: the pane beside it
+    QVERIFY(dx > 0 && dy > 0);
+    after = geometries();
+    const std::map<std::string, QRect> grown = {
+        {"PersList", before["PersList"].adjusted(0, 0, 0, dy)},
+        {"WeaponList", before["WeaponList"].adjusted(0, 0, 0, dy)},
+        {"StiScrollBox", before["StiScrollBox"].adjusted(0, 0, dx, dy)},
+        {"SlfListBox", before["SlfListBox"].adjusted(0, 0, dx, dy)},
+    };
+    for (const auto& [name, rect] : before) {
+      QRect expected = rect;
+      if (grown.count(name)) {
+        expected = grown.at(name);
+      } else if (QString::fromStdString(name).startsWith("Slf")) {
+        expected = rect.translated(dx, 0);  // to the right of the list, which grew
+      }
+      QVERIFY2(after[name] == expected, name.c_str());
+    }
+    QCOMPARE(overlapping(after), overlapping(before));
+    QCOMPARE(w->SlfDetailsDock->height(), paneHeight + dy);
+    QCOMPARE(w->SlfDetailsDock->width(), 210);
+
+    // Back to the default size, everything is where it was.
+    w->resize(w->minimumSize());
+    QTRY_COMPARE(w->centralWidget()->size(), QSize(542, 334));
+    QVERIFY(geometries() == before);
+  }
+
+  // The size and place the user left are the program's start to restore: a window built
+  // anew always has the default size, and a place off every screen comes back onto one.
+  void SizeAndPlaceKeptForTheNextStart() {
+    const auto forget = [] {
+      QSettings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/k2editor.ini",
+                QSettings::IniFormat)
+          .remove("windowGeometry");
+    };
+    forget();
+    QSize defaultSize;
+    {
+      Window w;
+      defaultSize = w->size();
+      app::RestoreWindowGeometry(*w.form);  // nothing kept: nothing changes
+      QCOMPARE(w->size(), defaultSize);
+      w->show();
+      QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+      w->resize(700, 500);
+      QTRY_COMPARE(w->size(), QSize(700, 500));
+      app::RememberWindowGeometry(*w.form);
+    }
+    {
+      Window w;
+      QCOMPARE(w->size(), defaultSize);
+      app::RestoreWindowGeometry(*w.form);
+      w->show();
+      QTRY_COMPARE(w->size(), QSize(700, 500));
+      w->move(30000, 30000);
+      QTRY_COMPARE(w->pos(), QPoint(30000, 30000));
+      app::RememberWindowGeometry(*w.form);
+    }
+    {
+      Window w;
+      app::RestoreWindowGeometry(*w.form);
+      w->show();
+      QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+      QVERIFY(QGuiApplication::screenAt(w->frameGeometry().center()) != nullptr);
+    }
+    forget();
   }
 
   void MissingGameIsSaidOnceBeforeTheWindow() {

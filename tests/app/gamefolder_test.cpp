@@ -30,6 +30,17 @@ void WriteText(const fs::path& path, const QString& text) {
   WriteBytes(path, Bytes(utf8.begin(), utf8.end()));
 }
 
+// A folder the window takes for the game's: its Data folder holds one of the archives.
+void MakeGameFolder(const fs::path& folder, const std::string& archive = "Data/Faces.slf") {
+  WriteBytes(folder / archive, testsupport::ArchiveBuilder().Build());
+}
+
+QString NoArchives(const fs::path& data) {
+  return QStringLiteral("В папке «%1» нет архивов игры (Binarydata.slf, Faces.slf, Bigitems.slf). Выберите папку, "
+                        "в которую установлена игра.")
+      .arg(QDir::toNativeSeparators(Q(data)));
+}
+
 }  // namespace
 
 class GameFolderTest : public QObject {
@@ -74,6 +85,7 @@ class GameFolderTest : public QObject {
     qputenv("WINEPREFIX", QByteArray::fromStdString(prefix.path().string()));
 
     TempFolder gameDir;
+    MakeGameFolder(gameDir.path());
     const app::GameFolder given =
         app::LookUpGameFolder({"k2editor", "--game-dir", Q(gameDir.path())});
     QCOMPARE(given.state, app::GameFolder::State::Given);
@@ -107,7 +119,7 @@ class GameFolderTest : public QObject {
     QSKIP("the registry stands in this order through a Wine prefix, which only a build off Windows reads");
 #endif
     TempFolder prefix;
-    fs::create_directories(prefix / "drive_c/K2");
+    MakeGameFolder(prefix / "drive_c/K2");
     fs::create_directories(prefix / "dosdevices");
     if (!testsupport::MakeSymlink("../drive_c", prefix / "dosdevices/c:", true)) QSKIP("no symbolic links here");
     WriteText(prefix / "system.reg",
@@ -115,6 +127,8 @@ class GameFolderTest : public QObject {
     qputenv("WINEPREFIX", QByteArray::fromStdString(prefix.path().string()));
     TempFolder given;
     TempFolder chosen;
+    MakeGameFolder(given.path());
+    MakeGameFolder(chosen.path());
     const QString registry = Q(fs::canonical(prefix / "drive_c/K2"));
 
     QCOMPARE(app::LookUpGameFolder({"k2editor"}).path, registry);
@@ -158,6 +172,7 @@ class GameFolderTest : public QObject {
     QVERIFY(w->PersList->selectedItems().isEmpty());
 
     TempFolder first;
+    MakeGameFolder(first.path());
     w.dialogs.folders.push_back(Q(first.path()));
     w->StatusChooseFolder->click();
     QCOMPARE(w.dialogs.folderCaptions, QStringList{QStringLiteral("Выбрать папку игры…")});
@@ -171,6 +186,7 @@ class GameFolderTest : public QObject {
     w->WeaponList->setCurrentItem(w->WeaponList->topLevelItem(30));
     QVERIFY(!w->MercTextArchive.isEmpty() && !w->WeaponImageMember.isEmpty());
     TempFolder second;
+    MakeGameFolder(second.path(), "DATA/bigitems.SLF");
     w.dialogs.folders.push_back(Q(second.path()));
     w->N6->trigger();
     QCOMPARE(w->GamePath, Q(second.path()));
@@ -186,6 +202,88 @@ class GameFolderTest : public QObject {
     w->N6->trigger();
     QCOMPARE(w->GamePath, Q(second.path()));
     app::RememberGameFolder(QString());
+  }
+
+  // A folder whose Data folder holds none of the game's archives is refused with one box
+  // naming the Data folder; its Data folder, chosen by a slip, gives the folder above it.
+  void ChoosingAFolderWithoutTheGame() {
+    TempFolder game;
+    MakeGameFolder(game.path(), "data/BINARYDATA.SLF");
+    Window w(Window::Given(Q(game.path())));
+    w->show();
+    QVERIFY(w->PersPage->isEnabled());
+
+    TempFolder elsewhere;
+    fs::create_directories(elsewhere / "Data");
+    WriteBytes(elsewhere / "Data/Other.slf", Bytes{1});  // an archive, but not one the pages read
+    struct Case {
+      const char* what;
+      fs::path chosen;
+      fs::path dataShown;
+    };
+    const Case refused[] = {
+        {"an empty Data folder", elsewhere.path(), elsewhere / "Data"},
+        {"the game's parent", game.path().parent_path(), game.path().parent_path() / "Data"},
+        {"a Data folder whose parent is not the game", elsewhere / "Data", elsewhere / "Data/Data"},
+    };
+    for (const Case& c : refused) {
+      w.messages.shown.clear();
+      w.dialogs.folders.push_back(Q(c.chosen));
+      w->N6->trigger();
+      QVERIFY2(w.messages.shown == QStringList{NoArchives(c.dataShown)}, c.what);
+      QVERIFY2(w->GamePath == Q(game.path()), c.what);
+      QVERIFY2(w->PersPage->isEnabled(), c.what);
+    }
+
+    TempFolder other;
+    MakeGameFolder(other.path(), "data/Faces.slf");
+    w.messages.shown.clear();
+    w.dialogs.folders.push_back(Q(other / "data"));
+    w->N6->trigger();
+    QCOMPARE(w.messages.shown, QStringList());
+    QCOMPARE(w->GamePath, Q(other.path()));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Выбрана папка Data, папка игры — та, что над ней: ") +
+                                                   QDir::toNativeSeparators(Q(other.path())));
+    QCOMPARE(app::RememberedGameFolder(), std::optional<QString>(Q(other.path())));
+    app::RememberGameFolder(QString());
+  }
+
+  // At start a given, remembered or registry folder without the game: one box, the pages as
+  // with no folder, and no box on a click. A remembered one gives way to the registry first.
+  void StartingOnAFolderWithoutTheGame() {
+    TempFolder empty;
+    const app::GameFolder given = app::LookUpGameFolder({"k2editor", "--game-dir", Q(empty.path())});
+    QVERIFY(given.lacksArchives);
+    Window w(given);
+    w->show();
+    QCOMPARE(w.messages.shown, QStringList{NoArchives(empty / "Data")});
+    QCOMPARE(w->GamePath, Q(empty.path()));  // kept as given
+    QVERIFY(!w->PersPage->isEnabled() && !w->WeaponPage->isEnabled());
+    QVERIFY(w->StatusChooseFolder->isVisible());
+    QTreeWidgetItem* lynx = w->PersList->topLevelItem(0)->child(0);
+    w->PersList->expandAll();
+    QTest::mouseClick(w->PersList->viewport(), Qt::LeftButton, {}, w->PersList->visualItemRect(lynx).center());
+    QCOMPARE(w.messages.shown.size(), 1);
+
+#ifndef _WIN32
+    TempFolder prefix;
+    fs::create_directories(prefix / "drive_c/K2");
+    fs::create_directories(prefix / "dosdevices");
+    if (!testsupport::MakeSymlink("../drive_c", prefix / "dosdevices/c:", true)) QSKIP("no symbolic links here");
+    WriteText(prefix / "system.reg",
+              Reg("[Software\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic] 1\n\"Path\"=\"C:\\\\K2\"\n"));
+    qputenv("WINEPREFIX", QByteArray::fromStdString(prefix.path().string()));
+    app::RememberGameFolder(Q(empty.path()));  // there, but without the game
+    const app::GameFolder registry = app::LookUpGameFolder({"k2editor"});
+    QCOMPARE(registry.state, app::GameFolder::State::Found);
+    QVERIFY(registry.lacksArchives);
+    MakeGameFolder(prefix / "drive_c/K2");
+    const app::GameFolder found = app::LookUpGameFolder({"k2editor"});
+    QCOMPARE(found.state, app::GameFolder::State::Found);
+    QVERIFY(!found.lacksArchives);
+    qunsetenv("WINEPREFIX");
+    app::RememberGameFolder(QString());
+#endif
   }
 
   void PagesPathsResolveInsideTheGameFolder() {

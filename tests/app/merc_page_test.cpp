@@ -247,7 +247,7 @@ class MercPageTest : public QObject {
     w->PersApplyButton3->click();
     QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord, 768), QString(384, 'b'));
     QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord + kExtra, 288), QString(143, 'e'));
-    QCOMPARE(w->statusBar()->currentMessage(), U("Сохранено"));
+    QCOMPARE(w->statusBar()->currentMessage(), U("Сохранено: доп. информация — Рысь"));
   }
 
   void saveBeforeAnySelectionSaysSoOnce() {
@@ -359,7 +359,8 @@ class MercPageTest : public QObject {
     }
     QCOMPARE(w.messages.shown, QStringList());
     // Another size goes in without a question; the status bar names both.
-    QCOMPARE(w->statusBar()->currentMessage(), U("Рисунок заменён: был %1 × %2, стал 23 × 19")
+    QCOMPARE(w->statusBar()->currentMessage(), U("Рисунок заменён: %1, был %2 × %3, стал 23 × 19")
+                                                   .arg(QString::fromStdString(FaceName(slot, "02")))
                                                    .arg(kLynxFaces[slot].w)
                                                    .arg(kLynxFaces[slot].h));
   }
@@ -437,8 +438,40 @@ class MercPageTest : public QObject {
     }
     QCOMPARE(w.messages.shown, w.messages.asked);  // the questions, and nothing else
     QCOMPARE(w->statusBar()->currentMessage(),
-             fit ? app::Say(say::kPictureReplaced)
-                 : U("Рисунок заменён: был %1 × %2, стал 40 × 30").arg(kLynxFaces[0].w).arg(kLynxFaces[0].h));
+             fit ? U("Рисунок заменён: BIGFACES\\02.sti")
+                 : U("Рисунок заменён: BIGFACES\\02.sti, был %1 × %2, стал 40 × 30")
+                       .arg(kLynxFaces[0].w)
+                       .arg(kLynxFaces[0].h));
+  }
+
+  // The game menu's picture replacement has nothing to act on before a mercenary is shown.
+  void pictureReplacementWaitsForAMercenary() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    w->PageControl->setCurrentWidget(w->PersPage);
+    QVERIFY(!w->ReplaceWithPictureAction->isEnabled());
+    for (QAction* item : w->ReplaceWithPictureItems) QVERIFY(!item->isEnabled());
+    Select(w->PersList, 1);
+    QVERIFY(w->ReplaceWithPictureAction->isEnabled());
+    for (int i = 0; i < 4; ++i) QVERIFY(w->ReplaceWithPictureItems[static_cast<std::size_t>(i)]->isEnabled());
+    QVERIFY(!w->ReplaceWithPictureItems[4]->isEnabled());  // the weapon's: no weapon shown
+  }
+
+  // A success says what it did and whose it is, and goes once the user types the next change.
+  void theStatusBarNamesWhatWasSavedUntilTheNextEdit() {
+    MercGame game;
+    Window w(Window::Given(game.Path()));
+    w->show();
+    Select(w->PersList, 1);
+    w->PersMemo1->setPlainText(QStringLiteral("Одна"));
+    w->PersMemo2->setPlainText(QStringLiteral("Две"));
+    w->PersApplyButton3->click();
+    QCOMPARE(w->statusBar()->currentMessage(), U("Сохранено: биография, доп. информация — Рысь"));
+    w->activateWindow();
+    w->PersMemo1->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QTest::keyClicks(w->PersMemo1, "x");
+    QCOMPARE(w->statusBar()->currentMessage(), QString());
   }
 
   void anyPictureThatCannotBeReadChangesNothing() {
@@ -592,7 +625,7 @@ class MercPageTest : public QObject {
     w->PersMemo1->paste();
     w->PersApplyButton3->click();
     QCOMPARE(StoredText(game.DataPath(), "Aimbios.edt", 2 * kRecord, 768), U("Новая жизнь"));
-    QCOMPARE(w->statusBar()->currentMessage(), U("Сохранено"));
+    QCOMPARE(w->statusBar()->currentMessage(), U("Сохранено: биография — Рысь"));
   }
 
   // The status bar counts the characters left in the focused text as the user types.
@@ -626,7 +659,7 @@ class MercPageTest : public QObject {
     w->SlfListBox->findItems(deleted, Qt::MatchExactly).first()->setSelected(true);
     w.messages.answers.push_back(true);
     w->SlfDeleteButtonClick();
-    QCOMPARE(w.messages.shown, QStringList{U("Удалить из архива файлов: 1?")});
+    QCOMPARE(w.messages.shown, QStringList{U("Удалить из архива файл «%1»?").arg(deleted)});
     w.messages.shown.clear();
     const Bytes rebuilt = windowtest::ReadBytes(game.DataPath());
     w->PersMemo1->setPlainText(U("После перестройки."));

@@ -113,14 +113,15 @@ class OriginalsTest : public QObject {
     const QString detail = w.messages.details.back();
     QVERIFY2(detail.contains(QDir::toNativeSeparators(Q(std::filesystem::canonical(Data())))), qPrintable(detail));
     const QString bytes = QLocale(QLocale::Russian).toString(static_cast<qlonglong>(original.size()));
-    QVERIFY2(detail.contains(app::Say(say::kBackupsTake).arg(bytes)), qPrintable(detail));
+    const QString noun = app::Say(say::PluralForm(static_cast<std::int64_t>(original.size()), say::kByteForms));
+    QVERIFY2(detail.contains(app::Say(say::kBackupsTake).arg(bytes, noun)), qPrintable(detail));
     QVERIFY(ReadBytes(Data()) != original);
 
     w.messages.answers = {true};
     w->N8->trigger();
     QVERIFY(ReadBytes(Data()) == original);
     QCOMPARE(w->PersMemo1->toPlainText(), shown);
-    QCOMPARE(w->statusBar()->currentMessage(), app::Say(say::kRestored) + QStringLiteral("1"));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Восстановлено: 1 архив"));
     QCOMPARE(StoreContent().size(), std::size_t{1});  // the backup stays
   }
 
@@ -153,7 +154,7 @@ class OriginalsTest : public QObject {
     w.messages.answers = {true};
     w->N9->trigger();
     QVERIFY(StoreContent().empty());
-    QCOMPARE(w->statusBar()->currentMessage(), app::Say(say::kBackupsDeleted) + QStringLiteral("1"));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Удалено: 1 резервная копия"));
     QVERIFY2(ReadBytes(Data()) != original, "deleting a backup touched its archive");
   }
 
@@ -176,7 +177,7 @@ class OriginalsTest : public QObject {
     SelectFirstMercenary(w);
     w->PersMemo1->setPlainText(text);
     w->PersApplyButton3Click();
-    return w->statusBar()->currentMessage() == app::Say(say::kSaved);
+    return w->statusBar()->currentMessage().startsWith(app::Say(say::kSavedWhat).arg(app::Say(say::kBiographyWord)));
   }
 
   std::unique_ptr<windowtest::TempFolder> game;

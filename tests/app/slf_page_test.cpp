@@ -68,6 +68,24 @@ class SlfPageTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // An archive listed says so, with the count in its Russian form.
+  void openingAnArchiveSaysHowManyFilesItHolds_data() {
+    QTest::addColumn<int>("members");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("1") << 1 << U("Открыт архив test.slf: 1 файл");
+    QTest::newRow("3") << 3 << U("Открыт архив test.slf: 3 файла");
+    QTest::newRow("11") << 11 << U("Открыт архив test.slf: 11 файлов");
+    QTest::newRow("0") << 0 << U("Открыт архив test.slf: 0 файлов");
+  }
+  void openingAnArchiveSaysHowManyFilesItHolds() {
+    QFETCH(int, members);
+    QFETCH(QString, status);
+    ArchiveBuilder content;
+    for (int i = 0; i < members; ++i) content.Add("m" + std::to_string(i) + ".txt", B("x"));
+    Listed_ page(content);
+    QCOMPARE(page.w->statusBar()->currentMessage(), status);
+  }
+
   void openListsTheArchiveAndKeepsItsPathOnFailure() {
     TempFolder folder;
     WriteBytes(folder / "Test.SLF", FourMembers().Build());
@@ -115,7 +133,7 @@ class SlfPageTest : public QObject {
     QVERIFY(!std::filesystem::exists(page.out / "typed name"));
     QVERIFY(!std::filesystem::exists(std::filesystem::current_path() / "b.dat"));
     QCOMPARE(page.w.messages.shown, QStringList());
-    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечено файлов: 2"));
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечено: 2 файла"));
   }
 
   // A cancelled extraction keeps what it put in place, each file whole, writes nothing
@@ -135,7 +153,7 @@ class SlfPageTest : public QObject {
     QVERIFY(!std::filesystem::exists(page.out / "c.bin"));
     QCOMPARE(told, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}, {2, 3}}));
     QCOMPARE(page.w.messages.shown, QStringList());
-    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечение прервано. Извлечено файлов: 2"));
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечение прервано. Извлечено: 2 файла"));
   }
 
   // A cancelled rebuild or add leaves the archive as it was and says so; nothing is asked
@@ -156,7 +174,7 @@ class SlfPageTest : public QObject {
     page.w->SlfAddButtonClick();
     QCOMPARE(ReadBytes(page.archive), before);
     QCOMPARE(page.w->statusBar()->currentMessage(), U("Отменено: архив не изменён"));
-    QCOMPARE(page.w.messages.shown, QStringList{U("Удалить из архива файлов: 1?")});
+    QCOMPARE(page.w.messages.shown, QStringList{U("Удалить из архива файл «b.dat»?")});
     for (const auto& entry : std::filesystem::directory_iterator(page.folder.path())) {
       QCOMPARE(Q(entry.path().filename()), QStringLiteral("test.slf"));  // no work file or journal left
     }
@@ -182,7 +200,8 @@ class SlfPageTest : public QObject {
     page.w.messages.answers.push_back(true);
     page.w->SlfDeleteButtonClick();
     std::filesystem::permissions(page.archive, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-    QCOMPARE(page.w.messages.shown, (QStringList{U("Удалить из архива файлов: 1?"), U("Невозможно модифицировать файл!")}));
+    QCOMPARE(page.w.messages.shown,
+             (QStringList{U("Удалить из архива файл «b.dat»?"), U("Невозможно модифицировать файл!")}));
     QCOMPARE(page.w.messages.details.back(), U("Файл доступен только для чтения"));
     QCOMPARE(ReadBytes(page.archive), before);
 
@@ -203,7 +222,7 @@ class SlfPageTest : public QObject {
     page.ExtractRows({2, 0});
     QCOMPARE(page.w.dialogs.runs.at(1).presetName, QStringLiteral("a.txt  a.txt  "));
     QCOMPARE(ReadBytes(page.out / "a.txt"), B("second a"));
-    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечено файлов: 1"));  // the files on disk
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечено: 1 файл"));  // the files on disk
   }
 
   void nothingSelectedOrCancelledWritesNothing() {
@@ -409,7 +428,7 @@ class SlfPageTest : public QObject {
     QCOMPARE(Listed(w), QStringList{"new.txt"});
     QCOMPARE(MemberBytes(folder / "one.slf", "new.txt"), B("new"));
     QCOMPARE(w->statusBar()->currentMessage(), U("Добавлено: new.txt"));
-    QCOMPARE(w.messages.shown, QStringList{U("Удалить из архива файлов: 1?")});
+    QCOMPARE(w.messages.shown, QStringList{U("Удалить из архива файл «only.txt»?")});
   }
 
   // Deleting members asks first, naming how many; with nothing selected the archive is
@@ -421,11 +440,17 @@ class SlfPageTest : public QObject {
     QTest::addColumn<QStringList>("left");
     QTest::addColumn<QString>("status");
     const QStringList all{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin"};
-    const QStringList two{U("Удалить из архива файлов: 2?")};
+    const QStringList two{U("Удалить из архива 2 файла: «FOLDER\\a.txt», «OTHER\\a.txt»?")};
+    QTest::newRow("one, named") << QList<int>{3} << true << QStringList{U("Удалить из архива файл «c.bin»?")}
+                                << QStringList{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt"} << U("Удалено: 1 файл");
     QTest::newRow("two, picked bottom up") << QList<int>{2, 0} << true << two << QStringList{"b.dat", "c.bin"}
-                                           << U("Удалено файлов: 2");
+                                           << U("Удалено: 2 файла");
     QTest::newRow("two, the user says no") << QList<int>{2, 0} << false << two << all << QString();
-    QTest::newRow("none: rebuilt whole") << QList<int>{} << true << QStringList() << all << U("Удалено файлов: 0");
+    QTest::newRow("four: the first three named")
+        << QList<int>{0, 1, 2, 3} << false
+        << QStringList{U("Удалить из архива 4 файла: «FOLDER\\a.txt», «b.dat», «OTHER\\a.txt» …и ещё 1?")} << all
+        << QString();
+    QTest::newRow("none: rebuilt whole") << QList<int>{} << true << QStringList() << all << U("Удалено: 0 файлов");
   }
   void deleteAsksBeforeRemovingTheSelection() {
     QFETCH(QList<int>, rows);

@@ -15,6 +15,8 @@
 #include "app/slf_details.h"
 #include "base/path.h"
 #include "page_fixture.h"
+#include "say/plural.h"
+#include "say/sentences.h"
 
 using namespace pagetest;
 using testsupport::ArchiveBuilder;
@@ -81,11 +83,15 @@ class SlfPaneTest : public QObject {
         .Add("broken.sti", B("not a picture"));
     Page page(content);
     app::SlfDetails* pane = page.w->SlfDetailsPane;
+    // Before a member is selected the pane says what it is for.
+    QVERIFY(!pane->noPreview()->isHidden());
+    QCOMPARE(pane->noPreview()->text(), U("Выберите файл в списке"));
 
     SelectOnly(page.w, {0});
     const MemberSpan face = Locate(page.archive, "PICS\\face.STI");
-    QCOMPARE(pane->name()->text(), QStringLiteral("face.STI"));
-    QCOMPARE(pane->size()->text(), U("Размер: %1 байт").arg(face.length));
+    QCOMPARE(pane->name()->text(), QStringLiteral("PICS\\face.STI"));  // the full name, folder and all
+    QCOMPARE(pane->size()->text(),
+             U("Размер: %1").arg(QString::fromStdString(say::CountOf(face.length, say::kByteForms))));
     QCOMPARE(pane->offset()->text(), U("Смещение: %1").arg(face.offset));
     QVERIFY(!pane->picture()->isHidden());
     QCOMPARE(pane->picture()->pixmap().size(), QSize(5, 3));  // the first frame, small enough as it is
@@ -100,13 +106,15 @@ class SlfPaneTest : public QObject {
     for (int row : {2, 3}) {
       SelectOnly(page.w, {row});
       QVERIFY(!pane->noPreview()->isHidden());
+      QCOMPARE(pane->noPreview()->text(), U("Просмотр недоступен"));
       QVERIFY(pane->picture()->isHidden() && pane->text()->isHidden());
       QVERIFY(!pane->size()->text().isEmpty());
     }
+    QCOMPARE(pane->size()->text(), U("Размер: 13 байт"));  // "not a picture"
 
     page.w->SlfListBox->clearSelection();
     QCOMPARE(pane->size()->text(), QString());
-    QVERIFY(pane->noPreview()->isHidden());
+    QCOMPARE(pane->noPreview()->text(), U("Выберите файл в списке"));
 
     // A member whose row the archive no longer holds as listed is not shown from another.
     WriteBytes(page.archive, FourMembers().Build());
@@ -144,8 +152,8 @@ class SlfPaneTest : public QObject {
     (keepFolders ? page.w->SlfExtractAllFoldersAction : page.w->SlfExtractAllAction)->trigger();
 
     QCOMPARE(page.w.dialogs.folderCaptions, QStringList{U("Папка для извлечения")});
-    const QStringList asked{U("У некоторых файлов архива одинаковые имена: без папок они заменят друг друга, и из 4 "
-                              "файлов на диске останется 3. Извлечь все файлы с папками?")};
+    const QStringList asked{U("У некоторых файлов архива одинаковые имена: без папок они заменят друг друга. Файлов "
+                              "в архиве: 4, на диске останется: 3. Извлечь все файлы с папками?")};
     QCOMPARE(page.w.messages.asked, keepFolders ? QStringList() : asked);
     QCOMPARE(page.w.messages.shown, page.w.messages.asked);
     if (!keepFolders) QCOMPARE(page.w.messages.details, QStringList{U("«OTHER\\a.txt» заменит «FOLDER\\a.txt»")});
@@ -159,7 +167,7 @@ class SlfPaneTest : public QObject {
     QCOMPARE(ReadBytes(page.out / "FOLDER" / "a.txt"), B("first a"));
     QCOMPARE(ReadBytes(page.out / "OTHER" / "a.txt"), B("second a"));
     QCOMPARE(ReadBytes(page.out / "c.bin"), B("C"));
-    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечено файлов: 4"));
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Извлечено: 4 файла"));
   }
 
   // A name that no file inside the folder may take refuses the whole extraction, before

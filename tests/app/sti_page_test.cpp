@@ -204,11 +204,12 @@ class StiPageTest : public QObject {
 
   void SaveFailures() {
     Page p;
-    // Nothing shown yet: nothing to write, and the user is told.
-    p.w.dialogs.Then({Q(p.dir / "empty.bmp")});
+    // Nothing shown yet: nothing to write, and the user is told before any dialog; the
+    // button stays enabled.
+    QVERIFY(p.w->StiSaveButton->isEnabled());
     p.w->StiSaveButton->click();
-    QCOMPARE(p.w.messages.shown.size(), 1);
-    QVERIFY(!fs::exists(p.dir / "empty.bmp"));
+    QCOMPARE(p.w.messages.shown, QStringList{QStringLiteral("Нет кадра для сохранения: сначала откройте файл STI.")});
+    QCOMPARE(p.w.dialogs.runs.size(), std::size_t{0});
 
     p.w.messages.shown.clear();
     p.Open(p.Write("one.sti", StiImage({{4, 4}})));
@@ -240,7 +241,7 @@ class StiPageTest : public QObject {
     p.w.dialogs.Then({Q(p.dir / "all" / "face.png")});
     p.w->StiSaveAllFramesAction->trigger();
     QCOMPARE(p.w.messages.shown, QStringList());
-    QCOMPARE(p.w->statusBar()->currentMessage(), QStringLiteral("Сохранено кадров: 3"));
+    QCOMPARE(p.w->statusBar()->currentMessage(), QStringLiteral("Сохранено: 3 кадра"));
     QCOMPARE(p.w->StiFrameIndex, 2);  // the page stays on the frame it showed
     for (int k = 0; k < 3; ++k) {
       const QImage back(Q(p.dir / "all" / ("face_00" + std::to_string(k + 1) + ".png")));
@@ -255,17 +256,47 @@ class StiPageTest : public QObject {
     QVERIFY(!fs::exists(p.dir / "all" / "face_004.png"));
   }
 
+  // The window's own saves start in the folder last confirmed for that action, else the game
+  // folder, with no name filled in: not in the folder or with the name of the file opened.
+  void WindowOwnSavesStartInTheirOwnFolder() {
+    TempFolder game, pictures, out;
+    Window w(Window::Given(Q(game.path())));
+    WriteBytes(pictures / "one.sti", StiImage({{4, 4}}));
+    w.dialogs.Then({Q(pictures / "one.sti")});
+    w->StiOpenButton->click();
+
+    w.dialogs.Then({Q(out / "frame.png")});
+    w->StiSavePngAction->trigger();
+    QCOMPARE(w.dialogs.runs.back().startFolder, Q(game.path()));
+    QCOMPARE(w.dialogs.runs.back().presetName, QString());
+    w.dialogs.ThenCancel();
+    w->StiSaveAllFramesAction->trigger();
+    QCOMPARE(w.dialogs.runs.back().startFolder, Q(game.path()));  // another action: its own folder
+    QCOMPARE(w.dialogs.runs.back().presetName, QString());
+    w.dialogs.ThenCancel();
+    w->StiSavePngAction->trigger();
+    QCOMPARE(w.dialogs.runs.back().startFolder, Q(out.path()));
+    QCOMPARE(w.dialogs.runs.back().presetName, QString());
+    // The page's own Open keeps the shared dialogs' rule: the folder last confirmed.
+    w.dialogs.ThenCancel();
+    w->StiOpenButton->click();
+    QCOMPARE(w.dialogs.runs.back().startFolder, Q(out.path()));
+  }
+
   void PngSavesWithNothingShownOrNowhereToWrite() {
     Page p;
-    for (QAction* action : {p.w->StiSavePngAction, p.w->StiSaveAllFramesAction}) {
+    // Nothing shown: both actions disabled, and reached anyway they say so before a dialog.
+    QVERIFY(!p.w->StiSavePngAction->isEnabled());
+    QVERIFY(!p.w->StiSaveAllFramesAction->isEnabled());
+    for (void (TForm1::*save)() : {&TForm1::StiSavePngClick, &TForm1::StiSaveAllFramesClick}) {
       p.w.messages.shown.clear();
-      p.w.dialogs.Then({Q(p.dir / "empty.png")});
-      action->trigger();
+      (p.w.form.get()->*save)();
       QCOMPARE(p.w.messages.shown, QStringList{QStringLiteral("Нет кадра для сохранения: сначала откройте файл STI.")});
-      QVERIFY(!fs::exists(p.dir / "empty.png"));
-      QVERIFY(!fs::exists(p.dir / "empty_001.png"));
+      QCOMPARE(p.w.dialogs.runs.size(), std::size_t{0});
     }
     p.Open(p.Write("one.sti", StiImage({{4, 4}})));
+    QVERIFY(p.w->StiSavePngAction->isEnabled());
+    QVERIFY(p.w->StiSaveAllFramesAction->isEnabled());
     for (QAction* action : {p.w->StiSavePngAction, p.w->StiSaveAllFramesAction}) {
       p.w.messages.shown.clear();
       p.w.dialogs.Then({Q(p.dir / "no such folder" / "frame.png")});

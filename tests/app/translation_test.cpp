@@ -50,7 +50,7 @@ class TranslationTest : public QObject {
     QCOMPARE(w.messages.asked, QStringList{QStringLiteral("Сохранить изменения?")});
     QCOMPARE(w.messages.shown, QStringList());
     QCOMPARE(w->PersMemo1->toPlainText(), QStringLiteral("Переведённая биография."));
-    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Перевод загружен. Изменено текстов: 1"));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Перевод загружен. Изменено: 1 текст"));
   }
 
   void aBadEntryIsShownAndNothingIsWritten() {

@@ -72,6 +72,9 @@ const std::vector<Entry>& Entries() {
        "модуль картинок от другой сборки k2tool: нужен тот, что собран вместе с этим k2tool"},
       {"kGameNotFound", say::kGameNotFound,
        "Невозможно найти игру на Вашем компьютере. Возможно, она была перемещена или удалена."},
+      {"kNoGameArchives", say::kNoGameArchives,
+       "В папке «%1» нет архивов игры (Binarydata.slf, Faces.slf, Bigitems.slf). Выберите папку, в которую "
+       "установлена игра."},
       {"kGamePathNotText", say::kGamePathNotText,
        "Невозможно прочитать путь к игре из реестра: значение \"Path\" не является строкой."},
       {"kUnexpectedError", say::kUnexpectedError, "Непредвиденная ошибка."},
@@ -82,6 +85,8 @@ const std::vector<Entry>& Entries() {
       {"kPictureDamaged", say::kPictureDamaged, "Рисунок повреждён и не может быть показан."},
       {"kListStale", say::kListStale,
        "Архив изменился с тех пор, как был показан его список. Список обновлён: выберите файлы ещё раз."},
+      {"kCannotOpenFromOutside", say::kCannotOpenFromOutside,
+       "Редактор открывает только рисунки STI и архивы SLF. Этот файл не открыт: %1"},
       {"kNoFrameToSave", say::kNoFrameToSave, "Нет кадра для сохранения: сначала откройте файл STI."},
       {"kProgramTitle", say::kProgramTitle, "Korvath 2 Editor"},
       {"kAboutVersion", say::kAboutVersion, "Версия %1"},
@@ -100,7 +105,7 @@ const std::vector<Entry>& Entries() {
       {"kTextWouldChange", say::kTextWouldChange, "символ «%1» (%2-й по счёту) и всё, что за ним, игра не прочитает"},
       {"kLimitComment", say::kLimitComment, "не длиннее %1 символов"},
       {"kTranslationExported", say::kTranslationExported, "Тексты выгружены в файл перевода: "},
-      {"kTranslationImported", say::kTranslationImported, "Перевод загружен. Изменено текстов: "},
+      {"kTranslationImported", say::kTranslationImported, "Перевод загружен. Изменено: %1"},
       {"kTranslationRefused", say::kTranslationRefused, "Перевод не загружен: в файле есть ошибки, ничего не записано."},
       {"kExportTranslation", say::kExportTranslation, "Выгрузить тексты для перевода…"},
       {"kImportTranslation", say::kImportTranslation, "Загрузить перевод…"},
@@ -118,40 +123,47 @@ const std::vector<Entry>& Entries() {
       {"kFitToFrameDetail", say::kFitToFrameDetail, "Да — уменьшить или увеличить с сохранением пропорций; Нет — оставить размер рисунка."},
       {"kMakePalette", say::kMakePalette, "Составить для рисунка новую палитру?"},
       {"kMakePaletteDetail", say::kMakePaletteDetail, "Да — цвета подбираются по рисунку, прозрачный цвет остаётся прежним; Нет — рисунок берёт цвета прежнего."},
-      {"kDiffuseColours", say::kDiffuseColours, "Рассеивать ошибку цвета?"},
+      {"kDiffuseColours", say::kDiffuseColours,
+       "Сгладить переходы между оттенками? Рисунок станет мягче, но зернистее."},
       {"kDiffuseColoursDetail", say::kDiffuseColoursDetail, "Да — плавные переходы для фотографий; Нет — каждая точка берёт ближайший цвет палитры."},
-      {"kConfirmDelete", say::kConfirmDelete, "Удалить из архива файлов: %1?"},
+      {"kConfirmDeleteOne", say::kConfirmDeleteOne, "Удалить из архива файл «%1»?"},
+      {"kConfirmDeleteMany", say::kConfirmDeleteMany, "Удалить из архива %1: %2?"},
       {"kReadOnlyReason", say::kReadOnlyReason, "Файл доступен только для чтения"},
       {"kNameTooLongReason", say::kNameTooLongReason, "Имя файла в архиве длиннее 255 байт"},
       {"kDiskFullReason", say::kDiskFullReason, "На диске нет места"},
       {"kGoOnWithoutBackup", say::kGoOnWithoutBackup, "Невозможно сохранить оригинал архива в резервных копиях. Продолжить без резервной копии?"},
       {"kConfirmRestore", say::kConfirmRestore, "Вернуть архивам их оригиналы? Все изменения, сделанные в них с тех пор, пропадут."},
       {"kConfirmDeleteBackups", say::kConfirmDeleteBackups, "Удалить резервные копии? Вернуть оригиналы этих архивов будет уже нельзя."},
-      {"kBackupsTake", say::kBackupsTake, "Резервные копии занимают %1 байт"},
+      {"kBackupsTake", say::kBackupsTake, "Резервные копии занимают %1 %2"},
       {"kNoBackups", say::kNoBackups, "Резервных копий нет."},
       {"kCannotDeleteBackups", say::kCannotDeleteBackups, "Невозможно удалить резервную копию"},
-      {"kSaved", say::kSaved, "Сохранено"},
+      {"kSavedWhat", say::kSavedWhat, "Сохранено: %1"},
       {"kNothingChanged", say::kNothingChanged, "Изменений нет: ничего не записано"},
       {"kAdded", say::kAdded, "Добавлено: "},
-      {"kDeleted", say::kDeleted, "Удалено файлов: "},
-      {"kExtracted", say::kExtracted, "Извлечено файлов: "},
-      {"kExtractCancelled", say::kExtractCancelled, "Извлечение прервано. Извлечено файлов: "},
+      {"kDeleted", say::kDeleted, "Удалено: %1"},
+      {"kExtracted", say::kExtracted, "Извлечено: %1"},
+      {"kExtractCancelled", say::kExtractCancelled, "Извлечение прервано. Извлечено: %1"},
+      {"kOpenedArchive", say::kOpenedArchive, "Открыт архив %1: %2"},
       {"kCancelledUnchanged", say::kCancelledUnchanged, "Отменено: архив не изменён"},
-      {"kPictureReplaced", say::kPictureReplaced, "Рисунок заменён"},
-      {"kPictureResized", say::kPictureResized, "Рисунок заменён: был %1 × %2, стал %3 × %4"},
+      {"kPictureReplaced", say::kPictureReplaced, "Рисунок заменён: %1"},
+      {"kPictureResized", say::kPictureResized, "Рисунок заменён: %1, был %2 × %3, стал %4 × %5"},
       {"kCharactersLeft", say::kCharactersLeft, "Осталось символов: "},
       {"kFrameOf", say::kFrameOf, "кадр %1 из %2"},
       {"kNoGameFolder", say::kNoGameFolder, "Папка игры не выбрана: наемники и оружие недоступны."},
       {"kGameFolderIs", say::kGameFolderIs, "Папка игры: "},
-      {"kFramesSaved", say::kFramesSaved, "Сохранено кадров: "},
+      {"kGameFolderAboveData", say::kGameFolderAboveData, "Выбрана папка Data, папка игры — та, что над ней: %1"},
       {"kExtractingProgress", say::kExtractingProgress, "Извлечение файлов: %1 из %2"},
       {"kGameMenu", say::kGameMenu, "Игра"},
       {"kChooseGameFolder", say::kChooseGameFolder, "Выбрать папку игры…"},
       {"kSaveFramePng", say::kSaveFramePng, "Сохранить кадр как PNG…"},
       {"kSaveAllFrames", say::kSaveAllFrames, "Сохранить все кадры…"},
       {"kReplaceWithPicture", say::kReplaceWithPicture, "Заменить рисунком PNG, BMP или JPEG…"},
-      {"kRestored", say::kRestored, "Восстановлено архивов: "},
-      {"kBackupsDeleted", say::kBackupsDeleted, "Удалено резервных копий: "},
+      {"kRestored", say::kRestored, "Восстановлено: %1"},
+      {"kBiographyWord", say::kBiographyWord, "биография"},
+      {"kExtraWord", say::kExtraWord, "доп. информация"},
+      {"kShortNameWord", say::kShortNameWord, "краткое название"},
+      {"kLongNameWord", say::kLongNameWord, "полное название"},
+      {"kDescriptionWord", say::kDescriptionWord, "описание"},
       {"kKeepOriginals", say::kKeepOriginals, "Сохранять оригиналы архивов"},
       {"kRestoreOriginals", say::kRestoreOriginals, "Восстановить оригиналы…"},
       {"kDeleteBackups", say::kDeleteBackups, "Удалить резервные копии…"},
@@ -169,7 +181,8 @@ const std::vector<Entry>& Entries() {
       {"kTipSaveDescription", say::kTipSaveDescription, "Сохранить описание"},
       {"kTipReplacePicture", say::kTipReplacePicture, "Заменить рисунок (файл STI)"},
       {"kSlfDetailsTitle", say::kSlfDetailsTitle, "Сведения о файле"},
-      {"kMemberSize", say::kMemberSize, "Размер: %1 байт"},
+      {"kMemberSize", say::kMemberSize, "Размер: %1"},
+      {"kChooseMember", say::kChooseMember, "Выберите файл в списке"},
       {"kMemberOffset", say::kMemberOffset, "Смещение: %1"},
       {"kNoPreview", say::kNoPreview, "Просмотр недоступен"},
       {"kExtractAll", say::kExtractAll, "Извлечь все файлы…"},
@@ -188,8 +201,8 @@ const std::vector<Entry>& Entries() {
       {"kWhyMemberExists", say::kWhyMemberExists, "файл с таким именем в архиве уже есть"},
       {"kWhySizeChanged", say::kWhySizeChanged, "размер файла изменился, пока его добавляли"},
       {"kSameNamesAsk", say::kSameNamesAsk,
-       "У некоторых файлов архива одинаковые имена: без папок они заменят друг друга, и из %1 файлов на диске "
-       "останется %2. Извлечь все файлы с папками?"},
+       "У некоторых файлов архива одинаковые имена: без папок они заменят друг друга. Файлов в архиве: %1, на диске "
+       "останется: %2. Извлечь все файлы с папками?"},
       {"kSameNameReplaces", say::kSameNameReplaces, "«%1» заменит «%2»"},
       {"kAndMore", say::kAndMore, "…и ещё %1"},
   };
@@ -209,6 +222,28 @@ TEST(Sentences, NoTwoAreTheSame) {
       EXPECT_NE(entries[i].actual, entries[j].actual) << entries[i].name << " and " << entries[j].name;
     }
   }
+}
+
+// The noun after a number by its last two digits; the teens always take the third form.
+TEST(Plural, FormFollowsTheLastDigits) {
+  const struct {
+    std::int64_t count;
+    std::string_view files;
+    std::string_view bytes;
+  } cases[] = {
+      {0, "0 файлов", "0 байт"},         {1, "1 файл", "1 байт"},           {2, "2 файла", "2 байта"},
+      {4, "4 файла", "4 байта"},         {5, "5 файлов", "5 байт"},         {11, "11 файлов", "11 байт"},
+      {12, "12 файлов", "12 байт"},      {14, "14 файлов", "14 байт"},      {21, "21 файл", "21 байт"},
+      {22, "22 файла", "22 байта"},      {25, "25 файлов", "25 байт"},      {101, "101 файл", "101 байт"},
+      {111, "111 файлов", "111 байт"},   {112, "112 файлов", "112 байт"},   {1004, "1004 файла", "1004 байта"},
+      {208, "208 файлов", "208 байт"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(say::CountOf(c.count, say::kFileForms), c.files) << c.count;
+    EXPECT_EQ(say::CountOf(c.count, say::kByteForms), c.bytes) << c.count;
+  }
+  EXPECT_EQ(say::CountOf(3, say::kBackupForms), "3 резервные копии");
+  EXPECT_EQ(say::CountOf(1, say::kBackupForms), "1 резервная копия");
 }
 
 }  // namespace
