@@ -218,13 +218,15 @@ void List(bench::Table& table, int count, int runs) {
 void WriteFolder(const fs::path& folder, int count, std::int64_t fileSize) {
   fs::create_directories(folder);
   for (int i = 0; i < count; ++i)
-    bench::WritePatternFile(folder / ("file-" + std::to_string(i) + ".bin"), fileSize, static_cast<std::uint64_t>(i) + 1);
+    bench::WritePatternFile(folder / ("file-" + std::to_string(i) + ".bin"), fileSize,
+                            static_cast<std::uint64_t>(i) + 1);
 }
 
 // Building a new archive of a folder of count files: k2tool slf create, against tar of the
 // same folder followed by a flush of what it wrote.
 void Build(bench::Table& table, int count, std::int64_t fileSize, int runs) {
-  const std::string size = fileSize >= kMiB ? std::to_string(fileSize / kMiB) + " MiB" : std::to_string(fileSize / 1024) + " KiB";
+  const std::string size =
+      fileSize >= kMiB ? std::to_string(fileSize / kMiB) + " MiB" : std::to_string(fileSize / 1024) + " KiB";
   const bench::RowName row{"build " + std::to_string(count) + " x " + size + " (k2tool slf create)", "tar c + sync",
                            "<= 1.2"};
   bench::Scratch scratch("k2-build-bench");

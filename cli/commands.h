@@ -16,8 +16,8 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
                bool keepFolders);
 // Every FILE (and every path the list file names, one a line) in one add; storedName only
 // with one FILE.
-int SlfAdd(const std::string& archive, const std::vector<std::string>& files, const std::optional<std::string>& storedName,
-           const std::optional<std::string>& listFile);
+int SlfAdd(const std::string& archive, const std::vector<std::string>& files,
+           const std::optional<std::string>& storedName, const std::optional<std::string>& listFile);
 // A new archive of the files and of every file below the folders among the paths.
 int SlfCreate(const std::string& archive, const std::vector<std::string>& paths, const std::string& catalog,
               const std::optional<std::string>& listFile);

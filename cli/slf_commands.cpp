@@ -196,8 +196,8 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
   return Fail(say::kCannotSave, done.status);
 }
 
-int SlfAdd(const std::string& archive, const std::vector<std::string>& files, const std::optional<std::string>& storedName,
-           const std::optional<std::string>& listFile) {
+int SlfAdd(const std::string& archive, const std::vector<std::string>& files,
+           const std::optional<std::string>& storedName, const std::optional<std::string>& listFile) {
   auto paths = WithListed(files, listFile);
   if (!paths) return kFailed;
   std::vector<slf::NewMember> members;
