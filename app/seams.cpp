@@ -100,7 +100,7 @@ std::optional<QStringList> Run(QWidget* parent, DialogSetup& setup, const QStrin
   const bool save = choice == Choice::Save;
   CheckedFileDialog dialog(parent, setup);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save                        ? QFileDialog::AnyFile
+  dialog.setFileMode(save                         ? QFileDialog::AnyFile
                      : choice == Choice::OpenMany ? QFileDialog::ExistingFiles
                                                   : QFileDialog::ExistingFile);
   // The filters' captions are shown as given ("Файлы *.sti"), without Qt's pattern after them.

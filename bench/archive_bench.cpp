@@ -225,8 +225,8 @@ void WriteFolder(const fs::path& folder, int count, std::int64_t fileSize) {
 // Building a new archive of a folder of count files: k2tool slf create, against tar of the
 // same folder followed by a flush of what it wrote.
 void Build(bench::Table& table, int count, std::int64_t fileSize, int runs) {
-  const std::string size =
-      fileSize >= kMiB ? std::to_string(fileSize / kMiB) + " MiB" : std::to_string(fileSize / 1024) + " KiB";
+  const std::string size = fileSize >= kMiB ? std::to_string(fileSize / kMiB) + " MiB"
+                                            : std::to_string(fileSize / 1024) + " KiB";
   const bench::RowName row{"build " + std::to_string(count) + " x " + size + " (k2tool slf create)", "tar c + sync",
                            "<= 1.2"};
   bench::Scratch scratch("k2-build-bench");
@@ -243,7 +243,11 @@ void Build(bench::Table& table, int count, std::int64_t fileSize, int runs) {
   const auto run = [](const std::vector<std::string>& argv) {
     if (!bench::RunProcess(argv)) bench::Die(argv[0] + " failed");
   };
-  table.Compare(row, runs, {clean, [&] { run({K2TOOL_PATH, "slf", "create", archive.string(), folder.string()}); }},
+  table.Compare(row, runs,
+                {clean,
+                 [&] {
+                   run({K2TOOL_PATH, "slf", "create", archive.string(), folder.string()});
+                 }},
                 {clean, [&] {
                    run({"tar", "cf", tarball.string(), "-C", folder.string(), "."});
                    run({"sync", tarball.string()});

@@ -90,7 +90,8 @@ std::optional<std::vector<std::string>> WithListed(const std::vector<std::string
     while (i < line.size() && base::NextCodePoint(line, i)) {
     }
     if (i < line.size()) {
-      Fail(say::kCannotReadList, ShowPath(listPath) + ":" + std::to_string(number) + ": " + std::string(say::kWhyLineNotUtf8));
+      Fail(say::kCannotReadList,
+           ShowPath(listPath) + ":" + std::to_string(number) + ": " + std::string(say::kWhyLineNotUtf8));
       return std::nullopt;
     }
     all.emplace_back(line);
@@ -108,8 +109,8 @@ std::optional<std::string> NameToAdd(const std::string& utf8, std::string_view s
     return std::nullopt;
   }
   if (name->size() > slf::kNameBytes) {
-    Fail(sentence, "имя «" + ToUtf8(*name) + "» длиннее 255 байт (" + std::to_string(name->size()) +
-                       " байт в Windows-1251)");
+    Fail(sentence,
+         "имя «" + ToUtf8(*name) + "» длиннее 255 байт (" + std::to_string(name->size()) + " байт в Windows-1251)");
     return std::nullopt;
   }
   return name;
@@ -120,8 +121,9 @@ std::optional<std::string> NameToAdd(const std::string& utf8, std::string_view s
 int AddOrCreate(const fs::path& archive, const std::string* catalog, const std::vector<slf::NewMember>& members,
                 std::string_view sentence) {
   std::size_t culprit = members.size();
-  const base::Status st = catalog ? slf::CreateSlf(archive, *catalog, members, {}, &culprit)
-                                  : slf::AddFilesToSlf(archive, members, {}, {.refuseDuplicates = true, .culprit = &culprit});
+  const base::Status st =
+      catalog ? slf::CreateSlf(archive, *catalog, members, {}, &culprit)
+              : slf::AddFilesToSlf(archive, members, {}, {.refuseDuplicates = true, .culprit = &culprit});
   if (st) return kDone;
   const bool aboutMember = culprit < members.size();
   switch (st.kind()) {
@@ -218,8 +220,8 @@ int SlfCreate(const std::string& archive, const std::vector<std::string>& paths,
   auto catalogCp1251 = ArgToCp1251(catalog, "TEXT");
   if (!catalogCp1251) return kFailed;
   if (catalogCp1251->size() > slf::kNameBytes)
-    return Fail(say::kCannotCreate, "текст каталога длиннее 255 байт (" + std::to_string(catalogCp1251->size()) +
-                                        " байт в Windows-1251)");
+    return Fail(say::kCannotCreate,
+                "текст каталога длиннее 255 байт (" + std::to_string(catalogCp1251->size()) + " байт в Windows-1251)");
   // The whole walk comes first: nothing is made before every path has been looked at.
   std::vector<slf::NewMember> members;
   for (const std::string& path : *named) {

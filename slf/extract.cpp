@@ -168,7 +168,7 @@ ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& j
     // A few files are flushed on their own, so that they never wait for what other
     // programs left unwritten; many at once cost less as one flush of the file system.
     const base::Status synced = jobs.size() < base::kFlushEachBelow ? base::File::SyncEach(files, &flushed)
-                                                                     : base::File::SyncAll(files, &flushed);
+                                                                    : base::File::SyncAll(files, &flushed);
     if (base::Status st = synced; !st) {
       failure = st;
       outcome.cancelled = false;

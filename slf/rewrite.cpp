@@ -335,8 +335,8 @@ base::Status CopySources(std::span<const NewMember> members, std::span<const std
     if (*size != sizes[i])
       return sourceFault(i, Fail(base::ErrorKind::SourceUnreadable, members[i].source, base::Reason::SizeChanged));
     for (std::int64_t done = 0; done < sizes[i];) {
-      const auto n =
-          static_cast<std::size_t>(std::min<std::int64_t>(sizes[i] - done, static_cast<std::int64_t>(buffer.size() - filled)));
+      const auto n = static_cast<std::size_t>(
+          std::min<std::int64_t>(sizes[i] - done, static_cast<std::int64_t>(buffer.size() - filled)));
       if (base::Status st = input.ReadAt(done, buffer.data() + filled, n); !st) return sourceFault(i, st);
       filled += n;
       done += static_cast<std::int64_t>(n);
@@ -345,8 +345,8 @@ base::Status CopySources(std::span<const NewMember> members, std::span<const std
       }
     }
     (void)input.Close();  // only read
-    entries.push_back(SlfEntry::Make(members[i].nameCp1251, static_cast<std::int32_t>(at),
-                                     static_cast<std::int32_t>(sizes[i])));
+    entries.push_back(
+        SlfEntry::Make(members[i].nameCp1251, static_cast<std::int32_t>(at), static_cast<std::int32_t>(sizes[i])));
     at += sizes[i];
   }
   return drain();
@@ -474,8 +474,7 @@ base::Status CreateSlf(const fs::path& archive, std::string_view catalogCp1251, 
     if (culprit) *culprit = at;
     return st;
   };
-  if (catalogCp1251.size() > kNameBytes)
-    return Fail(base::ErrorKind::NameTooLong, archive, base::Reason::None);
+  if (catalogCp1251.size() > kNameBytes) return Fail(base::ErrorKind::NameTooLong, archive, base::Reason::None);
   if (base::Status st = CheckNameLengths(archive, members, &at); !st) return blame(st);
   if (base::Status st = CheckNamesFree(archive, members, nullptr, &at); !st) return blame(st);
   std::error_code ec;
@@ -506,7 +505,8 @@ base::Status CreateSlf(const fs::path& archive, std::string_view catalogCp1251, 
   if (base::Status st = counter.Add(kHeaderSize); !st) return st;
   std::vector<SlfEntry> entries;
   bool inputFailed = false;
-  if (base::Status st = CopySources(members, *sizes, out.file(), kHeaderSize, buffer, counter, entries, &inputFailed, &at);
+  if (base::Status st =
+          CopySources(members, *sizes, out.file(), kHeaderSize, buffer, counter, entries, &inputFailed, &at);
       !st)
     return inputFailed ? blame(st) : st;
   if (base::Status st = WriteEntries(entries, out.file(), kHeaderSize + length, buffer, counter); !st) return st;

@@ -379,13 +379,14 @@ class SlfPageTest : public QObject {
     page.w->SlfAddButtonClick();
 
     QCOMPARE(page.w.messages.shown, QStringList());
-    QCOMPARE(Listed(page.w), (QStringList{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin", "NEW\\two.txt",
-                                          "NEW\\one.txt"}));
+    QCOMPARE(Listed(page.w),
+             (QStringList{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin", "NEW\\two.txt", "NEW\\one.txt"}));
     QCOMPARE(MemberBytes(page.archive, "NEW\\one.txt"), B("ONE"));
     QCOMPARE(page.w->statusBar()->currentMessage(), U("Добавлено: NEW\\two.txt, NEW\\one.txt"));
 
     page.w->SlfEdit->clear();
-    const QStringList twice[] = {{Q(source / "one.txt"), Q(source / "b.dat")}, {Q(source / "one.txt"), Q(source / "ONE.TXT")}};
+    const QStringList twice[] = {{Q(source / "one.txt"), Q(source / "b.dat")},
+                                 {Q(source / "one.txt"), Q(source / "ONE.TXT")}};
     WriteBytes(source / "ONE.TXT", B("one"));
     for (const QStringList& files : twice) {
       page.w.messages.shown.clear();

@@ -481,7 +481,8 @@ TEST_F(ExtractMany, AFewFilesAreFlushedEachAndManyAtOnce) {
   EXPECT_EQ(faults::Count(Op::Sync), static_cast<long>(jobs.size()) + 1);
 #ifdef __linux__
   std::vector<slf::ExtractJob> many;
-  for (std::size_t i = 0; i < base::kFlushEachBelow; ++i) many.push_back({archive->Entry(1), out / ("m" + std::to_string(i))});
+  for (std::size_t i = 0; i < base::kFlushEachBelow; ++i)
+    many.push_back({archive->Entry(1), out / ("m" + std::to_string(i))});
   faults::Reset();
   ASSERT_TRUE(slf::ExtractMembers(*archive, many).status.ok());
   EXPECT_EQ(faults::Count(Op::Sync), 2);

@@ -401,12 +401,21 @@ TEST_F(Rewrite, ABatchAddRefusesAnyOfItsNamesWithNothingWritten) {
   };
   const Case cases[] = {
       {"in the archive in other letters", {{"a", file}, {"README.TXT", file}}, true, ErrorKind::AlreadyThere, 1},
-      {"twice in the batch", {{"a", file}, {"b", file}, {"\xC0\xC1", file}, {"\xE0\xE1", file}}, true,
-       ErrorKind::AlreadyThere, 3},  // "АБ", "аб"
-      {"too long in the middle", {{"a", file}, {std::string(256, 'n'), file}, {"c", file}}, false,
-       ErrorKind::NameTooLong, 1},
-      {"a source missing in the middle", {{"a", file}, {"b", missing}, {"c", file}}, false,
-       ErrorKind::SourceUnreadable, 1},
+      {"twice in the batch",
+       {{"a", file}, {"b", file}, {"\xC0\xC1", file}, {"\xE0\xE1", file}},
+       true,
+       ErrorKind::AlreadyThere,
+       3},  // "АБ", "аб"
+      {"too long in the middle",
+       {{"a", file}, {std::string(256, 'n'), file}, {"c", file}},
+       false,
+       ErrorKind::NameTooLong,
+       1},
+      {"a source missing in the middle",
+       {{"a", file}, {"b", missing}, {"c", file}},
+       false,
+       ErrorKind::SourceUnreadable,
+       1},
       {"a folder in the middle", {{"a", file}, {"b", dir.path()}}, false, ErrorKind::SourceUnreadable, 1},
       {"the archive itself", {{"a", file}, {"b", archive}}, false, ErrorKind::InvalidArgument, 1},
   };
@@ -414,7 +423,8 @@ TEST_F(Rewrite, ABatchAddRefusesAnyOfItsNamesWithNothingWritten) {
     SCOPED_TRACE(c.what);
     WriteFile(archive, oldBytes);
     std::size_t culprit = 99;
-    base::Status st = slf::AddFilesToSlf(archive, c.members, {}, {.refuseDuplicates = c.refuseDuplicates, .culprit = &culprit});
+    base::Status st =
+        slf::AddFilesToSlf(archive, c.members, {}, {.refuseDuplicates = c.refuseDuplicates, .culprit = &culprit});
     EXPECT_EQ(st.kind(), c.kind) << st.Describe();
     EXPECT_EQ(culprit, c.culprit);
     EXPECT_EQ(ReadFile(archive), oldBytes);
