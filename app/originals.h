@@ -31,9 +31,10 @@ class Originals {
   void N8Click();
   void N9Click();
 
- private:
   // Both content pages read their shown entry again, and the manager its list.
   void ReadPagesAgain();
+
+ private:
   // Reads the backup store and, when it holds any, asks question (the store's listing as
   // its detail); act runs only on a yes. A store that cannot be read, or an empty one, is
   // said instead.

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "base/text.h"
@@ -170,6 +172,14 @@ Messages::SaveAnswer BoxMessages::AskToSave(const QString& text) {
     case QMessageBox::Discard: return SaveAnswer::Discard;
     default: return SaveAnswer::Cancel;
   }
+}
+
+std::optional<QString> BoxMessages::AskText(const QString& label, const QString& initial) {
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(parent_, QApplication::applicationName(), label, QLineEdit::Normal, initial, &ok);
+  if (!ok) return std::nullopt;
+  return text;
 }
 
 }  // namespace app

@@ -61,6 +61,8 @@ class Messages {
   // The question about edits not yet written: save them, drop them, or stay where one was.
   enum class SaveAnswer { Save, Discard, Cancel };
   virtual SaveAnswer AskToSave(const QString& text) = 0;
+  // A line of text asked for under label, initial filled in; nothing when cancelled.
+  virtual std::optional<QString> AskText(const QString& label, const QString& initial) = 0;
 };
 
 class QtFileDialogs : public FileDialogs {
@@ -83,6 +85,7 @@ class BoxMessages : public Messages {
   void Show(const QString& text, const QString& detail) override;
   bool Ask(const QString& text, const QString& detail) override;
   SaveAnswer AskToSave(const QString& text) override;
+  std::optional<QString> AskText(const QString& label, const QString& initial) override;
   void SetParent(QWidget* parent) { parent_ = parent; }
 
  private:

@@ -19,10 +19,12 @@
 #include <stdexcept>
 
 #include "app/aboutbox.h"
+#include "app/find_window.h"
 #include "app/application.h"
 #include "app/glyphs.h"
 #include "app/growth.h"
 #include "app/layout.h"
+#include "app/mod_actions.h"
 #include "app/originals.h"
 #include "app/picture_in.h"
 #include "app/real_path.h"
@@ -65,7 +67,8 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
       slfPage(std::make_unique<pages::SlfPage>(*this)),
       originals(std::make_unique<app::Originals>(*this)),
       pictureIn(std::make_unique<app::PictureIn>(*this)),
-      translationActions(std::make_unique<app::TranslationActions>(*this)) {
+      translationActions(std::make_unique<app::TranslationActions>(*this)),
+      modActions(std::make_unique<app::ModActions>(*this)) {
   setupUi(this);
   setAcceptDrops(true);
   BuildFrame();
@@ -81,6 +84,10 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   connect(N6, &QAction::triggered, this, app::Guarded(this, &TForm1::N6Click));
   connect(N5ExportTexts, &QAction::triggered, this, app::Guarded(this, &TForm1::N5ExportTextsClick));
   connect(N5ImportTexts, &QAction::triggered, this, app::Guarded(this, &TForm1::N5ImportTextsClick));
+  connect(N5SaveMod, &QAction::triggered, this, app::Guarded(this, &TForm1::N5SaveModClick));
+  connect(N5InstallMod, &QAction::triggered, this, app::Guarded(this, &TForm1::N5InstallModClick));
+  connect(N5RemoveMod, &QAction::triggered, this, app::Guarded(this, &TForm1::N5RemoveModClick));
+  connect(N5Find, &QAction::triggered, this, app::Guarded(this, &TForm1::N5FindClick));
   N7->setChecked(originals->Keeping());
   connect(N7, &QAction::triggered, this, app::Guarded(this, &TForm1::N7Click));
   connect(N8, &QAction::triggered, this, app::Guarded(this, &TForm1::N8Click));
@@ -206,6 +213,17 @@ void TForm1::BuildFrame() {
   N5ExportTexts->setObjectName(QStringLiteral("N5ExportTexts"));
   N5ImportTexts = N5->addAction(app::Say(say::kImportTranslation));
   N5ImportTexts->setObjectName(QStringLiteral("N5ImportTexts"));
+  N5->addSeparator();
+  N5SaveMod = N5->addAction(app::Say(say::kSaveAsMod));
+  N5SaveMod->setObjectName(QStringLiteral("N5SaveMod"));
+  N5InstallMod = N5->addAction(app::Say(say::kInstallMod));
+  N5InstallMod->setObjectName(QStringLiteral("N5InstallMod"));
+  N5RemoveMod = N5->addAction(app::Say(say::kRemoveMod));
+  N5RemoveMod->setObjectName(QStringLiteral("N5RemoveMod"));
+  N5->addSeparator();
+  N5Find = N5->addAction(app::Say(say::kFind));
+  N5Find->setObjectName(QStringLiteral("N5Find"));
+  N5Find->setShortcut(QKeySequence(QKeySequence::Find));
   N5->addSeparator();
   N7 = N5->addAction(app::Say(say::kKeepOriginals));
   N7->setObjectName(QStringLiteral("N7"));
@@ -627,6 +645,15 @@ QMimeData* TForm1::SlfDragData() { return slfPage->SlfDragData(); }
 
 void TForm1::N5ExportTextsClick() { translationActions->N5ExportTextsClick(); }
 void TForm1::N5ImportTextsClick() { translationActions->N5ImportTextsClick(); }
+void TForm1::N5SaveModClick() { modActions->N5SaveModClick(); }
+void TForm1::N5InstallModClick() { modActions->N5InstallModClick(); }
+void TForm1::N5RemoveModClick() { modActions->N5RemoveModClick(); }
+void TForm1::N5FindClick() {
+  if (findWindow == nullptr) findWindow = new app::FindWindow(*this);
+  findWindow->show();
+  findWindow->raise();
+  findWindow->activateWindow();
+}
 void TForm1::N7Click() { originals->N7Click(); }
 void TForm1::N8Click() { originals->N8Click(); }
 void TForm1::N9Click() { originals->N9Click(); }

@@ -14,6 +14,8 @@
 //   app/picture_in.h        app::PictureIn, a picture of any colours in place of a page's
 //   app/translation_actions.h  app::TranslationActions (N5ExportTextsClick,
 //                           N5ImportTextsClick)
+//   app/mod_actions.h        app::ModActions (N5SaveModClick, N5InstallModClick,
+//                           N5RemoveModClick)
 //   app/tform1.cpp          construction, the frame and its trees, the menu (N2Click,
 //                           N4Click, N6Click), the can-close checks, the handlers'
 //                           forwarding, and what several pages share
@@ -66,6 +68,8 @@ class Originals;
 class PictureIn;
 class SlfDetails;
 class TranslationActions;
+class ModActions;
+class FindWindow;
 
 // One file of a batch add: the member's name as typed, the file its bytes come from.
 struct FileToAdd {
@@ -140,6 +144,10 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // Every text of the game out to a translation file, and a translation written back.
   QAction* N5ExportTexts = nullptr;
   QAction* N5ImportTexts = nullptr;
+  QAction* N5SaveMod = nullptr;
+  QAction* N5InstallMod = nullptr;
+  QAction* N5RemoveMod = nullptr;
+  QAction* N5Find = nullptr;
   // The originals of archives: the switch that keeps them (N7, checkable), putting them
   // back (N8), deleting them (N9); see app/originals.cpp.
   QAction* N7 = nullptr;
@@ -222,6 +230,10 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   void N6Click();
   void N5ExportTextsClick();
   void N5ImportTextsClick();
+  void N5SaveModClick();
+  void N5InstallModClick();
+  void N5RemoveModClick();
+  void N5FindClick();
   void N7Click();
   void N8Click();
   void N9Click();
@@ -258,6 +270,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   friend class app::Originals;
   friend class app::PictureIn;
   friend class app::TranslationActions;
+  friend class app::ModActions;
+  friend class app::FindWindow;
 
   // Construction.
   void BuildFrame();
@@ -355,6 +369,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   std::unique_ptr<app::Originals> originals;
   std::unique_ptr<app::PictureIn> pictureIn;
   std::unique_ptr<app::TranslationActions> translationActions;
+  std::unique_ptr<app::ModActions> modActions;
+  app::FindWindow* findWindow = nullptr;  // made on first use, a child of the window
 };
 
 // The program's main window.

@@ -116,11 +116,30 @@ enum class Reason {
   NoBackup,            // the archive has no kept original
   TooManyBackups,      // too many kept originals share one name
   UserDataUnknown,     // the user's data folder is unknown
+  NotEnoughRoom,       // {bytes needed, bytes free}: the disk cannot hold what is to be written
   // k2tool's picture module (the file).
   PictureModuleMissing,      // it is not beside k2tool
   PictureModuleNotLoadable,  // it cannot be loaded: no library, damaged, not k2tool's, or short of a library it needs
   PictureModuleOtherBuild,   // it comes from another build of k2tool
-  Last = PictureModuleOtherBuild,  // keep it the last: the tests word every reason up to it
+  // Mods. {line} is the line of the mod's list of changes where the fault lies.
+  ModNotAMod,            // no list of changes where a mod has its list
+  ModBadLine,            // {line}: a line that is not a change as the list spells one
+  ModNewerVersion,       // {version, the newest this program reads}
+  ModUnsafeArchive,      // {line}: an archive named that could lie outside the game folder, or is no .slf
+  ModUnsafeMember,       // {line}: a member name extraction refuses
+  ModRepeatedChange,     // {line}: a second change of one member or one text
+  ModTextInChangedMember,  // {line}: a text change inside a member the mod replaces or deletes
+  ModTextRefused,        // {line}: a text a translation could not carry into its field
+  ModBytesDoNotMatch,    // {line}: the new bytes are missing, extra, or not what the list says
+  ModNothingChanged,     // no archive with a kept original differs from it
+  ModNoOriginals,        // no archive of the game folder has a kept original
+  // Why a change of a mod does not fit the game as it is.
+  ModFindsOther,         // the member or text is neither what the mod expects nor what it puts
+  ModNameTaken,          // a member of the name to add is there already, with other bytes
+  ModMemberMissing,      // the member to replace or delete is not there
+  ModOriginalDiffers,    // the kept original is not the one the mod was made from
+  ModArchiveMissing,     // no archive of that name lies in the game folder (or it is no archive)
+  Last = ModArchiveMissing,  // keep it the last: the tests word every reason up to it
 };
 
 // The system's own code for a failure, and whose codes they are: errno values (POSIX, and

@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 
 namespace cli {
 
-namespace {
-
 std::optional<base::BackupStore> Store(std::string_view sentence) {
   auto folder = base::DefaultBackupStore();
   if (!folder) {
@@ -23,8 +21,6 @@ std::optional<base::BackupStore> Store(std::string_view sentence) {
   }
   return base::BackupStore(*folder);
 }
-
-}  // namespace
 
 int KeepBackup(const std::string& archive) {
   auto store = Store(say::kCannotBackUp);

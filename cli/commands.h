@@ -47,10 +47,21 @@ int EdtWrite(const std::string& archive, const std::string& member, std::int32_t
 int TextExport(const std::string& gameDir, const std::string& file);
 // With backup, each archive it changes has its original kept first (as --backup elsewhere).
 int TextImport(const std::string& gameDir, const std::string& file, bool backup);
+// Every text field holding TEXT (case and ё aside): its context and text, one a line.
+int TextFind(const std::string& gameDir, const std::string& text);
 // Keeps the archive's original in the store before a change (--backup).
 int KeepBackup(const std::string& archive);
 int BackupList(const std::vector<std::string>& archives);
 int BackupRestore(const std::vector<std::string>& archives);
+
+// A mod of every change since the archives' kept originals, and what a mod file holds.
+int ModMake(const std::string& gameDir, const std::string& file, const std::string& title, const std::string& author);
+int ModInfo(const std::string& file);
+// Puts the mod on the game (all archives or none), or with dryRun says what it would change.
+int ModApply(const std::string& gameDir, const std::string& file, bool dryRun, bool noBackup);
+int ModRevert(const std::string& gameDir, const std::string& file);
+// The mods put on the game and not taken off, newest first.
+int ModList(const std::string& gameDir);
 
 int MercList();
 int WeaponList();

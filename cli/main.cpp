@@ -215,6 +215,11 @@ int Run(int argc, char** argv) {
   textImport->add_flag("--backup", backupTexts, "сначала сохранить оригинал архива с текстами в резервных копиях, если его там ещё нет");
   textImport->callback([&] { run = [&] { return cli::TextImport(dir, file, backupTexts); }; });
 
+  auto* textFind = textCommand->add_subcommand("find", "найти текст во всех текстах наёмников и оружия (без учёта регистра, ё как е)");
+  textFind->add_option("GAME_DIR", dir, "папка игры")->required();
+  textFind->add_option("TEXT", text, "искомый текст")->required();
+  textFind->callback([&] { run = [&] { return cli::TextFind(dir, text); }; });
+
   // tables
   CLI::App* merc = app.add_subcommand("merc", "встроенная таблица наёмников");
   merc->require_subcommand(1);
@@ -231,6 +236,34 @@ int Run(int argc, char** argv) {
   auto* backupRestore = backups->add_subcommand("restore", "вернуть архивам их оригиналы");
   backupRestore->add_option("ARCHIVE", members, "архивы")->required();
   backupRestore->callback([&] { run = [&] { return cli::BackupRestore(members); }; });
+
+  // mods: the changes made since the originals, shared as one file
+  CLI::App* mods = app.add_subcommand("mod", "моды: изменения игры одним файлом");
+  mods->require_subcommand(1);
+  std::string title, author;
+  auto* modMake = mods->add_subcommand("make", "сохранить изменения архивов с сохранёнными оригиналами как мод");
+  modMake->add_option("GAME_DIR", dir, "папка игры")->required();
+  modMake->add_option("MOD_FILE", file, "создаваемый файл мода")->required();
+  modMake->add_option("--title", title, "название мода");
+  modMake->add_option("--author", author, "автор мода");
+  modMake->callback([&] { run = [&] { return cli::ModMake(dir, file, title, author); }; });
+  auto* modInfo = mods->add_subcommand("info", "название, автор, версия формата и изменения мода");
+  modInfo->add_option("MOD_FILE", file, "файл мода")->required();
+  modInfo->callback([&] { run = [&] { return cli::ModInfo(file); }; });
+  bool dryRun = false, noBackup = false;
+  auto* modApply = mods->add_subcommand("apply", "установить мод: все архивы сразу или ничего");
+  modApply->add_option("GAME_DIR", dir, "папка игры")->required();
+  modApply->add_option("MOD_FILE", file, "файл мода")->required();
+  modApply->add_flag("--dry-run", dryRun, "только показать, что изменится и что мешает, ничего не записывая");
+  modApply->add_flag("--no-backup", noBackup, "не сохранять оригиналы архивов перед изменением");
+  modApply->callback([&] { run = [&] { return cli::ModApply(dir, file, dryRun, noBackup); }; });
+  auto* modRevert = mods->add_subcommand("revert", "удалить мод: вернуть изменённое им из сохранённых оригиналов");
+  modRevert->add_option("GAME_DIR", dir, "папка игры")->required();
+  modRevert->add_option("MOD_FILE", file, "файл мода")->required();
+  modRevert->callback([&] { run = [&] { return cli::ModRevert(dir, file); }; });
+  auto* modList = mods->add_subcommand("list", "установленные моды, последний первым: название, автор, файл");
+  modList->add_option("GAME_DIR", dir, "папка игры")->required();
+  modList->callback([&] { run = [&] { return cli::ModList(dir); }; });
 
   auto* demo = app.add_subcommand("demo", "создать демонстрационную папку игры");
   demo->add_option("DIR", dir, "папка")->required();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/backup.h"
 #include "base/file.h"
 #include "base/status.h"
 #include "say/sentences.h"
@@ -43,6 +44,9 @@ std::optional<std::string> ArgToCp1251(std::string_view utf8, std::string_view w
 // code may also be typed as the picture ShowName gives it, so that every name k2tool
 // prints can be typed back.
 std::optional<std::string> MemberArgToCp1251(std::string_view utf8, std::string_view what);
+
+// The store of originals; when it cannot be found, that is told under sentence.
+std::optional<base::BackupStore> Store(std::string_view sentence);
 
 std::string ToUtf8(std::string_view cp1251);
 // A member name or catalog text as k2tool prints it: UTF-8, control codes as pictures.

@@ -48,4 +48,17 @@ int TextImport(const std::string& gameDir, const std::string& file, bool backup)
   return kDone;
 }
 
+int TextFind(const std::string& gameDir, const std::string& text) {
+  const auto what = ArgToCp1251(text, "TEXT");
+  if (!what) return kFailed;
+  auto texts = po::ReadGameTexts(PathArg(gameDir));
+  if (!texts) return Fail(say::kCannotGetTexts, texts.status());
+  const std::vector<po::TextHit> hits = po::FindTexts(*texts, *what);
+  if (hits.empty()) return Fail(say::kTextNotFound, ShowName(*what));
+  for (const po::TextHit& hit : hits) {
+    std::cout << po::TextFields()[hit.field].context << '\t' << ShowName((*texts)[hit.field]) << '\n';
+  }
+  return kDone;
+}
+
 }  // namespace cli

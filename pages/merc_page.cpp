@@ -21,16 +21,16 @@ int TreeIndex(QTreeWidget* tree, const QTreeWidgetItem* node) {
   return -1;
 }
 
+}  // namespace
+
+namespace pages {
+
 QTreeWidgetItem* TreeEntry(QTreeWidget* tree, int index) {
   for (QTreeWidgetItemIterator it(tree); *it; ++it, --index) {
     if (index == 0) return *it;
   }
   return nullptr;
 }
-
-}  // namespace
-
-namespace pages {
 
 void MercPage::Connect() {
   form.OnSelection(form.PersList, &TForm1::PersListChange, TForm1::kMercPage);

@@ -5,6 +5,7 @@
 
 #include "app/text_fields.h"
 
+class QTreeWidget;
 class QTreeWidgetItem;
 class TForm1;
 
@@ -13,6 +14,9 @@ class FormInternals;
 }
 
 namespace pages {
+
+// The entry at index among all entries of the tree in order, groups included; null past the end.
+QTreeWidgetItem* TreeEntry(QTreeWidget* tree, int index);
 
 class MercPage {
  public:

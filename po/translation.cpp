@@ -1,5 +1,6 @@
 #include "po/translation.h"
 
+#include <algorithm>
 #include <map>
 
 #include "base/file.h"
@@ -80,6 +81,15 @@ std::string Visible(char32_t cp) {
   return std::string("U+00") + kHex[(cp >> 4) & 0xF] + kHex[cp & 0xF];
 }
 
+// A text as a search compares it: letters small, ё as е (Windows-1251 keeps one byte a letter).
+std::string SearchForm(std::string_view cp1251) {
+  constexpr char kSmallYo = '\xB8';
+  constexpr char kSmallYe = '\xE5';
+  std::string folded = base::FoldCp1251(cp1251);
+  std::replace(folded.begin(), folded.end(), kSmallYo, kSmallYe);
+  return folded;
+}
+
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
 }  // namespace
@@ -115,6 +125,16 @@ base::Result<std::vector<std::string>> ReadGameTexts(const std::filesystem::path
     for (std::size_t k = 0; k < indexes.size(); ++k) texts[indexes[k]] = std::move((*read)[k]);
   }
   return texts;
+}
+
+std::vector<TextHit> FindTexts(std::span<const std::string> textsCp1251, std::string_view whatCp1251) {
+  const std::string what = SearchForm(whatCp1251);
+  std::vector<TextHit> hits;
+  for (std::size_t i = 0; i < textsCp1251.size(); ++i) {
+    const std::size_t at = SearchForm(textsCp1251[i]).find(what);
+    if (at != std::string::npos) hits.push_back({i, at, what.size()});
+  }
+  return hits;
 }
 
 std::string ExportCatalogue(const std::vector<std::string>& textsCp1251,

@@ -38,6 +38,17 @@ base::Result<std::string> ReadTranslationFile(const std::filesystem::path& file)
 // The current text of every field of TextFields(), in its order (Windows-1251).
 base::Result<std::vector<std::string>> ReadGameTexts(const std::filesystem::path& gameDir);
 
+// Where a text holds what was looked for: the field's index in TextFields() and the byte
+// range of the first match in its text.
+struct TextHit {
+  std::size_t field = 0;
+  std::size_t position = 0;
+  std::size_t length = 0;
+};
+// Every text that contains whatCp1251, without regard to case and with ё taken for е (as a
+// reader types them), in the order of TextFields(); one hit per field, its first.
+std::vector<TextHit> FindTexts(std::span<const std::string> textsCp1251, std::string_view whatCp1251);
+
 // The PO file of those texts: the current text as msgid, an empty msgstr, and a comment
 // that limitComment makes from the field's typing limit.
 std::string ExportCatalogue(const std::vector<std::string>& textsCp1251,

@@ -152,9 +152,26 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::NoBackup: return kWhyNoBackup;
     case Reason::TooManyBackups: return kWhyTooManyBackups;
     case Reason::UserDataUnknown: return kWhyUserDataUnknown;
+    case Reason::NotEnoughRoom: return kWhyNotEnoughRoom;
     case Reason::PictureModuleMissing: return kWhyPictureModuleMissing;
     case Reason::PictureModuleNotLoadable: return kWhyPictureModuleNotLoadable;
     case Reason::PictureModuleOtherBuild: return kWhyPictureModuleOtherBuild;
+    case Reason::ModNotAMod: return kWhyModNotAMod;
+    case Reason::ModBadLine: return kWhyModBadLine;
+    case Reason::ModNewerVersion: return kWhyModNewerVersion;
+    case Reason::ModUnsafeArchive: return kWhyModUnsafeArchive;
+    case Reason::ModUnsafeMember: return kWhyModUnsafeMember;
+    case Reason::ModRepeatedChange: return kWhyModRepeatedChange;
+    case Reason::ModTextInChangedMember: return kWhyModTextInChangedMember;
+    case Reason::ModTextRefused: return kWhyModTextRefused;
+    case Reason::ModBytesDoNotMatch: return kWhyModBytesDoNotMatch;
+    case Reason::ModNothingChanged: return kWhyModNothingChanged;
+    case Reason::ModNoOriginals: return kWhyModNoOriginals;
+    case Reason::ModFindsOther: return kWhyModFindsOther;
+    case Reason::ModNameTaken: return kWhyModNameTaken;
+    case Reason::ModMemberMissing: return kWhyModMemberMissing;
+    case Reason::ModOriginalDiffers: return kWhyModOriginalDiffers;
+    case Reason::ModArchiveMissing: return kWhyModArchiveMissing;
   }
   return {};
 }
@@ -210,8 +227,11 @@ std::string Detail(const base::Status& status) {
     // Said alone: the file is plain from the sentence, and the reason is the whole story.
     case ErrorKind::Busy:
     case ErrorKind::ReadOnly:
-    case ErrorKind::NameTooLong:
-    case ErrorKind::DiskFull: return std::string(KindWords(status.kind()));
+    case ErrorKind::NameTooLong: return std::string(KindWords(status.kind()));
+    // Room found missing beforehand says how much.
+    case ErrorKind::DiskFull:
+      if (status.reason() == Reason::None) return std::string(KindWords(status.kind()));
+      break;
     default: break;
   }
   if (status.reason() == Reason::JournalNotThisArchive) return std::string(kJournalNotThisArchive);
@@ -233,6 +253,14 @@ std::string Detail(const base::Status& status) {
     out += part;
   }
   return out;
+}
+
+std::string WithDone(std::string_view sentence, const std::vector<std::string>& doneUtf8) {
+  std::string out(sentence);
+  if (doneUtf8.empty()) return out;
+  std::string list;
+  for (const std::string& done : doneUtf8) list += (list.empty() ? "" : ", ") + done;
+  return out + " (" + Fill(kAlreadyReplaced, {list}) + ")";
 }
 
 std::string FailureLine(std::string_view sentence, const base::Status& status) {

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 
@@ -22,6 +23,10 @@ std::string SystemReason(const base::SystemError& error);
 // another program holds, one marked read-only, a name too long, a full disk). Empty for
 // success.
 std::string Detail(const base::Status& status);
+
+// The sentence for a change of several files that stopped midway, naming those already
+// changed: "SENTENCE (уже заменены: A, B)"; the sentence alone when none was.
+std::string WithDone(std::string_view sentence, const std::vector<std::string>& doneUtf8);
 
 // "SENTENCE: DETAIL", or the sentence alone when there is no detail: one line as k2tool
 // prints it.

@@ -38,6 +38,7 @@ extern const std::string_view kNeedsPalette;        // a true-colour picture imp
 extern const std::string_view kCannotBackUp;        // the original of an archive cannot be kept
 extern const std::string_view kNoBackup;            // an archive has no kept original
 extern const std::string_view kCannotRestore;       // an original cannot be put back
+extern const std::string_view kAlreadyReplaced;     // after a change of several archives stopped midway: those done
 extern const std::string_view kCannotReadBackups;   // the store of originals cannot be read
 extern const std::string_view kOnlyWithOne;         // %1 an option that takes one %2 argument only
 extern const std::string_view kCannotCreate;        // a new archive cannot be made
@@ -70,6 +71,36 @@ extern const std::string_view kWhyOutputRefused;    // the detail of kCannotPrin
 extern const std::string_view kWhyPictureModuleMissing;
 extern const std::string_view kWhyPictureModuleNotLoadable;
 extern const std::string_view kWhyPictureModuleOtherBuild;
+// Mods, k2tool and the window.
+extern const std::string_view kCannotReadMod;       // a mod file cannot be read or is refused; a detail follows
+extern const std::string_view kCannotMakeMod;       // a mod cannot be made or written
+extern const std::string_view kCannotApplyMod;      // a mod cannot be installed
+extern const std::string_view kCannotRevertMod;     // a mod cannot be taken off
+extern const std::string_view kModConflicts;        // a mod does not fit the game: nothing written; the lines follow
+// The window's mods.
+extern const std::string_view kSaveAsMod;           // the menu items
+extern const std::string_view kInstallMod;
+extern const std::string_view kRemoveMod;
+extern const std::string_view kModFilesFilter;      // "caption|pattern"
+extern const std::string_view kModTitle;            // the questions for a new mod's title and author
+extern const std::string_view kModAuthor;
+extern const std::string_view kSaveModAsk;          // save these changes as a mod? the list follows
+extern const std::string_view kInstallModAsk;       // install a mod of these changes? the list follows
+extern const std::string_view kModChangeAdded;      // what a change of a mod does, in the lists
+extern const std::string_view kModChangeReplaced;
+extern const std::string_view kModChangeDeleted;
+extern const std::string_view kModChangeText;
+extern const std::string_view kModSaved;            // the status bar: a mod saved; its path follows
+extern const std::string_view kModInstalled;        // the status bar: a mod installed; the count of changes follows
+extern const std::string_view kModRemoved;          // the status bar: a mod taken off
+// The window's search of the texts.
+extern const std::string_view kFind;                // the menu item
+extern const std::string_view kFindTitle;           // its window's title
+extern const std::string_view kFindBio;             // the fields, in the list of hits
+extern const std::string_view kFindExtra;
+extern const std::string_view kFindShortName;
+extern const std::string_view kFindFullName;
+extern const std::string_view kFindDescription;
 
 // Translation files (PO), both front ends. The reasons name what is wrong with one entry.
 extern const std::string_view kCannotReadTranslation;  // a PO file cannot be opened or parsed; a detail follows
@@ -79,6 +110,7 @@ extern const std::string_view kTextTooLong;         // %1 the limit, %2 the char
 extern const std::string_view kLetterNotCp1251;     // %1 the character
 extern const std::string_view kControlInText;       // %1 the character (as its picture)
 extern const std::string_view kTextWouldChange;     // %1 the character, %2 its place
+extern const std::string_view kTextNotFound;       // no text holds what was looked for; it follows
 extern const std::string_view kLimitComment;        // the comment of an exported entry; %1 the limit
 extern const std::string_view kTranslationExported; // texts written to a PO file; the count follows
 extern const std::string_view kTranslationImported; // texts changed by an import; %1 the count (kTextForms)
@@ -271,6 +303,23 @@ extern const std::string_view kWhyNotIndexedPicture;
 extern const std::string_view kWhyNoBackup;
 extern const std::string_view kWhyTooManyBackups;
 extern const std::string_view kWhyUserDataUnknown;
+extern const std::string_view kWhyNotEnoughRoom;
+extern const std::string_view kWhyModNotAMod;
+extern const std::string_view kWhyModBadLine;
+extern const std::string_view kWhyModNewerVersion;
+extern const std::string_view kWhyModUnsafeArchive;
+extern const std::string_view kWhyModUnsafeMember;
+extern const std::string_view kWhyModRepeatedChange;
+extern const std::string_view kWhyModTextInChangedMember;
+extern const std::string_view kWhyModTextRefused;
+extern const std::string_view kWhyModBytesDoNotMatch;
+extern const std::string_view kWhyModNothingChanged;
+extern const std::string_view kWhyModNoOriginals;
+extern const std::string_view kWhyModFindsOther;
+extern const std::string_view kWhyModNameTaken;
+extern const std::string_view kWhyModMemberMissing;
+extern const std::string_view kWhyModOriginalDiffers;
+extern const std::string_view kWhyModArchiveMissing;
 extern const std::string_view kWhyStopped;           // a cancelled operation
 extern const std::string_view kWhyCannotOpen;
 extern const std::string_view kWhyCannotRead;

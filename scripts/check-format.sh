@@ -29,7 +29,7 @@ fi
 
 # The product: the core, both front ends, their tests, benchmarks and fuzz targets. Not
 # build/, the scripts, cmake/ or forms/, which hold no C++.
-folders=(app base bench cli demo edt fuzz pages po qtpicture say slf sti tables tests)
+folders=(app base bench cli demo edt fuzz mod pages po qtpicture say slf sti tables tests)
 mapfile -t files < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort)
 
 unformatted=()

@@ -13,7 +13,7 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
-  targets=(sti_decode_fuzz slf_archive_fuzz slf_journal_fuzz edt_field_fuzz po_parse_fuzz wine_registry_fuzz picture_import_fuzz)
+  targets=(sti_decode_fuzz slf_archive_fuzz slf_journal_fuzz edt_field_fuzz po_parse_fuzz wine_registry_fuzz picture_import_fuzz mod_file_fuzz)
 
 scripts/install-deps.sh sanitize
 cmake --preset fuzz

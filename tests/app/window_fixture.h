@@ -51,11 +51,21 @@ class MessageRecorder : public app::Messages {
     saveAnswers.pop_front();
     return answer;
   }
+  // A text asked for, recorded in asked and answered from texts, front first, with a
+  // cancel once they run out.
+  std::optional<QString> AskText(const QString& label, const QString&) override {
+    asked << label;
+    if (texts.empty()) return std::nullopt;
+    const QString text = texts.front();
+    texts.pop_front();
+    return text;
+  }
   QStringList shown;
   QStringList details;  // one per message, empty where there was none
   QStringList asked;
   std::deque<bool> answers;
   std::deque<SaveAnswer> saveAnswers;
+  std::deque<QString> texts;
 };
 
 // One run of a dialog as the test scripts it: the files the user confirms in turn (each

@@ -157,4 +157,26 @@ TEST_F(TextCommands, ImportRefusesAFileThatIsNoCatalogueAndAMissingGame) {
   EXPECT_EQ(Tool({"text", "import", "game"}).code, 2);
 }
 
+TEST_F(TextCommands, FindShowsEveryTextHoldingTheWordsWhateverTheirCaseAndYo) {
+  const auto put = [&](const std::string& context, const std::string& textUtf8) {
+    const po::TextField* f = po::FindTextField(context);
+    ASSERT_NE(f, nullptr) << context;
+    const auto o = Tool({"edt", "write", base::PathToUtf8(Data()), f->field.memberCp1251, std::to_string(f->field.offset),
+                         std::to_string(f->field.length), textUtf8});
+    ASSERT_EQ(o.code, 0) << o.err;
+  };
+  // Given out of table order, to see the table's order come back.
+  put("weapon/2/desc", "Зелёная ёлочка\tв лесу");
+  put("merc/1/bio", "Старая ЕЛОЧКА у дома");
+  const auto found = Tool({"text", "find", "game", "ЁЛочк"});
+  ASSERT_EQ(found.code, 0) << found.err;
+  EXPECT_EQ(found.err, "");
+  EXPECT_EQ(found.out, "merc/1/bio\tСтарая ЕЛОЧКА у дома\nweapon/2/desc\tЗелёная ёлочка␉в лесу\n");
+
+  const auto none = Tool({"text", "find", "game", "Такого текста в игре нет"});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 1) << none.err;
+}
+
 }  // namespace

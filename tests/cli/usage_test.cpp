@@ -34,7 +34,7 @@ TEST_P(Usage, IsRefusedWithStatusTwoAndTheUsageText) {
   EXPECT_EQ(o.err.find('\n'), o.err.find("\n\n")) << o.err;
 }
 
-const std::string kCommands = "slf, sti, edt, text, merc, weapon, backup, demo";
+const std::string kCommands = "slf, sti, edt, text, merc, weapon, backup, mod, demo";
 const std::string kSlfCommands = "info, list, extract, add, create, delete, repack, replace, recover";
 const std::string kNotDecimal = "это не десятичное целое число";
 
