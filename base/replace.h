@@ -70,6 +70,9 @@ class WorkFile {
   enum class AfterPlace { Close, KeepOpen };
   Status Place(const std::filesystem::path& target, AfterPlace after = AfterPlace::Close,
                const FileState* expected = nullptr);
+  // As Place, for a target that must not exist yet: a file there, or one that comes in
+  // between, is left alone and the call fails AlreadyThere. Closes the file.
+  Status PlaceNew(const std::filesystem::path& target);
   void Discard();
 
  private:
@@ -88,6 +91,9 @@ Status RenameOver(const std::filesystem::path& from, const std::filesystem::path
                   const FileState* expected = nullptr);
 
 Status RemoveFile(const std::filesystem::path& path);
+
+// The folder a path lies in, "." for a bare name.
+std::filesystem::path FolderOf(const std::filesystem::path& path);
 
 // Makes the folder's entries (a created, renamed or removed name) durable.
 Status SyncFolder(const std::filesystem::path& folder);
