@@ -8,6 +8,12 @@ std::optional<QString> DialogRunner::RunOpen(DialogSetup& dialog) {
   return Confirmed(dialog, dialogs_.RunOpen(dialog, confirmedFolder_));
 }
 
+std::optional<QStringList> DialogRunner::RunOpenMany(DialogSetup& dialog) {
+  std::optional<QStringList> chosen = dialogs_.RunOpenMany(dialog, confirmedFolder_);
+  if (chosen) Confirmed(dialog, chosen->front());
+  return chosen;
+}
+
 std::optional<QString> DialogRunner::RunSave(DialogSetup& dialog) {
   return Confirmed(dialog, dialogs_.RunSave(dialog, confirmedFolder_));
 }

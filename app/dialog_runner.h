@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +20,8 @@ class DialogRunner {
   // Runs the dialog as it is set up, opening in the folder last confirmed. The chosen
   // full path, which also becomes the dialog's FileName, or nothing when cancelled.
   std::optional<QString> RunOpen(DialogSetup& dialog);
+  // As RunOpen, for several files of one folder; the first becomes the FileName.
+  std::optional<QStringList> RunOpenMany(DialogSetup& dialog);
   std::optional<QString> RunSave(DialogSetup& dialog);
 
   // The window's own actions (beyond the shared dialogs' rules): each dialog starts in

@@ -70,9 +70,31 @@ bool TForm1::AddFileToSlf(const QString& archive, const QString& storedName, con
   const std::filesystem::path real = app::RealPath(GamePath, archive);
   if (!originals->KeepOriginalBeforeChange(real)) return false;
   const auto add = [&](const slf::Progress& progress) { return slf::AddFileToSlf(real, *name, source, progress); };
-  const base::Status status = WithProgress(say::kAddingProgress, add);
+  return Added(real, WithProgress(say::kAddingProgress, add));
+}
+
+bool TForm1::AddFilesToSlf(const QString& archive, const std::vector<app::FileToAdd>& files) {
+  std::vector<slf::NewMember> members;
+  for (const app::FileToAdd& file : files) {
+    const std::optional<std::string> name = TextForCore(file.storedName);
+    if (!name) return false;
+    members.push_back({*name, file.source});
+  }
+  const std::filesystem::path real = app::RealPath(GamePath, archive);
+  if (!originals->KeepOriginalBeforeChange(real)) return false;
+  const auto add = [&](const slf::Progress& progress) {
+    return slf::AddFilesToSlf(real, members, progress, {.refuseDuplicates = true});
+  };
+  return Added(real, WithProgress(say::kAddingProgress, add));
+}
+
+bool TForm1::Added(const std::filesystem::path& real, const base::Status& status) {
   if (status.kind() == base::ErrorKind::Cancelled) {
     ShowStatus(app::Say(say::kCancelledUnchanged));
+    return false;
+  }
+  if (status.kind() == base::ErrorKind::AlreadyThere) {
+    ShowMessage(app::Say(say::kAlreadyThere));
     return false;
   }
   if (!status.ok()) {

@@ -96,10 +96,15 @@ class CheckedFileDialog : public QFileDialog {
   DialogSetup& setup_;
 };
 
-std::optional<QString> Run(QWidget* parent, DialogSetup& setup, const QString& startFolder, bool save) {
+enum class Choice { Open, OpenMany, Save };
+
+std::optional<QStringList> Run(QWidget* parent, DialogSetup& setup, const QString& startFolder, Choice choice) {
+  const bool save = choice == Choice::Save;
   CheckedFileDialog dialog(parent, setup);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(save                         ? QFileDialog::AnyFile
+                     : choice == Choice::OpenMany ? QFileDialog::ExistingFiles
+                                                  : QFileDialog::ExistingFile);
   // The filters' captions are shown as given ("Файлы *.sti"), without Qt's pattern after them.
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilter(QtFilter(setup.Filter));
@@ -110,17 +115,26 @@ std::optional<QString> Run(QWidget* parent, DialogSetup& setup, const QString& s
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
-  return files.front();
+  return files;
+}
+
+std::optional<QString> First(const std::optional<QStringList>& files) {
+  if (!files) return std::nullopt;
+  return files->front();
 }
 
 }  // namespace
 
 std::optional<QString> QtFileDialogs::RunOpen(DialogSetup& setup, const QString& startFolder) {
-  return Run(parent_, setup, startFolder, false);
+  return First(Run(parent_, setup, startFolder, Choice::Open));
+}
+
+std::optional<QStringList> QtFileDialogs::RunOpenMany(DialogSetup& setup, const QString& startFolder) {
+  return Run(parent_, setup, startFolder, Choice::OpenMany);
 }
 
 std::optional<QString> QtFileDialogs::RunSave(DialogSetup& setup, const QString& startFolder) {
-  return Run(parent_, setup, startFolder, true);
+  return First(Run(parent_, setup, startFolder, Choice::Save));
 }
 
 std::optional<QString> QtFileDialogs::RunFolder(const QString& caption, const QString& startFolder) {

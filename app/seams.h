@@ -41,6 +41,8 @@ class FileDialogs {
   // The chosen file's full path, or nothing when cancelled. startFolder is where the
   // dialog opens (the folder last confirmed; empty for the dialog's own choice).
   virtual std::optional<QString> RunOpen(DialogSetup& setup, const QString& startFolder) = 0;
+  // As RunOpen, with several files chosen at once in one folder: their full paths.
+  virtual std::optional<QStringList> RunOpenMany(DialogSetup& setup, const QString& startFolder) = 0;
   // The save dialog asks before overwriting an existing file.
   virtual std::optional<QString> RunSave(DialogSetup& setup, const QString& startFolder) = 0;
   // A folder chosen under caption, or nothing when cancelled.
@@ -67,6 +69,7 @@ class QtFileDialogs : public FileDialogs {
  public:
   explicit QtFileDialogs(QWidget* parent) : parent_(parent) {}
   std::optional<QString> RunOpen(DialogSetup& setup, const QString& startFolder) override;
+  std::optional<QStringList> RunOpenMany(DialogSetup& setup, const QString& startFolder) override;
   std::optional<QString> RunSave(DialogSetup& setup, const QString& startFolder) override;
   std::optional<QString> RunFolder(const QString& caption, const QString& startFolder) override;
   void SetParent(QWidget* parent) { parent_ = parent; }

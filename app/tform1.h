@@ -70,6 +70,12 @@ class SlfDetails;
 class TranslationActions;
 class ModActions;
 class FindWindow;
+
+// One file of a batch add: the member's name as typed, the file its bytes come from.
+struct FileToAdd {
+  QString storedName;
+  std::filesystem::path source;
+};
 }
 
 namespace pages {
@@ -171,6 +177,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   bool AddFileToSlf(const QString& archive, const QString& storedName);
   // The same with the file named outright.
   bool AddFileToSlf(const QString& archive, const QString& storedName, const std::filesystem::path& source);
+  // Many files in one add, each under its stored name; none is added when a name is in
+  // the archive already or twice among them (told as such).
+  bool AddFilesToSlf(const QString& archive, const std::vector<app::FileToAdd>& files);
   // dropped, when given, is how many members went.
   bool DeleteFromSlf(const QString& archive, const QStringList& names, std::size_t* dropped = nullptr);
   bool ReplaceInSlf(const QString& member, const QString& file, const QString& archive);
@@ -336,6 +345,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   base::Status WithProgress(std::string_view label, const std::function<base::Status(const slf::Progress&)>& run);
   // Sets SlfDirOffset and SlfDirSize from the archive as it now is on disk.
   void RecordDirectory(const std::filesystem::path& archive);
+  // What an add to real came to: a failure told, the directory recorded on success.
+  bool Added(const std::filesystem::path& real, const base::Status& status);
 
   app::Messages& messages;
   app::DialogRunner dialogRunner;

@@ -149,6 +149,17 @@ Status File::SyncAll(std::span<File* const> files, std::size_t* flushed) {
     *flushed = files.size();
     return Status::Ok();
   }
+  return SyncEach(files, flushed);
+}
+
+Status File::SyncEach(std::span<File* const> files, std::size_t* flushed) {
+  *flushed = 0;
+  // The disk gets every file's data at once, rather than one file after another.
+  if (files.size() > 1) {
+    for (File* f : files) {
+      if (Status st = f->StartWriteBack(); !st) return st;
+    }
+  }
   for (File* f : files) {
     if (Status st = f->Sync(); !st) return st;
     ++*flushed;

@@ -101,8 +101,11 @@ Status File::OpenSystem(std::string_view m) {
     return S_ISDIR(info.st_mode) ? Error(ErrorKind::OpenFailed, Reason::None, EISDIR)
                                  : Error(ErrorKind::OpenFailed, Reason::NotOrdinaryFile, 0);
   }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || (writes && ::ftruncate(fd, 0) != 0)) {
+  // O_NONBLOCK means nothing to an ordinary file's reads; a writer's file loses it all the
+  // same, so that nothing of it ever depends on that. A batch opens many files for reading.
+  const int status = m == "rb" ? 0 : ::fcntl(fd, F_GETFL);
+  if (status < 0 || (m != "rb" && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) ||
+      (writes && ::ftruncate(fd, 0) != 0)) {
     const int err = errno;
     ::close(fd);
     return Error(ErrorKind::OpenFailed, Reason::None, err);

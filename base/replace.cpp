@@ -32,14 +32,13 @@ std::string RandomSuffix() {
   return text;
 }
 
+}  // namespace replace_parts
+
 fs::path FolderOf(const fs::path& path) {
   fs::path folder = path.parent_path();
   return folder.empty() ? fs::path(".") : folder;
 }
 
-}  // namespace replace_parts
-
-using replace_parts::FolderOf;
 using replace_parts::SystemFailure;
 
 Result<fs::path> ResolveTarget(const fs::path& path) {

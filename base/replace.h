@@ -70,6 +70,9 @@ class WorkFile {
   enum class AfterPlace { Close, KeepOpen };
   Status Place(const std::filesystem::path& target, AfterPlace after = AfterPlace::Close,
                const FileState* expected = nullptr);
+  // As Place, for a target that must not exist yet: a file there, or one that comes in
+  // between, is left alone and the call fails AlreadyThere. Closes the file.
+  Status PlaceNew(const std::filesystem::path& target);
   void Discard();
 
  private:
@@ -93,6 +96,9 @@ Status RemoveFile(const std::filesystem::path& path);
 // symbolic link or a hard link counts): then InvalidArgument (OutputIsInput) naming that
 // input, which writing output would destroy. A path that names no file is no input's.
 Status NotOverAnInput(const std::filesystem::path& output, std::span<const std::filesystem::path> inputs);
+
+// The folder a path lies in, "." for a bare name.
+std::filesystem::path FolderOf(const std::filesystem::path& path);
 
 // Makes the folder's entries (a created, renamed or removed name) durable.
 Status SyncFolder(const std::filesystem::path& folder);

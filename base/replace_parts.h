@@ -12,7 +12,5 @@ namespace base::replace_parts {
 Status SystemFailure(ErrorKind kind, const std::filesystem::path& path, SystemError error);
 // Sixteen hexadecimal digits, for a work file's name.
 std::string RandomSuffix();
-// The folder that holds path: "." for a bare name.
-std::filesystem::path FolderOf(const std::filesystem::path& path);
 
 }  // namespace base::replace_parts

@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace base {
 
-using replace_parts::FolderOf;
 using replace_parts::RandomSuffix;
 using replace_parts::SystemFailure;
 
@@ -158,6 +157,30 @@ Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState
   Status st = file_.Close();
   if (st) st = RenameOver(named_, target, expected);
   if (!st) return st;
+  named_.clear();
+  return Status::Ok();
+}
+
+Status WorkFile::PlaceNew(const fs::path& target) {
+  if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, Reason::ProgramFault);
+  if (io_seam::Fails(IoOp::Rename)) return Status::Fail(ErrorKind::RenameFailed).In(target).Errno(EIO);
+  const auto taken = [&] { return Status::Fail(ErrorKind::AlreadyThere).In(target).Errno(EEXIST); };
+#if defined(__linux__) && defined(O_TMPFILE)
+  if (named_.empty()) {
+    const int err = LinkUnnamed(file_.Descriptor(), target);
+    if (err == EEXIST) return taken();
+    if (err != 0) return SystemFailure(ErrorKind::RenameFailed, target, ErrnoError(err));
+    (void)file_.Close();  // flushed and in place
+    return Status::Ok();
+  }
+#endif
+  if (Status st = file_.Close(); !st) return st;
+  // A second name, which never lands on an existing file; then the work name goes.
+  if (::link(named_.c_str(), target.c_str()) != 0) {
+    if (errno == EEXIST) return taken();
+    return SystemFailure(ErrorKind::RenameFailed, target, ErrnoError(errno));
+  }
+  if (::unlink(named_.c_str()) != 0) return Status::Ok();  // Discard tries again; the target stays
   named_.clear();
   return Status::Ok();
 }

@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace base {
 
-using replace_parts::FolderOf;
 using replace_parts::RandomSuffix;
 using replace_parts::SystemFailure;
 
@@ -85,6 +84,22 @@ Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState
   Status st = file_.Close();
   if (st) st = RenameOver(named_, target, expected);
   if (!st) return st;
+  named_.clear();
+  return Status::Ok();
+}
+
+Status WorkFile::PlaceNew(const fs::path& target) {
+  if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, Reason::ProgramFault);
+  if (io_seam::Fails(IoOp::Rename)) return Status::Fail(ErrorKind::RenameFailed).In(target).Errno(EIO);
+  // Windows refuses to move a file that is still open; without the replace flag the move
+  // never lands on an existing file.
+  if (Status st = file_.Close(); !st) return st;
+  if (!MoveFileExW(win::SystemPath(named_).c_str(), win::SystemPath(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const int err = LastError();
+    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS)
+      return Status::Fail(ErrorKind::AlreadyThere).In(target).Windows(static_cast<unsigned long>(err));
+    return SystemFailure(ErrorKind::RenameFailed, target, WindowsError(static_cast<unsigned long>(err)));
+  }
   named_.clear();
   return Status::Ok();
 }

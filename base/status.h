@@ -42,6 +42,8 @@ enum class ErrorKind {
   Busy,             // another program holds the file's lock; nothing was changed
   Cancelled,        // the user stopped the operation; what it promises for a failure holds
   DiskFull,         // the system had no room left: whatever step it was, the disk is full
+  AlreadyThere,     // the name is taken: by a member of the archive, by another file of the
+                    // same batch, or by a file where a new one was to be made
 };
 
 // What exactly was wrong, where the kind alone does not say. The numbers a reason uses are
@@ -75,10 +77,11 @@ enum class Reason {
   UndoDeferred,         // a change failed and is put back when the archive is next opened
   AddNotUndone,         // an interrupted add cannot be undone
   NoSuchMember,         // the member is not in the archive
-  MemberExists,         // the archive has a member of that name already
   MemberChanged,        // another program changed the member since it was read; nothing was written
   MemberMoved,          // no member lies any more where the one a change was meant for lay
   UnsafeName,           // the member's name cannot be made a safe file name inside the folder
+  MemberExists,         // a member of the name is in the archive, or earlier in the same batch
+  SizeChanged,          // the file's size changed while it was being added
   SameFileAsEarlier,    // the member would be written to the file an earlier member of the same run goes to
   // Text fields.
   FieldOutsideArchive,  // a field whose position counts from no archive

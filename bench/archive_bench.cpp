@@ -1,7 +1,12 @@
 // The archive operations, each beside what moving its bytes durably costs at the least:
-//   replace, delete   a copy of the archive and one flush of the copy
-//   extract all       copying the same bytes into as many files and one flush of them
-//   add               a durable write of the member and twice the directory
+//   replace, delete   a copy of the archive and one flush of the copy; among many small
+//                     members, that copy renamed over an older one, and one read and one
+//                     write of the directory
+//   extract all       copying the same bytes into as many files and one flush of them;
+//                     tar x and a flush of the file system
+//   extract one       cp and a flush of that member, with much of another's data unwritten
+//   add               a durable write of the member(s) and twice the directory
+//   build             k2tool slf create of a folder, against tar c of it and a flush
 //   list              one read of the directory's bytes
 // Usage: archive_bench [--quick]   (--quick: small sizes only, to see that it runs)
 
@@ -209,6 +214,184 @@ void List(bench::Table& table, int count, int runs) {
   if (total == 42) std::fputc(' ', stderr);  // keeps the loops from being optimised away
 }
 
+// Many small members: a folder of count files of fileSize bytes, as a mod's files are.
+void WriteFolder(const fs::path& folder, int count, std::int64_t fileSize) {
+  fs::create_directories(folder);
+  for (int i = 0; i < count; ++i)
+    bench::WritePatternFile(folder / ("file-" + std::to_string(i) + ".bin"), fileSize,
+                            static_cast<std::uint64_t>(i) + 1);
+}
+
+// Building a new archive of a folder of count files: k2tool slf create, against tar of the
+// same folder followed by a flush of what it wrote.
+void Build(bench::Table& table, int count, std::int64_t fileSize, int runs) {
+  const std::string size = fileSize >= kMiB ? std::to_string(fileSize / kMiB) + " MiB"
+                                            : std::to_string(fileSize / 1024) + " KiB";
+  const bench::RowName row{"build " + std::to_string(count) + " x " + size + " (k2tool slf create)", "tar c + sync",
+                           "<= 1.2"};
+  bench::Scratch scratch("k2-build-bench");
+  const fs::path folder = scratch / "mod";
+  const fs::path archive = scratch / "new.slf";
+  const fs::path tarball = scratch / "new.tar";
+  WriteFolder(folder, count, fileSize);
+  const auto clean = [&] {
+    std::error_code ec;
+    fs::remove(archive, ec);
+    fs::remove(tarball, ec);
+    bench::Settle(folder);
+  };
+  const auto run = [](const std::vector<std::string>& argv) {
+    if (!bench::RunProcess(argv)) bench::Die(argv[0] + " failed");
+  };
+  table.Compare(row, runs,
+                {clean,
+                 [&] {
+                   run({K2TOOL_PATH, "slf", "create", archive.string(), folder.string()});
+                 }},
+                {clean, [&] {
+                   run({"tar", "cf", tarball.string(), "-C", folder.string(), "."});
+                   run({"sync", tarball.string()});
+                 }});
+}
+
+// Adding count files of 4 KiB in one add to an archive of members members, against a
+// durable write of their bytes and twice the directory.
+void AddMany(bench::Table& table, int count, int members, int runs) {
+  const bench::RowName row{"add " + std::to_string(count) + " x 4 KiB at " + std::to_string(members) + " members",
+                           "durable write of the files + 2 x directory", "<= 1.3"};
+  bench::Scratch scratch("k2-add-many-bench");
+  const fs::path original = scratch / "original.slf";
+  const fs::path archive = scratch / "game.slf";
+  const fs::path folder = scratch / "mod";
+  const fs::path reference = scratch / "reference.bin";
+  WriteArchive(original, members, 16);
+  WriteFolder(folder, count, 4096);
+  std::vector<slf::NewMember> batch;
+  for (int i = 0; i < count; ++i)
+    batch.push_back({"NEW\\file-" + std::to_string(i) + ".bin", folder / ("file-" + std::to_string(i) + ".bin")});
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count * 4096 + 2 * (members + count) * kEntry));
+  bench::FillPattern(bytes.data(), bytes.size(), 3);
+  const auto fresh = [&] {
+    bench::CopyFile(original, archive);
+    std::error_code ec;
+    fs::remove(reference, ec);
+    bench::Settle(archive);
+  };
+  table.Compare(row, runs, {fresh, [&] { Check(slf::AddFilesToSlf(archive, batch)); }},
+                {fresh, [&] { bench::WriteAndFlush(reference, bytes.data(), bytes.size()); }});
+}
+
+// Delete and replace of one member among count members of 1 KiB: the rebuild copies the
+// members in runs but must rewrite every entry's offset; the reference copies the archive
+// and renames it over an older copy (so both free a file's blocks), and reads and writes
+// the directory once.
+void RewritesAmongMany(bench::Table& table, int count, int runs) {
+  const std::string among = " among " + std::to_string(count) + " x 1 KiB";
+  const std::string reference = "copy + flush renamed over a copy + directory read and write";
+  const bench::RowName deleteRow{"delete 1" + among, reference, "<= 1.2"};
+  const bench::RowName replaceRow{"replace 1" + among, reference, "<= 1.2"};
+  bench::Scratch scratch("k2-many-bench");
+  const fs::path original = scratch / "original.slf";
+  const fs::path archive = scratch / "game.slf";
+  const fs::path copy = scratch / "copy.slf";
+  const fs::path older = scratch / "older.slf";
+  const fs::path replacement = scratch / "member.bin";
+  WriteArchive(original, count, 1024);
+  bench::WritePatternFile(replacement, 1024, 99);
+  std::vector<std::uint8_t> dir(static_cast<std::size_t>(count * kEntry));
+  const std::int64_t dirOffset = kHeader + std::int64_t{count} * 1024;
+  const auto fresh = [&] {
+    bench::CopyFile(original, archive);
+    bench::CopyFile(original, older);
+    bench::Settle(archive);
+  };
+  const auto copyOver = [&] {
+    const int in = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    bench::DieOnErrno(in < 0, "cannot open", archive);
+    bench::DieOnErrno(::pread(in, dir.data(), dir.size(), dirOffset) != static_cast<ssize_t>(dir.size()), "cannot read",
+                      archive);
+    ::close(in);
+    bench::CopyFile(archive, copy);
+    const int out = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+    bench::DieOnErrno(out < 0, "cannot open", copy);
+    bench::DieOnErrno(::pwrite(out, dir.data(), dir.size(), dirOffset) != static_cast<ssize_t>(dir.size()),
+                      "cannot write", copy);
+    bench::DieOnErrno(::fsync(out) != 0, "cannot flush", copy);
+    ::close(out);
+    bench::DieOnErrno(::rename(copy.c_str(), older.c_str()) != 0, "cannot rename", copy);
+    bench::Flush(scratch.path());
+  };
+  const std::string middle = "DATA\\member-" + std::to_string(count / 2) + ".bin";
+  table.Compare(deleteRow, runs, {fresh, [&] { Check(slf::DeleteFromSlf(archive, {middle})); }}, {fresh, copyOver});
+  table.Compare(replaceRow, runs, {fresh, [&] { Check(slf::ReplaceInSlf(middle, replacement, archive)); }},
+                {fresh, copyOver});
+}
+
+// Extracting one small member while unwritten data of another program's waits in the
+// system (dirty bytes of it), against cp of the member's bytes and a flush of the copy.
+void ExtractOneUnderLoad(bench::Table& table, std::int64_t dirty, int runs) {
+  const bench::RowName row{"extract 1 member of 16 bytes, " + std::to_string(dirty / kMiB) + " MiB of others unwritten",
+                           "cp + fsync of the member", "<= 1.5"};
+  bench::Scratch scratch("k2-extract-one-bench");
+  const fs::path archive = scratch / "game.slf";
+  const fs::path loose = scratch / "member.bin";
+  const fs::path out = scratch / "out";
+  const fs::path others = scratch / "others.bin";
+  WriteArchive(archive, 100, 16);
+  bench::WritePatternFile(loose, 16, 5);
+  const auto load = [&] {
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    fs::create_directory(out);
+    fs::remove(others, ec);
+    bench::Settle(archive);
+    bench::WritePatternFile(others, dirty, 11);  // left unwritten, as another program leaves it
+  };
+  const auto extract = [&] {
+    auto opened = slf::Archive::Open(archive);
+    if (!opened) bench::Die(opened.status().Describe());
+    Check(slf::ExtractMembers(*opened, {{opened->Entry(50), out / "member-50.bin"}}).status);
+  };
+  table.Compare(row, runs, {load, extract}, {load, [&] { bench::CopyAndFlush(loose, out / "member.bin"); }});
+}
+
+// Extracting every member of an archive, against tar x of the same files and a flush of
+// the file system.
+void ExtractAllAgainstTar(bench::Table& table, int count, std::int64_t memberSize, int runs) {
+  const bench::RowName row{"extract all " + std::to_string(count) + " x " + std::to_string(memberSize / 1024) + " KiB",
+                           "tar x + sync -f", "<= 1.2"};
+  bench::Scratch scratch("k2-extract-tar-bench");
+  const fs::path archive = scratch / "game.slf";
+  const fs::path tarball = scratch / "files.tar";
+  const fs::path out = scratch / "out";
+  WriteArchive(archive, count, memberSize);
+  {
+    const fs::path folder = scratch / "files";
+    WriteFolder(folder, count, memberSize);
+    if (!bench::RunProcess({"tar", "cf", tarball.string(), "-C", folder.string(), "."})) bench::Die("tar failed");
+    fs::remove_all(folder);
+  }
+  const auto clean = [&] {
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    fs::create_directory(out);
+    bench::Settle(archive);
+  };
+  const auto extract = [&] {
+    auto opened = slf::Archive::Open(archive);
+    if (!opened) bench::Die(opened.status().Describe());
+    std::vector<slf::ExtractJob> jobs;
+    for (std::size_t i = 0; i < opened->EntryCount(); ++i)
+      jobs.push_back({opened->Entry(i), out / ("member-" + std::to_string(i) + ".bin")});
+    Check(slf::ExtractMembers(*opened, jobs).status);
+  };
+  const auto reference = [&] {
+    if (!bench::RunProcess({"tar", "xf", tarball.string(), "-C", out.string()})) bench::Die("tar failed");
+    if (!bench::RunProcess({"sync", "-f", out.string()})) bench::Die("sync failed");
+  };
+  table.Compare(row, runs, {clean, extract}, {clean, reference});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +401,13 @@ int main(int argc, char** argv) {
   List(table, 20000, runs);
   Add(table, 20000, runs);
   ExtractAll(table, 2000, 16 * 1024, runs);
+  ExtractAllAgainstTar(table, 2000, 16 * 1024, runs);
+  ExtractOneUnderLoad(table, 256 * kMiB, runs);
+  Build(table, 2000, 16 * 1024, runs);
+  Build(table, 200, kMiB, runs);
+  Build(table, 20000, 1024, runs);
+  AddMany(table, 1000, 20000, runs);
+  RewritesAmongMany(table, quick ? 20000 : 100000, runs);
   if (quick) {
     Rewrites(table, 64 * kMiB, runs);
   } else {

@@ -337,8 +337,9 @@ inline void Settle(const fs::path& anyPath) {
 
 // ---- Processes ------------------------------------------------------------------------
 
-// Starts argv[0] with its arguments, its output thrown away, and waits for it; true when
-// it exited with status 0. usage, when given, receives what the child used.
+// Starts argv[0] (a bare name is looked up on PATH, as tar is) with its arguments, its
+// output thrown away, and waits for it; true when it exited with status 0. usage, when
+// given, receives what the child used.
 inline bool RunChild(const std::vector<std::string>& argv, rusage* usage) {
   const pid_t pid = ::fork();
   if (pid < 0) Die("cannot fork");
@@ -351,7 +352,7 @@ inline bool RunChild(const std::vector<std::string>& argv, rusage* usage) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    ::execv(args[0], args.data());
+    ::execvp(args[0], args.data());
     ::_exit(127);
   }
   int status = 0;

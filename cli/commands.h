@@ -14,7 +14,13 @@ int SlfInfo(const std::string& archive);
 int SlfList(const std::string& archive, bool longForm);
 int SlfExtract(const std::string& archive, const std::vector<std::string>& members, const std::string& dir,
                bool keepFolders);
-int SlfAdd(const std::string& archive, const std::string& file, const std::optional<std::string>& storedName);
+// Every FILE (and every path the list file names, one a line) in one add; storedName only
+// with one FILE.
+int SlfAdd(const std::string& archive, const std::vector<std::string>& files,
+           const std::optional<std::string>& storedName, const std::optional<std::string>& listFile);
+// A new archive of the files and of every file below the folders among the paths.
+int SlfCreate(const std::string& archive, const std::vector<std::string>& paths, const std::string& catalog,
+              const std::optional<std::string>& listFile);
 int SlfDelete(const std::string& archive, const std::vector<std::string>& members);
 int SlfRepack(const std::string& archive);
 int SlfReplace(const std::string& archive, const std::string& member, const std::string& file);

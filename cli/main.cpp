@@ -79,12 +79,29 @@ int Run(int argc, char** argv) {
   extract->add_flag("--keep-folders", keepFolders, "воссоздать папки из имён файлов");
   extract->callback([&] { run = [&] { return cli::SlfExtract(archive, members, dir, keepFolders); }; });
 
-  auto* add = slf->add_subcommand("add", "добавить файл в конец архива");
+  std::optional<std::string> listFile;
+  auto* add = slf->add_subcommand("add", "добавить файлы в конец архива");
   add->add_option("ARCHIVE", archive, "архив")->required();
-  add->add_option("FILE", file, "добавляемый файл")->required();
-  add->add_option("--as", asName, "имя в архиве (по умолчанию имя файла)");
+  add->add_option("FILE", inputs, "добавляемые файлы");
+  auto* asOption = add->add_option("--as", asName, "имя в архиве, для одного FILE (по умолчанию имя файла)");
+  add->add_option("--from-list", listFile, "файл со списком добавляемых файлов, по одному в строке (UTF-8)")
+      ->excludes(asOption);
   offerBackup(add);
-  add->callback([&] { run = [&] { return cli::SlfAdd(archive, file, asName); }; });
+  add->callback([&] {
+    if (inputs.empty() && !listFile) throw cli::UsageError(say::Fill(say::kArgumentMissing, {"FILE"}));
+    if (asName && inputs.size() > 1) throw cli::UsageError(say::Fill(say::kOnlyWithOne, {"--as", "FILE"}));
+    run = [&] { return cli::SlfAdd(archive, inputs, asName, listFile); };
+  });
+
+  auto* create = slf->add_subcommand("create", "создать новый архив из файлов и папок");
+  create->add_option("ARCHIVE", archive, "новый архив")->required();
+  create->add_option("PATH", inputs, "файлы и папки (из папки берутся все файлы в ней и глубже)");
+  create->add_option("--catalog", text, "текст каталога (по умолчанию пуст)");
+  create->add_option("--from-list", listFile, "файл со списком файлов и папок, по одному в строке (UTF-8)");
+  create->callback([&] {
+    if (inputs.empty() && !listFile) throw cli::UsageError(say::Fill(say::kArgumentMissing, {"PATH"}));
+    run = [&] { return cli::SlfCreate(archive, inputs, text, listFile); };
+  });
 
   auto* del = slf->add_subcommand("delete", "удалить файлы из архива и пересобрать его");
   del->add_option("ARCHIVE", archive, "архив")->required();

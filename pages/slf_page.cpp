@@ -351,20 +351,39 @@ void SlfPage::SlfAddButtonClick() {
   form.OpenDialog.DefaultExt.clear();
   form.OpenDialog.Filter = app::Say(say::kAllFilesFilter);
   form.OpenDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
+  const std::optional<QStringList> chosen = form.dialogRunner.RunOpenMany(form.OpenDialog);
   if (!chosen) return;
 
-  // No separator is put in: a subfolder is typed with its trailing "\".
-  const QString storedName = form.SlfEdit->text() + app::FileNamePart(*chosen);
-  const std::optional<std::string> stored = form.TextForCore(storedName);
-  if (!stored) return;
-  if (IsListed(form.SlfListBox, *stored)) {
-    form.ShowMessage(app::Say(say::kAlreadyThere));
-    return;
+  // No separator is put in: a subfolder is typed with its trailing "\". The file is the
+  // stored name's bare name in the dialog's folder, so a prefix typed without its "\"
+  // stays glued to the file's name.
+  std::vector<app::FileToAdd> files;
+  for (const QString& path : *chosen) {
+    const QString storedName = form.SlfEdit->text() + app::FileNamePart(path);
+    const std::optional<std::string> stored = form.TextForCore(storedName);
+    if (!stored) return;
+    const fs::path source = base::PathFromUtf8(form.dialogRunner.ConfirmedFolder().toStdString()) /
+                            base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*stored)));
+    files.push_back({storedName, source});
   }
-  const bool added = form.AddFileToSlf(form.SlfArchivePath, storedName);
+  AddAll(files);
+}
+
+
+void SlfPage::AddAll(const std::vector<app::FileToAdd>& files) {
+  // The list is checked first, as the user sees it; the add checks the archive itself
+  // (and the files among themselves) again under its lock.
+  QStringList names;
+  for (const app::FileToAdd& file : files) {
+    names << file.storedName;
+    if (IsListed(form.SlfListBox, form.TextForCore(file.storedName).value_or(std::string()))) {
+      form.ShowMessage(app::Say(say::kAlreadyThere));
+      return;
+    }
+  }
+  const bool added = form.AddFilesToSlf(form.SlfArchivePath, files);
   form.LoadSlfDirectory(form.SlfArchivePath);
-  if (added) form.ShowStatus(app::Say(say::kAdded) + storedName);
+  if (added) form.ShowStatus(app::Say(say::kAdded) + names.join(QStringLiteral(", ")));
 }
 
 void SlfPage::SlfDeleteButtonClick() {
@@ -447,9 +466,8 @@ void SlfPage::SlfReplaceClick() {
 void SlfPage::SlfDropFiles(const QStringList& files) {
   if (!slfListed) return;
   // All are checked before the first is added: a folder, a name the code page cannot
-  // hold, or one the archive (or an earlier file of the drop) already has adds nothing.
-  std::vector<std::pair<QString, fs::path>> adds;
-  std::vector<std::string> taken;
+  // hold, or one the archive (or another file of the drop) already has adds nothing.
+  std::vector<app::FileToAdd> adds;
   for (const QString& file : files) {
     const QFileInfo info(file);
     if (info.isDir()) {
@@ -457,24 +475,10 @@ void SlfPage::SlfDropFiles(const QStringList& files) {
       return;
     }
     const QString storedName = form.SlfEdit->text() + info.fileName();
-    const std::optional<std::string> stored = form.TextForCore(storedName);
-    if (!stored) return;
-    const bool again = std::any_of(taken.begin(), taken.end(),
-                                   [&](const std::string& t) { return base::EqualsIgnoreCaseCp1251(t, *stored); });
-    if (again || IsListed(form.SlfListBox, *stored)) {
-      form.ShowMessage(app::Say(say::kAlreadyThere));
-      return;
-    }
-    taken.push_back(*stored);
-    adds.emplace_back(storedName, base::PathFromUtf8(QDir::toNativeSeparators(file).toStdString()));
+    if (!form.TextForCore(storedName)) return;
+    adds.push_back({storedName, base::PathFromUtf8(QDir::toNativeSeparators(file).toStdString())});
   }
-  QStringList added;
-  for (const auto& [storedName, source] : adds) {
-    if (!form.AddFileToSlf(form.SlfArchivePath, storedName, source)) break;
-    added << storedName;
-  }
-  form.LoadSlfDirectory(form.SlfArchivePath);
-  if (!added.isEmpty()) form.ShowStatus(app::Say(say::kAdded) + added.join(QStringLiteral(", ")));
+  AddAll(adds);
 }
 
 QMimeData* SlfPage::SlfDragData() {

@@ -17,6 +17,10 @@ class QMimeData;
 class QTemporaryDir;
 class TForm1;
 
+namespace app {
+struct FileToAdd;
+}
+
 namespace pages {
 
 class SlfPage {
@@ -57,6 +61,9 @@ class SlfPage {
   // The core's extraction with a progress dialog that can cancel it. A failure is shown,
   // save a cancel and a refusal for members that go to one file, which the caller asks about.
   slf::ExtractionResult RunExtraction(slf::Archive& archive, const slf::ExtractionPlan& plan);
+  // Adds the files in one go unless a name is listed already, lists the archive again and
+  // tells what was added.
+  void AddAll(const std::vector<app::FileToAdd>& files);
   // The list no longer matches the archive: it is listed again, and the user told.
   void TellListStale(slf::Archive& archive);
 

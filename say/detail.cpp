@@ -116,11 +116,12 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::UndoDeferred: return kWhyUndoDeferred;
     case Reason::AddNotUndone: return kWhyAddNotUndone;
     case Reason::NoSuchMember: return kWhyNoSuchMember;
-    case Reason::MemberExists: return kWhyMemberExists;
     case Reason::MemberChanged: return kWhyMemberChanged;
     case Reason::MemberMoved: return kWhyMemberMoved;
     case Reason::UnsafeName: return kWhyUnsafeName;
     case Reason::SameFileAsEarlier: return kWhySameFileAsEarlier;
+    case Reason::MemberExists: return kWhyMemberExists;
+    case Reason::SizeChanged: return kWhySizeChanged;
     case Reason::FieldOutsideArchive: return kWhyFieldOutsideArchive;
     case Reason::FieldOutsideMember: return kWhyFieldOutsideMember;
     case Reason::FieldTooLong: return kWhyFieldTooLong;
@@ -204,6 +205,7 @@ std::string_view KindWords(ErrorKind kind) {
     case ErrorKind::Busy: return kFileBusy;
     case ErrorKind::Cancelled: return kWhyStopped;
     case ErrorKind::DiskFull: return kDiskFullReason;
+    case ErrorKind::AlreadyThere: return kWhyAlreadyThere;
   }
   return {};
 }

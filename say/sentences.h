@@ -40,6 +40,11 @@ extern const std::string_view kNoBackup;            // an archive has no kept or
 extern const std::string_view kCannotRestore;       // an original cannot be put back
 extern const std::string_view kAlreadyReplaced;     // after a change of several archives stopped midway: those done
 extern const std::string_view kCannotReadBackups;   // the store of originals cannot be read
+extern const std::string_view kOnlyWithOne;         // %1 an option that takes one %2 argument only
+extern const std::string_view kCannotCreate;        // a new archive cannot be made
+extern const std::string_view kCannotReadList;      // a --from-list file cannot be read; a detail follows
+extern const std::string_view kWhyLink;             // the detail: a symbolic link found in a folder to add
+extern const std::string_view kWhyLineNotUtf8;      // the detail: a line of a list is not UTF-8; its number follows
 
 // k2tool's command line: what is wrong with it, as k2tool says it before its usage.
 extern const std::string_view kCommandMissing;      // no command given; %1 the commands there are
@@ -261,11 +266,13 @@ extern const std::string_view kWhyUndoFailed;
 extern const std::string_view kWhyUndoDeferred;
 extern const std::string_view kWhyAddNotUndone;
 extern const std::string_view kWhyNoSuchMember;
-extern const std::string_view kWhyMemberExists;
 extern const std::string_view kWhyMemberChanged;
 extern const std::string_view kWhyMemberMoved;
 extern const std::string_view kWhyUnsafeName;
 extern const std::string_view kWhySameFileAsEarlier;
+extern const std::string_view kWhyMemberExists;
+extern const std::string_view kWhyAlreadyThere;      // a name is taken (a member, or a file where a new one was to be)
+extern const std::string_view kWhySizeChanged;
 extern const std::string_view kWhyFieldOutsideArchive;
 extern const std::string_view kWhyFieldOutsideMember;
 extern const std::string_view kWhyFieldTooLong;

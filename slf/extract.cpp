@@ -166,7 +166,11 @@ ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& j
     files.reserve(batch.size());
     for (Aside& aside : batch) files.push_back(&aside.work->file());
     std::size_t flushed = 0;
-    if (base::Status st = base::File::SyncAll(files, &flushed); !st) {
+    // A few files are flushed on their own, so that they never wait for what other
+    // programs left unwritten; many at once cost less as one flush of the file system.
+    const base::Status synced = jobs.size() < base::kFlushEachBelow ? base::File::SyncEach(files, &flushed)
+                                                                    : base::File::SyncAll(files, &flushed);
+    if (base::Status st = synced; !st) {
       failure = st;
       outcome.cancelled = false;
     }

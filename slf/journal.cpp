@@ -93,11 +93,6 @@ fs::path PartPath(const fs::path& target) {
   return part;
 }
 
-fs::path FolderOf(const fs::path& path) {
-  fs::path folder = path.parent_path();
-  return folder.empty() ? fs::path(".") : folder;
-}
-
 base::Status Invalid(const fs::path& journalPath) {
   return base::Status::Fail(base::ErrorKind::JournalInvalid, base::Reason::JournalNotThisArchive).In(journalPath);
 }
@@ -164,7 +159,7 @@ base::Status WriteJournal(const fs::path& target, const Journal& journal) {
     return st;
   }
   // The journal only counts once its name is on disk too.
-  st = base::SyncFolder(FolderOf(target));
+  st = base::SyncFolder(base::FolderOf(target));
   if (!st) {
     (void)base::RemoveFile(journalName);
     return st;
@@ -244,7 +239,7 @@ base::Status RollBack(const fs::path& target, const Journal& journal) {
 
 base::Status RemoveJournal(const fs::path& target) {
   if (base::Status st = base::RemoveFile(JournalPath(target)); !st) return st;
-  (void)base::SyncFolder(FolderOf(target));
+  (void)base::SyncFolder(base::FolderOf(target));
   return base::Status::Ok();
 }
 
@@ -339,7 +334,7 @@ base::Status ApplyJournal(const fs::path& archive, const fs::path& journalPath) 
   // The identity is not asked for: the user says which archive the journal belongs to.
   if (base::Status st = RollBack(*target, *journal); !st) return st;
   if (base::Status st = base::RemoveFile(journalPath); !st) return st;
-  (void)base::SyncFolder(FolderOf(journalPath));
+  (void)base::SyncFolder(base::FolderOf(journalPath));
   return base::Status::Ok();
 }
 

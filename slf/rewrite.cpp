@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <system_error>
+#include <unordered_set>
 
 #include "base/endian.h"
 #include "base/file.h"
@@ -22,6 +23,11 @@ namespace fs = std::filesystem;
 namespace slf {
 
 namespace {
+
+// The most one copy between the old and the new archive moves in one call: a chunk, so
+// that progress (and Cancel) answers within a large member as well; a call costs little
+// beside what it moves at this size.
+constexpr std::int64_t kRunCall = static_cast<std::int64_t>(kCopyChunk);
 
 base::Status Fail(base::ErrorKind kind, const fs::path& path, base::Reason reason) {
   return base::Status::Fail(kind, reason).In(path);
@@ -113,12 +119,13 @@ base::Status WriteEntries(std::span<const SlfEntry> entries, base::File& to, std
   return base::Status::Ok();
 }
 
-// Copies a member that stays from the old archive to the new one, the system copying the
-// bytes itself where it can (both lie on one file system).
+// Copies bytes that stay from the old archive to the new one, the system copying them
+// itself where it can (both lie on one file system), at most kRunCall a call so that the
+// progress callback, and with it Cancel, is asked often enough.
 base::Status CopyKept(base::File& from, std::int64_t offset, std::int64_t length, base::File& to,
                       std::int64_t position, std::vector<std::uint8_t>& buffer, Counter& counter) {
   for (std::int64_t done = 0; done < length;) {
-    const std::int64_t n = std::min<std::int64_t>(length - done, static_cast<std::int64_t>(buffer.size()));
+    const std::int64_t n = std::min<std::int64_t>(length - done, kRunCall);
     if (base::Status st = to.CopyFrom(from, offset + done, n, position + done, buffer); !st) return st;
     done += n;
     if (base::Status st = counter.Add(n); !st) return st;
@@ -207,21 +214,39 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
   if (base::Status st = out.file().WriteAt(0, buffer.data(), kHeaderSize); !st) return st;
   if (base::Status st = counter.Add(kHeaderSize); !st) return st;
 
+  // Kept members that lie back to back in the old archive lie back to back in the new one
+  // too: each such run is copied as one range, so the calls grow with the gaps, not with
+  // the members. Directory order is kept, and with it the order the bytes are written in.
+  std::int64_t runFrom = 0, runTo = 0, runLength = 0;
+  auto flushRun = [&]() -> base::Status {
+    base::Status st = base::Status::Ok();
+    if (runLength > 0) st = CopyKept(source.file(), runFrom, runLength, out.file(), runTo, buffer, counter);
+    runLength = 0;
+    return st;
+  };
   std::size_t next = 0;
   for (std::size_t i = 0; i < source.EntryCount(); ++i) {
     if (actions[i] == Action::Drop) continue;
     const SlfEntry& entry = entries[next++];
-    base::Status st;
-    if (actions[i] != Action::Replace) {
-      st = CopyKept(source.file(), source.Entry(i).dataOffset(), entry.DataLength, out.file(), entry.DataOffset, buffer,
-                    counter);
-    } else if (content->file()) {
-      st = CopyRange(replacement, 0, entry.DataLength, out.file(), entry.DataOffset, buffer, counter);
-    } else {
-      st = WriteRange(content->bytes(), out.file(), entry.DataOffset, buffer.size(), counter);
+    if (actions[i] == Action::Keep) {
+      const std::int64_t from = source.Entry(i).dataOffset();
+      if (runLength > 0 && runFrom + runLength == from) {
+        runLength += entry.DataLength;
+        continue;
+      }
+      if (base::Status st = flushRun(); !st) return st;
+      runFrom = from;
+      runTo = entry.DataOffset;
+      runLength = entry.DataLength;
+      continue;
     }
+    if (base::Status st = flushRun(); !st) return st;
+    base::Status st = content->file()
+                          ? CopyRange(replacement, 0, entry.DataLength, out.file(), entry.DataOffset, buffer, counter)
+                          : WriteRange(content->bytes(), out.file(), entry.DataOffset, buffer.size(), counter);
     if (!st) return st;
   }
+  if (base::Status st = flushRun(); !st) return st;
   if (base::Status st = WriteEntries(entries, out.file(), position, buffer, counter); !st) return st;
 
   // A replacement file is only read, so closing it cannot lose anything. The old archive
@@ -253,6 +278,108 @@ base::Status RebuildWith(const fs::path& archive, const std::function<Action(con
   return st;
 }
 
+// A member name must fit its field with the terminator.
+base::Status CheckNameLengths(const fs::path& archive, std::span<const NewMember> members, std::size_t* culprit) {
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (members[i].nameCp1251.size() <= kNameBytes) continue;
+    *culprit = i;
+    return Fail(base::ErrorKind::NameTooLong, archive, base::Reason::None).Member(members[i].nameCp1251);
+  }
+  return base::Status::Ok();
+}
+
+// No name of the batch may come twice in it, nor be in the archive (when given), letter
+// case aside. Hashed, so that a batch of many files against a large archive costs the
+// sum of their sizes, not their product.
+base::Status CheckNamesFree(const fs::path& archive, std::span<const NewMember> members, const Archive* existing,
+                            std::size_t* culprit) {
+  std::unordered_set<std::string> taken;
+  taken.reserve(members.size() + (existing ? existing->EntryCount() : 0));
+  if (existing) {
+    for (std::size_t i = 0; i < existing->EntryCount(); ++i) taken.insert(base::FoldCp1251(existing->Entry(i).name()));
+  }
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (taken.insert(base::FoldCp1251(members[i].nameCp1251)).second) continue;
+    *culprit = i;
+    return Fail(base::ErrorKind::AlreadyThere, archive, base::Reason::MemberExists).Member(members[i].nameCp1251);
+  }
+  return base::Status::Ok();
+}
+
+// The size of every source, each an ordinary file and not the archive itself (read while
+// it is being overwritten, the archive would add a garbled copy of itself): only a source
+// of the archive's size (archiveSize, when there is one) can be it, so only such a one is
+// compared. A source's own failures are SourceUnreadable, whatever the system called them.
+base::Result<std::vector<std::int64_t>> MeasureSources(const fs::path& archive, std::span<const NewMember> members,
+                                                       const fs::path* target, std::int64_t archiveSize,
+                                                       std::size_t* culprit) {
+  std::vector<std::int64_t> sizes;
+  sizes.reserve(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    *culprit = i;
+    const fs::path& source = members[i].source;
+    // One look at the file: a folder, a device or a pipe has no size here.
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(source, ec);
+    if (ec) return Fail(base::ErrorKind::SourceUnreadable, source, base::Reason::None).System(base::ErrorOf(ec));
+    // A size beyond any archive would wrap the sums.
+    if (size > static_cast<std::uintmax_t>(kMaxArchiveSize)) return TooLarge(archive, static_cast<std::int64_t>(size));
+    if (target && static_cast<std::int64_t>(size) == archiveSize && fs::equivalent(source, *target, ec))
+      return Fail(base::ErrorKind::InvalidArgument, archive, base::Reason::AddToItself);
+    sizes.push_back(static_cast<std::int64_t>(size));
+  }
+  return sizes;
+}
+
+// Copies the sources in order, back to back from position, each opened in turn for
+// exactly its measured size; small ones are gathered in buffer and written together.
+// entries receives their entries. A source that fails, or whose size is not the measured
+// one, sets *sourceFailed and *culprit.
+base::Status CopySources(std::span<const NewMember> members, std::span<const std::int64_t> sizes, base::File& to,
+                         std::int64_t position, std::vector<std::uint8_t>& buffer, Counter& counter,
+                         std::vector<SlfEntry>& entries, bool* sourceFailed, std::size_t* culprit) {
+  std::size_t filled = 0;
+  std::int64_t written = position;
+  auto drain = [&]() -> base::Status {
+    if (filled == 0) return base::Status::Ok();
+    if (base::Status st = to.WriteAt(written, buffer.data(), filled); !st) return st;
+    written += static_cast<std::int64_t>(filled);
+    const auto n = static_cast<std::int64_t>(filled);
+    filled = 0;
+    return counter.Add(n);
+  };
+  auto sourceFault = [&](std::size_t i, base::Status st) {
+    *sourceFailed = true;
+    *culprit = i;
+    return st;
+  };
+  entries.reserve(members.size());
+  std::int64_t at = position;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    base::File input;
+    if (base::Status st = input.Open(members[i].source, "rb"); !st) return sourceFault(i, st);
+    auto size = input.Size();
+    if (!size) return sourceFault(i, size.status());
+    if (*size != sizes[i])
+      return sourceFault(i, Fail(base::ErrorKind::SourceUnreadable, members[i].source, base::Reason::SizeChanged));
+    for (std::int64_t done = 0; done < sizes[i];) {
+      const auto n = static_cast<std::size_t>(
+          std::min<std::int64_t>(sizes[i] - done, static_cast<std::int64_t>(buffer.size() - filled)));
+      if (base::Status st = input.ReadAt(done, buffer.data() + filled, n); !st) return sourceFault(i, st);
+      filled += n;
+      done += static_cast<std::int64_t>(n);
+      if (filled == buffer.size()) {
+        if (base::Status st = drain(); !st) return st;
+      }
+    }
+    (void)input.Close();  // only read
+    entries.push_back(
+        SlfEntry::Make(members[i].nameCp1251, static_cast<std::int32_t>(at), static_cast<std::int32_t>(sizes[i])));
+    at += sizes[i];
+  }
+  return drain();
+}
+
 }  // namespace
 
 base::Status DeleteFromSlf(const fs::path& archive, const std::vector<std::string>& namesCp1251,
@@ -277,13 +404,20 @@ base::Status ReplaceInSlf(std::string_view memberCp1251, const MemberContent& re
 }
 
 base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp1251, const fs::path& source,
-                          const Progress& progress, SameName sameName) {
-  // The source's own failures say so, whatever the system called them.
-  auto unreadable = [](const base::Status& st) {
-    return base::Status(st).As(base::ErrorKind::SourceUnreadable);
+                          const Progress& progress) {
+  const NewMember member{std::string(storedNameCp1251), source};
+  return AddFilesToSlf(archive, std::span<const NewMember>(&member, 1), progress);
+}
+
+base::Status AddFilesToSlf(const fs::path& archive, std::span<const NewMember> members, const Progress& progress,
+                           const BatchOptions& options) {
+  if (members.empty()) return base::Status::Ok();
+  std::size_t culprit = 0;
+  auto blame = [&](std::size_t i, base::Status st) {
+    if (options.culprit) *options.culprit = i;
+    return st;
   };
-  if (storedNameCp1251.size() > kNameBytes)
-    return Fail(base::ErrorKind::NameTooLong, archive, base::Reason::None);
+  if (base::Status st = CheckNameLengths(archive, members, &culprit); !st) return blame(culprit, st);
 
   auto target = base::ResolveTarget(archive);
   if (!target) return target.status();
@@ -294,25 +428,16 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
   auto opened = OpenForWriting(archive, Access::Update);
   if (!opened) return opened.status();
   Archive& file = *opened;
-  if (sameName == SameName::Refuse && file.Find(storedNameCp1251)) {
-    return base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::MemberExists)
-        .In(archive)
-        .Member(storedNameCp1251);
-  }
 
-  std::error_code ec;
-  // Read while it is being overwritten, the archive would add a garbled copy of itself.
-  if (fs::equivalent(source, *target, ec))
-    return Fail(base::ErrorKind::InvalidArgument, archive, base::Reason::AddToItself);
-  if (base::Status st = RequireOrdinaryFile(source); !st) return unreadable(st);
-  base::File input;
-  if (base::Status st = input.Open(source, "rb"); !st) return unreadable(st);
-  auto inputSize = input.Size();
-  if (!inputSize) return unreadable(inputSize.status());
-  const std::int64_t length = *inputSize;
-  // A size beyond any archive (a folder reports one on some systems) would wrap the sum.
-  if (length > kMaxArchiveSize) return TooLarge(archive, length);
-  const std::int64_t newSize = file.fileSize() + length + kEntrySize;
+  if (options.refuseDuplicates) {
+    if (base::Status st = CheckNamesFree(archive, members, &file, &culprit); !st) return blame(culprit, st);
+  }
+  auto sizes = MeasureSources(archive, members, &*target, file.fileSize(), &culprit);
+  if (!sizes) return blame(culprit, sizes.status());
+  std::int64_t length = 0;
+  for (std::int64_t size : *sizes) length += size;  // each below 2 GiB: no overflow
+  const std::int64_t added = static_cast<std::int64_t>(members.size()) * kEntrySize;
+  const std::int64_t newSize = file.fileSize() + length + added;
   if (newSize > kMaxArchiveSize) return TooLarge(archive, newSize);
 
   Journal journal;
@@ -330,34 +455,33 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
     // Put back at once, the archive is as it was, as every failure promises; only when that
     // fails too is it said, for then it waits for its next open.
     if (!(RollBack(*target, journal) && RemoveJournal(*target))) st.Because(base::Reason::UndoDeferred);
-    if (sourceSide) st.As(base::ErrorKind::SourceUnreadable);
+    if (sourceSide) return blame(culprit, st.As(base::ErrorKind::SourceUnreadable));
     return st;
   };
 
   file.file().WriteBackAsItGoes();
   const std::int64_t at = file.dirOffset();
   const std::int64_t dirSize = file.dirSize();
-  Counter counter(progress, length + dirSize + kEntrySize + 8, archive);
-  std::vector<std::uint8_t> buffer(
-      static_cast<std::size_t>(std::clamp<std::int64_t>(std::max(length, dirSize + kEntrySize), kEntrySize, kCopyChunk)));
+  Counter counter(progress, length + dirSize + added + 8, archive);
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
+      std::clamp<std::int64_t>(std::max(length, dirSize + kEntrySize), kEntrySize, kCopyChunk)));
   bool inputFailed = false;
-  if (base::Status st = CopyRange(input, 0, length, file.file(), at, buffer, counter, &inputFailed); !st)
+  std::vector<SlfEntry> entries;
+  if (base::Status st = CopySources(members, *sizes, file.file(), at, buffer, counter, entries, &inputFailed, &culprit);
+      !st)
     return undo(st, inputFailed);
-  (void)input.Close();  // only read
 
-  // The old directory moves unchanged behind the new member, the new entry after it.
+  // The old directory moves unchanged behind the new members, the new entries after it.
   if (dirSize > 0) {
     if (base::Status st = file.file().WriteAt(at + length, file.DirectoryBytes().data(), file.DirectoryBytes().size()); !st)
       return undo(st);
     if (base::Status st = counter.Add(dirSize); !st) return undo(st);
   }
-  const SlfEntry added =
-      SlfEntry::Make(storedNameCp1251, static_cast<std::int32_t>(at), static_cast<std::int32_t>(length));
-  if (base::Status st = WriteEntries(std::span<const SlfEntry>(&added, 1), file.file(), at + length + dirSize, buffer, counter); !st)
+  if (base::Status st = WriteEntries(entries, file.file(), at + length + dirSize, buffer, counter); !st)
     return undo(st);
 
   std::uint8_t counts[8];
-  const std::int32_t count = file.header().EntryCount + 1;
+  const std::int32_t count = file.header().EntryCount + static_cast<std::int32_t>(members.size());
   base::WriteI32(counts, count);
   base::WriteI32(counts + 4, count);
   if (base::Status st = file.file().WriteAt(kCountOffset, counts, sizeof counts); !st) return undo(st);
@@ -369,6 +493,57 @@ base::Status AddFileToSlf(const fs::path& archive, std::string_view storedNameCp
   if (st) st = RemoveJournal(*target);
   if (!st) return undo(st);
   return file.Close();
+}
+
+base::Status CreateSlf(const fs::path& archive, std::string_view catalogCp1251, std::span<const NewMember> members,
+                       const Progress& progress, std::size_t* culprit) {
+  std::size_t at = 0;
+  auto blame = [&](base::Status st) {
+    if (culprit) *culprit = at;
+    return st;
+  };
+  if (catalogCp1251.size() > kNameBytes) return Fail(base::ErrorKind::NameTooLong, archive, base::Reason::None);
+  if (base::Status st = CheckNameLengths(archive, members, &at); !st) return blame(st);
+  if (base::Status st = CheckNamesFree(archive, members, nullptr, &at); !st) return blame(st);
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(archive, ec)))
+    return Fail(base::ErrorKind::AlreadyThere, archive, base::Reason::None).Errno(EEXIST);
+  auto sizes = MeasureSources(archive, members, nullptr, 0, &at);
+  if (!sizes) return blame(sizes.status());
+  std::int64_t length = 0;
+  for (std::int64_t size : *sizes) length += size;
+  const std::int64_t total = kHeaderSize + length + static_cast<std::int64_t>(members.size()) * kEntrySize;
+  if (total > kMaxArchiveSize) return TooLarge(archive, total);
+
+  // Unnamed (or under a work name) until it is whole and on disk: a failure or a crash
+  // leaves no archive, never half of one.
+  base::WorkFile out;
+  if (base::Status st = out.Create(archive, base::WorkFile::Access::Ordinary); !st) return st;
+  out.file().WriteBackAsItGoes();
+  Counter counter(progress, total, archive);
+  std::vector<std::uint8_t> buffer(
+      static_cast<std::size_t>(std::clamp<std::int64_t>(total, kHeaderSize + kEntrySize, kCopyChunk)));
+
+  SlfHeader header;
+  std::copy(catalogCp1251.begin(), catalogCp1251.end(), header.CatalogText.begin());
+  header.EntryCount = static_cast<std::int32_t>(members.size());
+  header.EntryCountCopy = header.EntryCount;
+  header.Serialize(buffer.data());
+  if (base::Status st = out.file().WriteAt(0, buffer.data(), kHeaderSize); !st) return st;
+  if (base::Status st = counter.Add(kHeaderSize); !st) return st;
+  std::vector<SlfEntry> entries;
+  bool inputFailed = false;
+  if (base::Status st =
+          CopySources(members, *sizes, out.file(), kHeaderSize, buffer, counter, entries, &inputFailed, &at);
+      !st)
+    return inputFailed ? blame(st) : st;
+  if (base::Status st = WriteEntries(entries, out.file(), kHeaderSize + length, buffer, counter); !st) return st;
+  if (base::Status st = out.file().Sync(); !st) return st;
+  if (base::Status st = out.PlaceNew(archive); !st) return st;
+  // In place now, which nothing can take back; the folder's flush makes it as durable as
+  // the system will.
+  (void)base::SyncFolder(base::FolderOf(archive));
+  return base::Status::Ok();
 }
 
 }  // namespace slf

@@ -15,7 +15,10 @@
 //   NameTooLong     an added member's name is longer than 255 bytes
 //   JournalInvalid  an earlier add was interrupted and could not be rolled back, or a
 //                   journal that is not this archive's lies beside it
-//   SourceUnreadable  the file being added could not be opened or read
+//   SourceUnreadable  the file being added could not be opened or read, or its size
+//                   changed while it was being added
+//   AlreadyThere    (a batch that refuses duplicates) a name is in the archive already or
+//                   twice in the batch, ignoring case; (CreateSlf) the archive exists
 //   Cancelled       the progress callback asked to stop
 //   OpenFailed, ReadFailed, WriteFailed, SeekFailed, SyncFailed, CloseFailed,
 //   RenameFailed    the system refused; detail() says which file and why
@@ -79,17 +82,42 @@ base::Status ReplaceInSlf(std::string_view memberCp1251, const MemberContent& re
                           const std::filesystem::path& archive, const Progress& progress = {},
                           std::size_t* replaced = nullptr);
 
-// What an add does when the archive already has a member of the new one's name (ignoring
-// case): add another all the same, or refuse.
-enum class SameName { Add, Refuse };
-
 // Adds source as a new last member named storedName, in place: its bytes go where the
 // directory began and the directory, one entry longer, follows them. A failure to read
-// source (rather than the archive) is SourceUnreadable. With SameName::Refuse a member of
-// that name, looked for under the add's own lock, is InvalidArgument (MemberExists), the
-// member named, and nothing is written.
+// source (rather than the archive) is SourceUnreadable.
 base::Status AddFileToSlf(const std::filesystem::path& archive, std::string_view storedNameCp1251,
-                       const std::filesystem::path& source, const Progress& progress = {},
-                       SameName sameName = SameName::Add);
+                       const std::filesystem::path& source, const Progress& progress = {});
+
+
+// One file of a batch: the member's name and the file its bytes come from.
+struct NewMember {
+  std::string nameCp1251;
+  std::filesystem::path source;
+};
+
+struct BatchOptions {
+  // Refuses a name that the archive holds already or that comes twice in the batch
+  // (ignoring case), under the same lock as the add itself.
+  bool refuseDuplicates = false;
+  // Receives the index of the member a failure is about (a name refused, a source that
+  // could not be read), when there is one.
+  std::size_t* culprit = nullptr;
+};
+
+// Adds every member in order as new last members, in one journalled append: the members'
+// bytes back to back where the directory began, then the old directory and the new
+// entries. Every name is checked before anything is written, every source measured
+// before the journal; each is then opened in turn and copied for exactly that size. It
+// costs the flushes of one add, whatever the number. An empty batch changes nothing.
+base::Status AddFilesToSlf(const std::filesystem::path& archive, std::span<const NewMember> members,
+                           const Progress& progress = {}, const BatchOptions& options = {});
+
+// Makes a new archive of the members, in order, its catalog text catalogCp1251 (at most
+// 255 bytes), the rest of its header zero: written aside, flushed and put in place only
+// where no file of that name is (else AlreadyThere, and the file there is left alone).
+// Names come twice in it never; nothing is left behind by a failure.
+base::Status CreateSlf(const std::filesystem::path& archive, std::string_view catalogCp1251,
+                       std::span<const NewMember> members, const Progress& progress = {},
+                       std::size_t* culprit = nullptr);
 
 }  // namespace slf

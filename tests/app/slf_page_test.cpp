@@ -365,6 +365,39 @@ class SlfPageTest : public QObject {
     }
   }
 
+  // Several files chosen at once go in as one add, in the order chosen; one of their
+  // names already listed, or two alike, adds none of them.
+  void addTakesSeveralChosenFilesInOneGo() {
+    Listed_ page;
+    TempFolder source;
+    WriteBytes(source / "one.txt", B("ONE"));
+    WriteBytes(source / "two.txt", B("TWO"));
+    WriteBytes(source / "b.dat", B("again"));
+    page.w->SlfEdit->setText(QStringLiteral("NEW\\"));
+    page.w.dialogs.Then({Q(source / "two.txt"), Q(source / "one.txt")});
+
+    page.w->SlfAddButtonClick();
+
+    QCOMPARE(page.w.messages.shown, QStringList());
+    QCOMPARE(Listed(page.w),
+             (QStringList{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin", "NEW\\two.txt", "NEW\\one.txt"}));
+    QCOMPARE(MemberBytes(page.archive, "NEW\\one.txt"), B("ONE"));
+    QCOMPARE(page.w->statusBar()->currentMessage(), U("Добавлено: NEW\\two.txt, NEW\\one.txt"));
+
+    page.w->SlfEdit->clear();
+    const QStringList twice[] = {{Q(source / "one.txt"), Q(source / "b.dat")},
+                                 {Q(source / "one.txt"), Q(source / "ONE.TXT")}};
+    WriteBytes(source / "ONE.TXT", B("one"));
+    for (const QStringList& files : twice) {
+      page.w.messages.shown.clear();
+      const Bytes before = ReadBytes(page.archive);
+      page.w.dialogs.Then(files);
+      page.w->SlfAddButtonClick();
+      QCOMPARE(page.w.messages.shown, QStringList{U("Такой файл уже есть")});
+      QCOMPARE(ReadBytes(page.archive), before);
+    }
+  }
+
   void addAndDeleteDoNothingWhileNothingIsListed() {
     Window w;
     w->SlfAddButtonClick();

@@ -94,6 +94,13 @@ class ScriptedDialogs : public app::FileDialogs {
   std::optional<QString> RunOpen(app::DialogSetup& setup, const QString& startFolder) override {
     return Run(setup, startFolder, false);
   }
+  // The next run's offers are chosen together, as one selection of several files; a run
+  // that cancels (or whose check refuses them all) chooses none.
+  std::optional<QStringList> RunOpenMany(app::DialogSetup& setup, const QString& startFolder) override {
+    const QStringList offers = steps.empty() ? QStringList() : steps.front().offers;
+    if (!Run(setup, startFolder, false)) return std::nullopt;
+    return offers;
+  }
   std::optional<QString> RunSave(app::DialogSetup& setup, const QString& startFolder) override {
     return Run(setup, startFolder, true);
   }

@@ -265,6 +265,48 @@ TEST_F(SlfCommands, AddAppendsTheFileUnderItsOwnOrTheGivenName) {
   EXPECT_EQ(Archive().size(), original.size() + 3 * (5 + 280));
 }
 
+TEST_F(SlfCommands, AddTakesManyFilesAndAListInOneGo) {
+  WriteFile(dir / "one", B("1"));
+  WriteFile(dir.path() / fs::path(u8"два.txt"), B("22"));
+  WriteFile(dir / "three", B("333"));
+  // A list as Notepad saves it: a byte-order mark, Windows' line ends, an empty line.
+  WriteFile(dir / "list.txt", B("\xEF\xBB\xBF" "два.txt\r\n\r\nthree\r\n"));
+  const Outcome o = Tool({"slf", "add", "a.slf", "one", "--from-list", "list.txt"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out + o.err, "");
+  Bytes expected = testsupport::Added(original, "one", B("1"));
+  expected = testsupport::Added(expected, Cp("два.txt"), B("22"));
+  expected = testsupport::Added(expected, "three", B("333"));
+  EXPECT_EQ(Archive(), expected);
+}
+
+TEST_F(SlfCommands, CreateMakesAnArchiveOfFilesAndFoldersSortedByTheirBytes) {
+  fs::create_directories(dir.path() / fs::path(u8"мод/Папка"));
+  fs::create_directories(dir.path() / fs::path(u8"мод/b"));
+  WriteFile(dir.path() / fs::path(u8"мод/Папка/Ёж.sti"), B("hedgehog"));
+  WriteFile(dir.path() / fs::path(u8"мод/b/z.txt"), B("z"));
+  WriteFile(dir.path() / fs::path(u8"мод/A.txt"), B("a"));
+  WriteFile(dir / "loose.bin", B("loose"));
+  const Outcome o = Tool({"slf", "create", "new.slf", "--catalog", "Мой мод", "мод", "loose.bin"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out + o.err, "");
+  // "A" < "b" < "П" as Windows-1251 bytes; the loose file after the folder, as named.
+  EXPECT_EQ(Tool({"slf", "list", "new.slf"}).out, "A.txt\nb\\z.txt\nПапка\\Ёж.sti\nloose.bin\n");
+  EXPECT_EQ(Tool({"slf", "info", "new.slf"}).out.rfind("catalog: Мой мод\nentries: 4\n", 0), 0u);
+
+  // An existing archive, a name twice, a symbolic link below a folder: refused, nothing made.
+  const Bytes made = ReadFile(dir / "new.slf");
+  ExpectFailure(Tool({"slf", "create", "new.slf", "loose.bin"}), "Такой файл уже есть");
+  EXPECT_EQ(ReadFile(dir / "new.slf"), made);
+  ExpectFailure(Tool({"slf", "create", "other.slf", "loose.bin", "мод/A.txt", "./LOOSE.BIN"}), "Такой файл уже есть");
+  ExpectFailure(Tool({"slf", "create", "other.slf", "--from-list", "absent.txt"}), "Невозможно прочитать список файлов");
+#ifndef _WIN32
+  fs::create_symlink("../loose.bin", dir.path() / fs::path(u8"мод/link"));
+  ExpectFailure(Tool({"slf", "create", "other.slf", "мод"}), "Невозможно создать архив!");
+#endif
+  EXPECT_FALSE(fs::exists(dir / "other.slf"));
+}
+
 TEST_F(SlfCommands, DeleteRemovesEveryEntryOfTheNameInAnyCase) {
   WriteFile(dir / "c.slf", ArchiveBuilder{}.Add("a.txt", B("1")).Add("keep", B("22")).Add("A.TXT", B("3")).Build());
   ASSERT_EQ(Tool({"slf", "delete", "c.slf", "a.Txt"}).code, 0);
@@ -434,6 +476,19 @@ INSTANTIATE_TEST_SUITE_P(
         FailedWrite{"add_unreadable_file", {"slf", "add", "a.slf", "absent.sti"}, "Добавляемый файл не читается!"},
         FailedWrite{"add_a_folder", {"slf", "add", "a.slf", ".", "--as", "folder"}, "Добавляемый файл не читается!"},
         FailedWrite{"add_to_itself", {"slf", "add", "a.slf", "a.slf", "--as", "self"}, "Невозможно добавить в архив!"},
+        FailedWrite{"add_twice_in_a_batch", {"slf", "add", "a.slf", "new.sti", "./NEW.STI"}, "Такой файл уже есть"},
+        FailedWrite{"add_duplicate_in_a_batch", {"slf", "add", "a.slf", "new.sti", "sub/02.STI"}, "Такой файл уже есть"},
+        FailedWrite{"add_long_name_in_a_batch", {"slf", "add", "a.slf", "new.sti", kTooLong, "new.sti"},
+                    "Невозможно добавить в архив!"},
+        FailedWrite{"add_name_not_cp1251_in_a_batch", {"slf", "add", "a.slf", "new.sti", "✓.sti"},
+                    "Символ нельзя сохранить в кодировке Windows-1251"},
+        FailedWrite{"add_names_checked_before_files", {"slf", "add", "a.slf", "new.sti", "absent.sti", "new.sti"},
+                    "Такой файл уже есть"},
+        FailedWrite{"add_missing_in_a_batch", {"slf", "add", "a.slf", "new.sti", "absent.sti"},
+                    "Добавляемый файл не читается!"},
+        FailedWrite{"add_a_folder_in_a_batch", {"slf", "add", "a.slf", "new.sti", "."}, "Добавляемый файл не читается!"},
+        FailedWrite{"add_list_missing", {"slf", "add", "a.slf", "--from-list", "absent.txt"},
+                    "Невозможно прочитать список файлов"},
         FailedWrite{
             "delete_one_missing", {"slf", "delete", "a.slf", "02.sti", "absent.sti"}, "Файл не найден в архиве"},
         FailedWrite{

@@ -35,7 +35,7 @@ TEST_P(Usage, IsRefusedWithStatusTwoAndTheUsageText) {
 }
 
 const std::string kCommands = "slf, sti, edt, text, merc, weapon, backup, mod, demo";
-const std::string kSlfCommands = "info, list, extract, add, delete, repack, replace, recover";
+const std::string kSlfCommands = "info, list, extract, add, create, delete, repack, replace, recover";
 const std::string kNotDecimal = "это не десятичное целое число";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,6 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"dashed argument after separator", {"slf", "list", "a.slf", "--", "-x"}, "Лишний аргумент «-x»"},
         UsageCase{"negative number as argument", {"slf", "info", "a.slf", "-5"}, "Лишний аргумент «-5»"},
         UsageCase{"table with argument", {"merc", "list", "extra"}, "Лишний аргумент «extra»"},
+        UsageCase{"add without a file", {"slf", "add", "a.slf"}, "Не указан аргумент FILE"},
+        UsageCase{"add as with two files", {"slf", "add", "a.slf", "x", "y", "--as", "z"},
+                  "Параметр --as годится только для одного аргумента FILE"},
+        UsageCase{"add as with a list", {"slf", "add", "a.slf", "x", "--from-list", "l", "--as", "z"},
+                  "Параметры --as и --from-list нельзя указывать вместе"},
+        UsageCase{"create without a path", {"slf", "create", "n.slf"}, "Не указан аргумент PATH"},
         UsageCase{"offset not a number", {"edt", "read", "a.slf", "m", "12x", "2"},
                   "Недопустимое значение OFFSET «12x»: " + kNotDecimal},
         UsageCase{"negative offset", {"edt", "read", "a.slf", "m", "-4", "2"},

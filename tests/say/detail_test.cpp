@@ -73,7 +73,7 @@ TEST(Detail, EveryKindAndReasonIsSaid) {
     }
     return text.find('\xD0') != std::string::npos || text.find('\xD1') != std::string::npos;
   };
-  for (int k = static_cast<int>(ErrorKind::OpenFailed); k <= static_cast<int>(ErrorKind::DiskFull); ++k) {
+  for (int k = static_cast<int>(ErrorKind::OpenFailed); k <= static_cast<int>(ErrorKind::AlreadyThere); ++k) {
     const std::string said = say::Detail(Status::Fail(static_cast<ErrorKind>(k)));
     EXPECT_TRUE(russian(said)) << "kind " << k << ": " << said;
   }

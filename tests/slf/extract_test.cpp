@@ -493,6 +493,23 @@ TEST_F(ExtractMany, PlacesEveryJobAndTheLaterOfTwoForOneFileStays) {
   EXPECT_EQ(testsupport::ReadFile(out / "f3"), Content(3));
 }
 
+// A few files are flushed each on its own, never waiting for the rest of the file system:
+// one flush per file and one for their folder. Many go as one flush of the file system,
+// where it can.
+TEST_F(ExtractMany, AFewFilesAreFlushedEachAndManyAtOnce) {
+  faults::Reset();
+  ASSERT_TRUE(slf::ExtractMembers(*archive, jobs).status.ok());
+  EXPECT_EQ(faults::Count(Op::Sync), static_cast<long>(jobs.size()) + 1);
+#ifdef __linux__
+  std::vector<slf::ExtractJob> many;
+  for (std::size_t i = 0; i < base::kFlushEachBelow; ++i)
+    many.push_back({archive->Entry(1), out / ("m" + std::to_string(i))});
+  faults::Reset();
+  ASSERT_TRUE(slf::ExtractMembers(*archive, many).status.ok());
+  EXPECT_EQ(faults::Count(Op::Sync), 2);
+#endif
+}
+
 // A failure or a stop at job k keeps the jobs before it, placed and whole, and leaves
 // nothing of the others.
 TEST_F(ExtractMany, AFailureOrAStopAtJobKKeepsTheJobsBeforeItAndNothingElse) {

@@ -65,6 +65,13 @@ class Rewrite : public ::testing::Test {
   fs::path file = dir / "input.bin";
 };
 
+// A batch of n members named NEW\0, NEW\1, ... that all take their bytes from file.
+base::Status AddBatch(const fs::path& archive, const fs::path& file, int n) {
+  std::vector<slf::NewMember> members;
+  for (int i = 0; i < n; ++i) members.push_back({"NEW\\" + std::to_string(i), file});
+  return slf::AddFilesToSlf(archive, members, {}, {.refuseDuplicates = true});
+}
+
 // ---- Layout -------------------------------------------------------------------------
 
 TEST_F(Rewrite, DeleteDropsEveryMatchIgnoringCaseAndRepacks) {
@@ -188,6 +195,53 @@ TEST_F(Rewrite, AddToAnEmptyArchive) {
   EXPECT_EQ(ReadFile(archive), Added(old, "a", {1, 2}));
 }
 
+// Members that lie back to back before and after the rebuild go across in one copy, so
+// that the copies count the gaps, not the members; what is written stays the same.
+TEST_F(Rewrite, ARebuildCopiesEachRunOfBackToBackMembersAtOnce) {
+  ArchiveBuilder many;
+  for (int i = 0; i < 40; ++i) many.Add("m" + std::to_string(i), Iota(100 + i, static_cast<std::uint8_t>(i)));
+  // The first two entries swapped in the directory: their bytes lie in the other order.
+  ArchiveBuilder swapped = many;
+  std::swap(swapped.members[0], swapped.members[1]);
+  Bytes swappedBytes = many.Build();
+  const std::size_t dir = swappedBytes.size() - 40 * 280;
+  std::swap_ranges(swappedBytes.begin() + dir, swappedBytes.begin() + dir + 280, swappedBytes.begin() + dir + 280);
+  auto without = [](ArchiveBuilder b, std::size_t i) {
+    b.members.erase(b.members.begin() + static_cast<std::ptrdiff_t>(i));
+    return b;
+  };
+  ArchiveBuilder replaced = many;
+  replaced.members[20] = {"m20", Iota(7), Bytes(16, 0)};
+  struct Case {
+    const char* what;
+    Bytes old;
+    std::function<base::Status()> run;
+    Bytes expected;
+    long copies;
+  };
+  const Case cases[] = {
+      {"repack", many.Build(), [&] { return slf::DeleteFromSlf(archive, {}); }, Repacked(many), 1},
+      {"delete in the middle", many.Build(), [&] { return slf::DeleteFromSlf(archive, {"m20"}); },
+       Repacked(without(many, 20)), 2},
+      {"delete the first", many.Build(), [&] { return slf::DeleteFromSlf(archive, {"m0"}); },
+       Repacked(without(many, 0)), 1},
+      {"replace in the middle", many.Build(), [&] { return slf::ReplaceInSlf("m20", file, archive); },
+       Repacked(replaced), 2},
+      {"out of order", swappedBytes, [&] { return slf::DeleteFromSlf(archive, {}); }, Repacked(swapped), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(archive, c.old);
+    WriteFile(file, Iota(7));
+    faults::Reset();
+    ASSERT_TRUE(c.run().ok());
+    EXPECT_EQ(ReadFile(archive), c.expected);
+#ifdef __linux__  // elsewhere the copies go through a buffer, uncounted
+    EXPECT_EQ(faults::Count(Op::Copy), c.copies);
+#endif
+  }
+}
+
 TEST_F(Rewrite, ProgressRunsUpToTheNewSize) {
   ArchiveBuilder big;
   big.Add("a", Iota(3 << 20)).Add("b", Iota(100));
@@ -294,6 +348,177 @@ TEST_F(Rewrite, ALargeRewriteIsTheSameWithoutTheSystemsCopyAndWriteBackAndSurviv
   }
 }
 
+// ---- Many files in one add ------------------------------------------------------------
+
+TEST_F(Rewrite, ABatchAddLaysOutItsMembersAsAddsOneByOneWould) {
+  const ArchiveBuilder old = Sample();
+  const Bytes oldBytes = old.Build();
+  // Larger than a copy chunk in the middle, so that the gathered small ones go around it.
+  const Bytes contents[] = {Iota(10, 1), Iota((std::size_t{3} << 20) + 5, 2), Bytes{}, Iota(700, 3)};
+  std::vector<slf::NewMember> members;
+  Bytes expected = oldBytes;
+  for (std::size_t i = 0; i < std::size(contents); ++i) {
+    const fs::path source = dir / ("in" + std::to_string(i));
+    WriteFile(source, contents[i]);
+    members.push_back({"SUB\\in" + std::to_string(i), source});
+    expected = Added(expected, members.back().nameCp1251, contents[i]);
+  }
+  WriteFile(archive, oldBytes);
+  base::Status st = slf::AddFilesToSlf(archive, members);
+  ASSERT_TRUE(st.ok()) << st.Describe();
+  EXPECT_EQ(ReadFile(archive), expected);
+
+  // No members: nothing is touched, not even a journal written.
+  faults::Reset();
+  EXPECT_TRUE(slf::AddFilesToSlf(archive, {}).ok());
+  EXPECT_EQ(faults::Count(Op::Write), 0);
+  EXPECT_EQ(ReadFile(archive), expected);
+}
+
+TEST_F(Rewrite, ABatchAddFlushesAsOftenAsASingleAdd) {
+  long flushes[2] = {};
+  for (int n : {1, 3}) {
+    WriteFile(archive, Sample().Build());
+    WriteFile(file, Iota(5, 40));
+    faults::Reset();
+    ASSERT_TRUE(AddBatch(archive, file, n).ok());
+    flushes[n == 1 ? 0 : 1] = faults::Count(Op::Sync);
+  }
+  EXPECT_EQ(flushes[0], 4);  // the journal, its folder, the archive, its folder
+  EXPECT_EQ(flushes[1], flushes[0]);
+}
+
+TEST_F(Rewrite, ABatchAddRefusesAnyOfItsNamesWithNothingWritten) {
+  const Bytes oldBytes = Sample().Build();
+  WriteFile(file, Iota(5, 40));
+  const fs::path missing = dir / "no such file";
+  struct Case {
+    const char* what;
+    std::vector<slf::NewMember> members;
+    bool refuseDuplicates;
+    ErrorKind kind;
+    std::size_t culprit;
+  };
+  const Case cases[] = {
+      {"in the archive in other letters", {{"a", file}, {"README.TXT", file}}, true, ErrorKind::AlreadyThere, 1},
+      {"twice in the batch",
+       {{"a", file}, {"b", file}, {"\xC0\xC1", file}, {"\xE0\xE1", file}},
+       true,
+       ErrorKind::AlreadyThere,
+       3},  // "АБ", "аб"
+      {"too long in the middle",
+       {{"a", file}, {std::string(256, 'n'), file}, {"c", file}},
+       false,
+       ErrorKind::NameTooLong,
+       1},
+      {"a source missing in the middle",
+       {{"a", file}, {"b", missing}, {"c", file}},
+       false,
+       ErrorKind::SourceUnreadable,
+       1},
+      {"a folder in the middle", {{"a", file}, {"b", dir.path()}}, false, ErrorKind::SourceUnreadable, 1},
+      {"the archive itself", {{"a", file}, {"b", archive}}, false, ErrorKind::InvalidArgument, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(archive, oldBytes);
+    std::size_t culprit = 99;
+    base::Status st =
+        slf::AddFilesToSlf(archive, c.members, {}, {.refuseDuplicates = c.refuseDuplicates, .culprit = &culprit});
+    EXPECT_EQ(st.kind(), c.kind) << st.Describe();
+    EXPECT_EQ(culprit, c.culprit);
+    EXPECT_EQ(ReadFile(archive), oldBytes);
+    EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
+  }
+  // Without the option, a name already there is added again, as a single add does.
+  WriteFile(archive, oldBytes);
+  ASSERT_TRUE(slf::AddFilesToSlf(archive, std::vector<slf::NewMember>{{"README.TXT", file}}).ok());
+  EXPECT_EQ(ReadFile(archive), Added(oldBytes, "README.TXT", Iota(5, 40)));
+}
+
+TEST_F(Rewrite, ASourceThatChangesItsSizeMeanwhileRollsTheBatchBack) {
+  const Bytes oldBytes = Sample().Build();
+  const fs::path big = dir / "big";
+  for (const Bytes& later : {Iota(3), Iota(9)}) {
+    SCOPED_TRACE(later.size());
+    WriteFile(archive, oldBytes);
+    WriteFile(big, Iota(std::size_t{3} << 20));
+    WriteFile(file, Iota(5, 40));
+    // Once the first member is being written, the second one shrinks or grows.
+    auto meddle = [&](std::int64_t, std::int64_t) {
+      WriteFile(file, later);
+      return true;
+    };
+    std::size_t culprit = 99;
+    const std::vector<slf::NewMember> members{{"big", big}, {"small", file}};
+    base::Status st = slf::AddFilesToSlf(archive, members, meddle, {.culprit = &culprit});
+    EXPECT_EQ(st.kind(), ErrorKind::SourceUnreadable) << st.Describe();
+    EXPECT_EQ(culprit, 1u);
+    EXPECT_EQ(ReadFile(archive), oldBytes);
+    EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin", "big"}));
+  }
+}
+
+TEST_F(Rewrite, CreateMakesANewArchiveOnlyWhereThereIsNone) {
+  WriteFile(file, Iota(5, 40));
+  const fs::path other = dir / "other.bin";
+  WriteFile(other, Iota(300, 7));
+  const std::vector<slf::NewMember> members{{"a\\one", file}, {"two", other}};
+  ArchiveBuilder b;
+  b.catalog = "\xCA\xE0\xF2";  // "Кат"
+  b.headFill = 0;
+  b.countCopy = 2;
+  b.Add("a\\one", Iota(5, 40)).Add("two", Iota(300, 7));
+  Bytes expected = b.Build();
+  std::fill(expected.begin() + 520, expected.begin() + 532, 0);
+  const fs::path made = dir / "made.slf";
+  base::Status st = slf::CreateSlf(made, b.catalog, members);
+  ASSERT_TRUE(st.ok()) << st.Describe();
+  EXPECT_EQ(ReadFile(made), expected);
+
+  // None at all: the header alone.
+  const fs::path empty = dir / "empty.slf";
+  ASSERT_TRUE(slf::CreateSlf(empty, "", {}).ok());
+  EXPECT_EQ(ReadFile(empty).size(), 532u);
+
+  struct Case {
+    const char* what;
+    fs::path target;
+    std::vector<slf::NewMember> members;
+    ErrorKind kind;
+  };
+  const Case refusals[] = {
+      {"an existing file", made, members, ErrorKind::AlreadyThere},
+      {"twice in the batch", dir / "new.slf", {{"x", file}, {"X", file}}, ErrorKind::AlreadyThere},
+      {"a missing source", dir / "new.slf", {{"x", file}, {"y", dir / "no such file"}}, ErrorKind::SourceUnreadable},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(slf::CreateSlf(c.target, "", c.members).kind(), c.kind);
+    EXPECT_EQ(ReadFile(made), expected);
+    EXPECT_FALSE(fs::exists(dir / "new.slf"));
+  }
+
+  // Every failing file operation leaves no archive and nothing else behind.
+  fs::remove(made);
+  faults::Reset();
+  ASSERT_TRUE(slf::CreateSlf(made, "", members).ok());
+  const long operations = faults::Count(Op::Any);
+  fs::remove(made);
+  const std::set<std::string> before = FilesIn(dir.path());
+  for (long n = 1; n <= operations; ++n) {
+    SCOPED_TRACE("failing operation #" + std::to_string(n));
+    faults::FailAt(Op::Any, n);
+    st = slf::CreateSlf(made, "", members);
+    faults::Reset();
+    if (st.ok()) {
+      fs::remove(made);  // only the folder's flush after the archive is in place may fail unseen
+      continue;
+    }
+    EXPECT_EQ(FilesIn(dir.path()), before);
+  }
+}
+
 // ---- Refusals -----------------------------------------------------------------------
 
 struct Writer {
@@ -395,20 +620,18 @@ TEST_F(Rewrite, AddRefusesBeforeTouchingAnything) {
     std::string name;
     fs::path source;
     ErrorKind kind;
-    slf::SameName sameName = slf::SameName::Add;
   };
   const Case cases[] = {
       {"name of 256 bytes", std::string(256, 'n'), file, ErrorKind::NameTooLong},
       {"missing source", "SUB\\input.bin", dir / "no such file", ErrorKind::SourceUnreadable},
       {"a folder as the source", "folder", dir.path(), ErrorKind::SourceUnreadable},
       {"the archive itself", "self.slf", archive, ErrorKind::InvalidArgument},
-      {"a name there already, in another case", "README.TXT", file, ErrorKind::InvalidArgument, slf::SameName::Refuse},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(archive, old);
     WriteFile(file, {1});
-    const base::Status r = slf::AddFileToSlf(archive, c.name, c.source, {}, c.sameName);
+    const base::Status r = slf::AddFileToSlf(archive, c.name, c.source);
     EXPECT_EQ(r.kind(), c.kind) << r.Describe();
     EXPECT_EQ(ReadFile(archive), old);
     EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"game.slf", "input.bin"}));
@@ -502,6 +725,12 @@ const Operation kOperations[] = {
      }},
     {"add", [](const fs::path& a, const fs::path& f) { return slf::AddFileToSlf(a, "NEW\\x.bin", f); },
      [](const ArchiveBuilder& old) { return Added(old.Build(), "NEW\\x.bin", Iota(5, 40)); }},
+    {"add two", [](const fs::path& a, const fs::path& f) { return AddBatch(a, f, 2); },
+     [](const ArchiveBuilder& old) { return Added(Added(old.Build(), "NEW\\0", Iota(5, 40)), "NEW\\1", Iota(5, 40)); }},
+    {"add three", [](const fs::path& a, const fs::path& f) { return AddBatch(a, f, 3); },
+     [](const ArchiveBuilder& old) {
+       return Added(Added(Added(old.Build(), "NEW\\0", Iota(5, 40)), "NEW\\1", Iota(5, 40)), "NEW\\2", Iota(5, 40));
+     }},
 };
 
 TEST_F(Rewrite, EachFailingFileOperationLeavesTheArchiveAsItWas) {
@@ -568,7 +797,7 @@ TEST_F(Rewrite, ACrashAnywhereLeavesTheOldArchiveOrTheNew) {
   const Bytes oldBytes = old.Build();
   for (const Operation& op : kOperations) {
     const Bytes newBytes = op.expected(old);
-    const bool add = std::string(op.name) == "add";
+    const bool add = std::string(op.name).starts_with("add");
     int finished = -1;
     long n = 1;
     for (; n < 1000; ++n) {
