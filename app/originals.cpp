@@ -73,20 +73,24 @@ void Originals::N8Click() {
   // Restoring replaces what the pages show: their edits are settled first.
   if (!form.SettleEdits(TForm1::kBothPages)) return;
   WithAgreedStore(say::kConfirmRestore, [&](const base::BackupStore& store, const std::vector<base::Backup>& backups) {
-    int restored = 0;
-    for (const base::Backup& b : backups) {
-      const base::Status status = form.WithProgress(say::kRestoringProgress, [&](const slf::Progress& progress) {
-        return slf::RestoreOriginal(store, b.archive, progress);
-      });
-      if (status.kind() == base::ErrorKind::Cancelled) break;
-      if (!status.ok()) {
-        form.ShowFailure(say::kCannotRestore, status);
-        break;
-      }
-      ++restored;
-    }
+    std::vector<std::filesystem::path> archives;
+    for (const base::Backup& b : backups) archives.push_back(b.archive);
+    // All of them or none: a failure names those already put back, if any.
+    slf::CommitResult restored;
+    const base::Status status = form.WithProgress(say::kRestoringProgress, [&](const slf::Progress& progress) {
+      restored = slf::RestoreOriginals(store, archives, progress);
+      return restored.status;
+    });
     ReadPagesAgain();
-    form.ShowStatus(app::Say(say::kRestored).arg(app::Count(static_cast<std::int64_t>(restored), say::kArchiveForms)));
+    if (status.kind() == base::ErrorKind::Cancelled) return form.ShowStatus(app::Say(say::kCancelledUnchanged));
+    if (!status.ok()) {
+      std::vector<std::string> done;
+      for (const std::filesystem::path& path : restored.done) done.push_back(Shown(path).toStdString());
+      form.ShowFailure(say::WithDone(say::kCannotRestore, done), status);
+      if (restored.done.empty()) return;
+    }
+    const std::size_t count = status.ok() ? archives.size() : restored.done.size();
+    form.ShowStatus(app::Say(say::kRestored).arg(app::Count(static_cast<std::int64_t>(count), say::kArchiveForms)));
   });
 }
 

@@ -100,7 +100,10 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
     form.ShowFailure(say::kCannotModify, replaced.status());
     return;
   }
-  const bool done = form.ReplaceInSlf(member, slf::MemberContent(std::span<const std::uint8_t>(*replaced)), archive);
+  // The member is read again under the replacement's own lock: a change another program
+  // made while the questions were asked is told, and nothing is written.
+  const bool done = form.ReplaceInSlf(
+      member, slf::MemberContent(std::span<const std::uint8_t>(*replaced)).OnlyIfStill(old), archive);
   form.LoadStiImage(member, archive, image, 1);
   if (!done) return;
   form.TellPictureReplaced(member, QSize(width, height), QSize(newWidth, newHeight));

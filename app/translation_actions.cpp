@@ -35,6 +35,11 @@ void TranslationActions::N5ExportTextsClick() {
   const std::optional<QString> chosen =
       form.dialogRunner.RunSaveFor(QStringLiteral("export-texts"), form.SaveDialog, form.GamePath);
   if (!chosen) return;
+  // Never over one of the archives the texts come from.
+  if (base::Status st = base::NotOverAnInput(FolderPath(*chosen), po::TextArchives(FolderPath(form.GamePath))); !st) {
+    form.ShowFailure(say::kCannotSave, st);
+    return;
+  }
   // The texts as the game holds them: an edit not yet applied is no part of them.
   auto texts = po::ReadGameTexts(FolderPath(form.GamePath));
   if (!texts) {

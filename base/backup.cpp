@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kCopyName = "original";
 constexpr const char* kArchiveName = "archive";
+constexpr const char* kIdentityName = "identity";
 // Each step of a copy through the program moves this much, so progress is told often.
 constexpr std::int64_t kCopyStep = std::int64_t{4} << 20;
 
@@ -46,6 +47,17 @@ std::uint64_t Fnv1a(const std::string& text) {
 // The name of the archive a slot belongs to; no path comes near this size.
 Result<std::string> ReadSmallFile(const fs::path& path) { return ReadFileWhole(path, 64 * 1024); }
 
+// A slot's identity; none for a slot kept before they were recorded, or one not readable.
+std::optional<FileIdentity> ReadIdentity(const fs::path& slot) {
+  std::error_code ec;
+  if (!fs::is_regular_file(slot / kIdentityName, ec)) return std::nullopt;
+  auto text = ReadSmallFile(slot / kIdentityName);
+  if (!text) return std::nullopt;
+  unsigned long long device = 0, inode = 0;
+  if (std::sscanf(text->c_str(), "%llu %llu", &device, &inode) != 2) return std::nullopt;
+  return FileIdentity{device, inode};
+}
+
 bool IsFile(const fs::path& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
@@ -59,7 +71,13 @@ std::optional<Backup> ReadSlot(const fs::path& slot) {
   std::error_code ec;
   const auto bytes = fs::file_size(slot / kCopyName, ec);
   if (ec) return std::nullopt;
-  return Backup{PathFromUtf8(*named), slot / kCopyName, static_cast<std::int64_t>(bytes)};
+  return Backup{PathFromUtf8(*named), slot / kCopyName, static_cast<std::int64_t>(bytes), ReadIdentity(slot)};
+}
+
+Status WriteIdentity(const fs::path& slot, const FileIdentity& identity) {
+  const std::string text = std::to_string(identity.device) + ' ' + std::to_string(identity.inode) + '\n';
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  return WriteFileWhole(slot / kIdentityName, std::span(bytes, text.size()));
 }
 
 struct Slot {
@@ -84,6 +102,35 @@ Result<Slot> SlotFor(const fs::path& store, const std::string& key) {
   return Fail(ErrorKind::TooLarge, store, Reason::TooManyBackups);
 }
 
+// Whether the store's folder is there: true when it is, false when it is not yet (the one
+// case of an empty store); anything else in the way, or a path that cannot be followed, is
+// a failure that names the store.
+Result<bool> StoreIsThere(const fs::path& store) {
+  std::error_code ec;
+  const fs::file_status own = fs::symlink_status(store, ec);
+  if (own.type() == fs::file_type::not_found) {
+    // Not there yet, unless what lies above it is not a folder either.
+    for (fs::path above = fs::absolute(store, ec).parent_path(); !above.empty(); above = above.parent_path()) {
+      const fs::file_status st = fs::status(above, ec);
+      if (st.type() == fs::file_type::not_found) {
+        if (above == above.parent_path()) break;
+        continue;
+      }
+      if (ec) return Fail(ErrorKind::OpenFailed, above, ec);
+      if (st.type() != fs::file_type::directory) return Fail(ErrorKind::OpenFailed, above, Reason::FileInTheWay);
+      break;
+    }
+    return false;
+  }
+  if (ec) return Fail(ErrorKind::OpenFailed, store, ec);
+  const fs::file_status followed = fs::status(store, ec);
+  if (followed.type() == fs::file_type::not_found || ec == std::errc::no_such_file_or_directory)
+    return Fail(ErrorKind::OpenFailed, store, Reason::LinkInTheWay);
+  if (ec) return Fail(ErrorKind::OpenFailed, store, ec);
+  if (followed.type() != fs::file_type::directory) return Fail(ErrorKind::OpenFailed, store, Reason::FileInTheWay);
+  return true;
+}
+
 }  // namespace
 
 Result<fs::path> DefaultBackupStore() {
@@ -103,8 +150,10 @@ std::string BackupKey(const fs::path& canonical) { return os::PathKey(canonical)
 
 Result<std::vector<Backup>> BackupStore::List() const {
   std::vector<Backup> found;
+  auto there = StoreIsThere(folder_);
+  if (!there) return there.status();
+  if (!*there) return found;
   std::error_code ec;
-  if (!fs::exists(folder_, ec)) return found;
   fs::directory_iterator it(folder_, ec);
   if (ec) return Fail(ErrorKind::OpenFailed, folder_, ec);
   for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -121,23 +170,40 @@ Result<std::optional<Backup>> BackupStore::Find(const fs::path& archive) const {
   auto canonical = CanonicalArchivePath(archive);
   // An archive that is gone may still have its backup: its path is then taken as given.
   const fs::path named = canonical ? *canonical : fs::absolute(archive).lexically_normal();
+  auto there = StoreIsThere(folder_);
+  if (!there) return there.status();
+  if (!*there) return std::optional<Backup>();
   auto slot = SlotFor(folder_, BackupKey(named));
   if (!slot) return slot.status();
-  return slot->backup;
+  if (slot->backup || !canonical) return slot->backup;
+  // Another path to a file that has its original under its own.
+  auto identity = IdentityOf(*canonical);
+  if (!identity) return std::optional<Backup>();
+  auto all = List();
+  if (!all) return all.status();
+  for (Backup& b : *all) {
+    if (b.identity == *identity) return std::optional<Backup>(std::move(b));
+  }
+  return std::optional<Backup>();
 }
 
 Result<bool> BackupStore::Keep(const fs::path& archive, File& source, const CopyProgress& progress) const {
   auto canonical = CanonicalArchivePath(archive);
   if (!canonical) return canonical.status();
+  auto found = Find(*canonical);
+  if (!found) return found.status();
+  if (*found) return false;
+  auto identity = IdentityOf(*canonical);
+  if (!identity) return identity.status();
   auto slot = SlotFor(folder_, BackupKey(*canonical));
   if (!slot) return slot.status();
-  if (slot->backup) return false;
   std::error_code ec;
   fs::create_directories(slot->folder, ec);
   if (ec) return Fail(ErrorKind::OpenFailed, slot->folder, ec);
   const std::string named = PathToUtf8(*canonical);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(named.data());
   if (Status st = WriteFileWhole(slot->folder / kArchiveName, std::span(bytes, named.size())); !st) return st;
+  if (Status st = WriteIdentity(slot->folder, *identity); !st) return st;
 
   const fs::path target = slot->folder / kCopyName;
   WorkFile work;
@@ -149,6 +215,24 @@ Result<bool> BackupStore::Keep(const fs::path& archive, File& source, const Copy
   return true;
 }
 
+Status BackupStore::Follow(const FileIdentity& before, const fs::path& archive) const {
+  auto there = StoreIsThere(folder_);
+  if (!there || !*there) return there.status();
+  auto canonical = CanonicalArchivePath(archive);
+  if (!canonical) return canonical.status();
+  auto now = IdentityOf(*canonical);
+  if (!now) return now.status();
+  auto all = List();
+  if (!all) return all.status();
+  const std::string key = BackupKey(*canonical);
+  for (const Backup& b : *all) {
+    const bool same = BackupKey(b.archive) == key || (b.identity && *b.identity == before);
+    if (!same || b.identity == *now) continue;
+    if (Status st = WriteIdentity(b.copy.parent_path(), *now); !st) return st;
+  }
+  return Status::Ok();
+}
+
 Status BackupStore::Remove(const fs::path& archive) const {
   auto found = Find(archive);
   if (!found) return found.status();
@@ -157,6 +241,7 @@ Status BackupStore::Remove(const fs::path& archive) const {
   if (Status st = RemoveFile((*found)->copy); !st) return st;
   if (Status st = RemoveFile(folder / kArchiveName); !st) return st;
   std::error_code ec;
+  fs::remove(folder / kIdentityName, ec);  // a slot kept before identities were recorded has none
   fs::remove(folder, ec);  // a folder that something else was put in stays
   return Status::Ok();
 }

@@ -5,7 +5,11 @@
 // one folder per archive, named from the archive's canonical path:
 //   <store>/<16 hex digits>/original   the copy
 //   <store>/<16 hex digits>/archive    the archive's canonical path, UTF-8
+//   <store>/<16 hex digits>/identity   which file it is: "<device> <inode>", decimal
 // (a second archive whose path gives the same digits takes "<digits>-1", and so on).
+// The path is the slot's key and label; the identity, which every rebuild of ours changes
+// and then records again, lets another path to the same file (a hard link, a bind mount)
+// find its original. A slot kept before identities were recorded has none.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/lock.h"
 #include "base/status.h"
 
 namespace base {
@@ -36,6 +41,7 @@ struct Backup {
   std::filesystem::path archive;  // canonical
   std::filesystem::path copy;     // the kept original
   std::int64_t bytes = 0;
+  std::optional<FileIdentity> identity;  // the archive's file as last seen by us
 };
 
 // Called as a copy goes: done of total bytes. Returning false stops it (Cancelled).
@@ -49,12 +55,18 @@ class BackupStore {
   // Every backup in the store, in the order of their archives' paths. A store that does
   // not exist yet holds none.
   Result<std::vector<Backup>> List() const;
-  // The backup of the archive (any path that names it), or nothing.
+  // The backup of the archive, or nothing: the one kept under its canonical path, else the
+  // one whose identity is that of the file the path names. A store that does not exist
+  // yet holds none; one that cannot be read is a failure.
   Result<std::optional<Backup>> Find(const std::filesystem::path& archive) const;
   // Keeps source, the archive's open file, as the archive's original unless the store
   // already has one; true when a copy was made. The copy is written aside, flushed and
   // only then given its name, so a failed or cancelled copy leaves no backup behind.
   Result<bool> Keep(const std::filesystem::path& archive, File& source, const CopyProgress& progress = {}) const;
+  // Records that the archive's file, whose identity was before, has been replaced by one of
+  // our rebuilds (or made again) and is now the file the path names: the slot that found
+  // it by either gets the new identity. Nothing to do when none does.
+  Status Follow(const FileIdentity& before, const std::filesystem::path& archive) const;
   // Deletes the archive's backup; NotFound when it has none.
   Status Remove(const std::filesystem::path& archive) const;
   // Every backup's total size in bytes.

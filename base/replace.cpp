@@ -2,11 +2,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/io_seam.h"
+#include "base/lock.h"
 #include "base/os_error.h"
 #include "base/path.h"
 #include "base/replace_parts.h"
@@ -126,6 +130,63 @@ Status WriteFileWhole(const std::filesystem::path& path, std::span<const std::ui
   return WriteFileWhole(path, [&](File& file) {
     return bytes.empty() ? Status::Ok() : file.WriteAt(0, bytes.data(), bytes.size());
   });
+}
+
+Status WriteFilesWhole(std::span<const NewFile> files) {
+  struct Written {
+    fs::path target;
+    bool existed = false;
+    std::unique_ptr<WorkFile> work = std::make_unique<WorkFile>();
+  };
+  std::vector<Written> written;
+  for (const NewFile& f : files) {
+    Result<fs::path> target = ResolveTarget(f.path);
+    if (!target) return target.status();
+    Written w;
+    w.target = *target;
+    std::error_code ec;
+    w.existed = fs::exists(fs::symlink_status(w.target, ec));
+    if (w.existed && fs::is_directory(w.target, ec))
+      return Status::Fail(ErrorKind::OpenFailed, Reason::FolderInTheWay).In(w.target);
+    if (w.existed) {
+      Result<bool> readOnly = IsReadOnly(w.target);
+      if (!readOnly) return readOnly.status();
+      if (*readOnly) return Status::Fail(ErrorKind::ReadOnly).In(w.target);
+    }
+    if (Status st = w.work->Create(w.target, WorkFile::Access::Ordinary); !st) return st;
+    if (!f.bytes.empty()) {
+      if (Status st = w.work->file().WriteAt(0, f.bytes.data(), f.bytes.size()); !st) return std::move(st).In(w.target);
+    }
+    if (Status st = w.work->file().Sync(); !st) return std::move(st).In(w.target);
+    if (w.existed) {
+      if (Status st = w.work->CopyPermissionsFrom(w.target); !st) return st;
+    }
+    written.push_back(std::move(w));
+  }
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (Status st = written[i].work->Place(written[i].target); !st) {
+      for (std::size_t k = 0; k < i; ++k) {
+        if (!written[k].existed) (void)RemoveFile(written[k].target);
+      }
+      return std::move(st).In(written[i].target);
+    }
+  }
+  std::set<fs::path> folders;
+  for (const Written& w : written) folders.insert(FolderOf(w.target));
+  for (const fs::path& folder : folders) (void)SyncFolder(folder);  // in place already, as in WriteFileWhole
+  return Status::Ok();
+}
+
+Status NotOverAnInput(const fs::path& output, std::span<const fs::path> inputs) {
+  std::error_code ec;
+  if (!fs::exists(output, ec)) return Status::Ok();
+  auto written = IdentityOf(output);
+  if (!written) return Status::Ok();  // what cannot be looked at here, the write itself tells of
+  for (const fs::path& input : inputs) {
+    auto read = IdentityOf(input);
+    if (read && *read == *written) return Status::Fail(ErrorKind::InvalidArgument, Reason::OutputIsInput).In(input);
+  }
+  return Status::Ok();
 }
 
 Result<std::string> ReadFileWhole(const fs::path& path, std::int64_t limit) {

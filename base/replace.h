@@ -92,6 +92,11 @@ Status RenameOver(const std::filesystem::path& from, const std::filesystem::path
 
 Status RemoveFile(const std::filesystem::path& path);
 
+// OK unless output is the same file as one of inputs (by identity, so another spelling, a
+// symbolic link or a hard link counts): then InvalidArgument (OutputIsInput) naming that
+// input, which writing output would destroy. A path that names no file is no input's.
+Status NotOverAnInput(const std::filesystem::path& output, std::span<const std::filesystem::path> inputs);
+
 // The folder a path lies in, "." for a bare name.
 std::filesystem::path FolderOf(const std::filesystem::path& path);
 
@@ -135,5 +140,18 @@ Result<std::string> ReadFileWhole(const std::filesystem::path& path, std::int64_
 Status WriteFileWhole(const std::filesystem::path& path, const std::function<Status(File&)>& write);
 // The same for bytes already in memory.
 Status WriteFileWhole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Several files written as one output, whole or absent: each is written as a work file
+// beside its place and flushed; only when all are is each put in its place (an existing one
+// keeping its permissions, a symbolic link staying a link). A failure before that leaves
+// nothing of the run; one in the placing removes the new files already placed (a file that
+// was replaced stays replaced). The failure names the file or folder at fault, never a
+// work file. Every work file is open until the placing, so a run stays well below
+// OpenFilesBudget.
+struct NewFile {
+  std::filesystem::path path;
+  std::span<const std::uint8_t> bytes;
+};
+Status WriteFilesWhole(std::span<const NewFile> files);
 
 }  // namespace base

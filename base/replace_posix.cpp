@@ -76,7 +76,9 @@ Status WorkFile::Create(const fs::path& target, Access access) {
     const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return SystemFailure(ErrorKind::OpenFailed, candidate, ErrnoError(errno));
+      // The work file is ours, not the user's: the failure names what they chose.
+      const int err = errno;
+      return SystemFailure(ErrorKind::OpenFailed, err == ENOENT ? FolderOf(target) : target, ErrnoError(err));
     }
     file_.path_ = candidate;
     Status opened = file_.Adopt(fd, "r+b");

@@ -46,7 +46,9 @@ Status WorkFile::Create(const fs::path& target, Access access) {
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
       if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) continue;
-      return SystemFailure(ErrorKind::OpenFailed, candidate, WindowsError(err));
+      // The work file is ours, not the user's: the failure names what they chose.
+      return SystemFailure(ErrorKind::OpenFailed, err == ERROR_PATH_NOT_FOUND ? FolderOf(target) : target,
+                           WindowsError(err));
     }
     CloseHandle(h);
     Status opened = file_.Open(candidate, "r+b");

@@ -60,6 +60,7 @@ enum class Reason {
   NoTemporaryFolder,  // no folder for temporary files could be made
   FileTooLarge,     // a file larger than the program reads whole; {limit in bytes}
   AddToItself,      // an archive cannot be added to itself
+  OutputIsInput,    // the output is the same file as this input (the file), which writing it would destroy
   // Archives.
   ShorterThanHeader,    // shorter than an archive's header
   NegativeEntryCount,   // {count}
@@ -76,6 +77,7 @@ enum class Reason {
   UndoDeferred,         // a change failed and is put back when the archive is next opened
   AddNotUndone,         // an interrupted add cannot be undone
   NoSuchMember,         // the member is not in the archive
+  MemberChanged,        // another program changed the member since it was read; nothing was written
   MemberMoved,          // no member lies any more where the one a change was meant for lay
   UnsafeName,           // the member's name cannot be made a safe file name inside the folder
   MemberExists,         // a member of the name is in the archive, or earlier in the same batch
@@ -105,6 +107,8 @@ enum class Reason {
   TooFewColours,       // {colours}: none besides the transparent one for a picture
   PixelsDoNotMatch,    // the picture's pixels do not match its size
   NoRoomForPicture,    // {width, height}: too large to hold in memory
+  PictureTooLarge,     // {width, height, most points}: more points than a frame can sensibly have
+  PictureDataMissing,  // the picture's coded data breaks off: part of it is missing
   PictureUnreadable,   // the picture file cannot be decoded
   PictureNotEncoded,   // the picture cannot be encoded
   PictureCutShort,     // the picture file is cut short
@@ -114,6 +118,7 @@ enum class Reason {
   NotIndexedPicture,   // {bits per point}: no colour table of at most 256 colours
   // The store of originals.
   NoBackup,            // the archive has no kept original
+  OtherFileThere,      // another file than the one whose original is kept now lies at the path
   TooManyBackups,      // too many kept originals share one name
   UserDataUnknown,     // the user's data folder is unknown
   NotEnoughRoom,       // {bytes needed, bytes free}: the disk cannot hold what is to be written

@@ -18,4 +18,11 @@ bool IsWorkFileOf(const std::filesystem::path& candidate, const std::filesystem:
 // leftover that will not go stays for the next writer.
 void RemoveLeftoverWorkFiles(const std::filesystem::path& target);
 
+// For a folder that files are extracted into, which no lock covers: removes the work files
+// there that no program has open, which a killed run left. On Windows, where work files
+// have names, one that opens exclusively is nobody's and goes as it is closed; one that
+// another run is writing stays. Elsewhere work files have no name while they are written
+// (or go with the run), and nothing is done. Best effort.
+void RemoveUnheldWorkFiles(const std::filesystem::path& folder);
+
 }  // namespace base

@@ -7,6 +7,7 @@
 #include "base/backup.h"
 #include "cli/commands.h"
 #include "cli/support.h"
+#include "say/detail.h"
 #include "slf/backup.h"
 
 namespace fs = std::filesystem;
@@ -61,8 +62,13 @@ int BackupRestore(const std::vector<std::string>& archives) {
     if (!found) return Fail(say::kCannotReadBackups, found.status());
     if (!*found) return Fail(say::kNoBackup, archive);
   }
-  for (const std::string& archive : archives) {
-    if (base::Status st = slf::RestoreOriginal(*store, PathArg(archive)); !st) return Fail(say::kCannotRestore, st);
+  std::vector<fs::path> paths;
+  for (const std::string& archive : archives) paths.push_back(PathArg(archive));
+  const slf::CommitResult restored = slf::RestoreOriginals(*store, paths);
+  if (!restored.ok()) {
+    std::vector<std::string> done;
+    for (const fs::path& path : restored.done) done.push_back(ShowPath(path));
+    return Fail(say::WithDone(say::kCannotRestore, done), restored.status);
   }
   return kDone;
 }

@@ -165,12 +165,9 @@ int Run(int argc, char** argv) {
       throw cli::UsageError(say::Fill(say::kOptionNeeds, {importColours.dither ? "--dither" : "--fit", either}));
     }
     if (!fitSize.empty()) {
-      int w = 0, h = 0;
-      char x = 0, rest = 0;
-      if (std::sscanf(fitSize.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 1 ||
-          h < 1 || w > 32767 || h > 32767)
-        throw cli::UsageError(say::Fill(say::kBadValue, {"--fit", fitSize, say::kNotASize}));
-      importColours.fit = std::pair{w, h};
+      const auto size = cli::ParseSize(fitSize, 32767);
+      if (!size) throw cli::UsageError(say::Fill(say::kBadValue, {"--fit", fitSize, say::kNotASize}));
+      importColours.fit = *size;
     }
     (void)quantise;
     run = [&] { return cli::StiImport(inputs, output, importColours); };

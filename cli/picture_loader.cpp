@@ -1,13 +1,19 @@
 #include "cli/picture_loader.h"
 
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #ifndef K2TOOL_PICTURES_LINKED
 #include <dlfcn.h>
+#include <elf.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+
+#include "base/file.h"
 #endif
 
 namespace cli {
@@ -48,6 +54,49 @@ base::Status Unusable(base::Reason why, const std::filesystem::path& module) {
   return base::Status::Fail(base::ErrorKind::OpenFailed, why).In(module);
 }
 
+// True when the file is a whole ELF shared object of this machine's kind: its header, its
+// program headers, every loaded segment and its section table lie inside the file. The
+// system's loader maps a cut file's missing pages all the same and the process dies when
+// it touches them, so a module that is not whole is never handed to it. (Stripping or
+// relinking, as packaging does, leaves a module whole; no digest could survive that.)
+bool WholeSharedObject(const std::filesystem::path& module) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  using Header = Elf64_Ehdr;
+  using Segment = Elf64_Phdr;
+  constexpr unsigned char kClass = ELFCLASS64;
+#else
+  using Header = Elf32_Ehdr;
+  using Segment = Elf32_Phdr;
+  constexpr unsigned char kClass = ELFCLASS32;
+#endif
+  base::File file;
+  if (!file.Open(module, "rb")) return false;
+  auto size = file.Size();
+  if (!size || *size < static_cast<std::int64_t>(sizeof(Header))) return false;
+  const auto fileSize = static_cast<std::uint64_t>(*size);
+  Header header;
+  if (!file.ReadAt(0, &header, sizeof header)) return false;
+  const bool little = std::endian::native == std::endian::little;
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != kClass ||
+      header.e_ident[EI_DATA] != (little ? ELFDATA2LSB : ELFDATA2MSB) || header.e_type != ET_DYN)
+    return false;
+  // [offset, offset + count * size) inside the file, with no sum that wraps.
+  const auto inside = [fileSize](std::uint64_t offset, std::uint64_t count, std::uint64_t each) {
+    return offset <= fileSize && (each == 0 || count <= (fileSize - offset) / each);
+  };
+  if (header.e_phentsize != sizeof(Segment) || header.e_phnum == 0 ||
+      !inside(header.e_phoff, header.e_phnum, header.e_phentsize))
+    return false;
+  if (header.e_shoff != 0 && !inside(header.e_shoff, header.e_shnum, header.e_shentsize)) return false;
+  for (std::uint64_t i = 0; i < header.e_phnum; ++i) {
+    Segment segment;
+    if (!file.ReadAt(static_cast<std::int64_t>(header.e_phoff + i * sizeof segment), &segment, sizeof segment))
+      return false;
+    if (segment.p_type == PT_LOAD && !inside(segment.p_offset, 1, segment.p_filesz)) return false;
+  }
+  return true;
+}
+
 base::Result<const PictureCodec*> Load() {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -65,6 +114,7 @@ base::Result<const PictureCodec*> Load() {
     // Both places looked in are named, as "A, B".
     return Unusable(base::Reason::PictureModuleMissing, besideSelf.string() + ", " + installed.string());
   }
+  if (!WholeSharedObject(module)) return Unusable(base::Reason::PictureModuleNotLoadable, module);
   // Loaded once and kept until the process ends.
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return Unusable(base::Reason::PictureModuleNotLoadable, module);

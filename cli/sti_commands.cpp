@@ -131,14 +131,26 @@ int StiExport(const std::string& name, const std::string& output, const std::opt
   }
   const int first = all ? 1 : frame;
   const int last = all ? info->frameCount : frame;
+  // No frame goes over the file it is read from.
+  const fs::path source[] = {archive ? PathArg(*archive) : PathArg(name)};
+  for (int k = first; k <= last; ++k) {
+    const fs::path path = all ? sti::NumberedFramePath(outPath, k, info->frameCount) : outPath;
+    if (base::Status st = base::NotOverAnInput(path, source); !st) return Fail(say::kCannotSave, st);
+  }
+  // Every frame encoded first, then all written as one output: whole, or nothing of it.
+  std::vector<std::vector<std::uint8_t>> encoded;
+  std::vector<base::NewFile> files;
   for (int k = first; k <= last; ++k) {
     auto loaded = sti::DecodeFrame(image.file(), image.base, k);
     if (!loaded) return Fail(say::kCannotDecode, loaded.status());
     auto bytes = (*pictures)->encode(sti::PictureOf(loaded->frame), *format);
     const fs::path path = all ? sti::NumberedFramePath(outPath, k, info->frameCount) : outPath;
     if (!bytes) return Fail(say::kCannotSave, base::Status(bytes.status()).In(path));
-    if (base::Status st = base::WriteFileWhole(path, *bytes); !st) return Fail(say::kCannotSave, st);
+    encoded.push_back(std::move(*bytes));
+    files.push_back({path, {}});
   }
+  for (std::size_t i = 0; i < files.size(); ++i) files[i].bytes = encoded[i];
+  if (base::Status st = base::WriteFilesWhole(files); !st) return Fail(say::kCannotSave, st);
   return kDone;
 #endif
 }
@@ -150,6 +162,10 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
 #else
   auto pictures = Pictures();
   if (!pictures) return Fail(say::kNoPictures, pictures.status());
+  std::vector<fs::path> read;
+  for (const std::string& input : inputs) read.push_back(PathArg(input));
+  if (colours.paletteFrom) read.push_back(PathArg(*colours.paletteFrom));
+  if (base::Status st = base::NotOverAnInput(PathArg(output), read); !st) return Fail(say::kCannotSave, st);
   std::vector<std::string> files;
   for (const std::string& input : inputs) {
     auto bytes = sti::ReadPictureFile(PathArg(input));

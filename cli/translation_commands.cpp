@@ -13,6 +13,8 @@
 namespace cli {
 
 int TextExport(const std::string& gameDir, const std::string& file) {
+  if (base::Status st = base::NotOverAnInput(PathArg(file), po::TextArchives(PathArg(gameDir))); !st)
+    return Fail(say::kCannotSave, st);
   auto texts = po::ReadGameTexts(PathArg(gameDir));
   if (!texts) return Fail(say::kCannotGetTexts, texts.status());
   const std::string bytes = po::ExportCatalogue(

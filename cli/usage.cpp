@@ -225,6 +225,23 @@ CLI::Option* Even(CLI::Option* option) {
   }));
 }
 
+std::optional<std::pair<int, int>> ParseSize(std::string_view text, int greatest) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto side = [greatest](std::string_view digits) -> std::optional<int> {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || value < 1 || value > greatest)
+      return std::nullopt;
+    return value;
+  };
+  const auto w = side(text.substr(0, x));
+  const auto h = side(text.substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return std::pair{*w, *h};
+}
+
 std::string UsageFailure(const CLI::App& app, const CLI::ParseError& error, const std::vector<std::string>& args) {
   if (dynamic_cast<const UsageError*>(&error)) return error.what();
   const Chain chain = ChosenCommands(app);

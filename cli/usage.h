@@ -5,7 +5,10 @@
 
 #include <CLI/CLI.hpp>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -33,6 +36,10 @@ CLI::Option* NotNegative(CLI::Option* option) {
   return Decimal(option, 0, std::numeric_limits<T>::max());
 }
 CLI::Option* Even(CLI::Option* option);
+
+// A size written as W "x" H, each in plain decimal digits from 1 to greatest; nothing else
+// (no sign, no space, no other letter, nothing that overflows) is one.
+std::optional<std::pair<int, int>> ParseSize(std::string_view text, int greatest);
 
 // The line k2tool prints for error, app being the parser as the parse left it and args the
 // arguments after the program's name.

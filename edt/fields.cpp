@@ -4,6 +4,7 @@
 
 #include "base/path.h"
 #include "base/replace.h"
+#include "slf/backup.h"
 #include "base/text.h"
 #include "edt/edt.h"
 #include "slf/archive.h"
@@ -103,8 +104,10 @@ base::Result<std::size_t> WriteEdtTexts(const std::filesystem::path& archive, st
   // The old archive stays open and locked until the copy is in place, so that no other
   // writer starts from it meanwhile; only where an open file cannot be renamed over is it
   // let go first.
+  const base::FileIdentity before = opened->identity();
   if (!base::OpenFilesCanBeReplaced()) (void)opened->Close();
   if (base::Status st = out.Commit(); !st) return st;
+  slf::NoteRebuilt(before, out.target());
   return patches.size();
 }
 

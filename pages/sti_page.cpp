@@ -8,6 +8,8 @@
 #include "app/real_path.h"
 #include "app/tform1.h"
 #include "base/path.h"
+#include "base/replace.h"
+#include "qtpicture/picture.h"
 #include "sti/decoder.h"
 #include "sti/frame_names.h"
 
@@ -121,13 +123,20 @@ void StiPage::StiSaveAllFramesClick() {
     pictures.push_back(app::FrameToImage(loaded->frame));
   }
   const std::filesystem::path output = base::PathFromUtf8(chosen->toStdString());
+  // All frames as one output: whole, or nothing of it, and never over the image itself.
+  const std::filesystem::path read[] = {source.file};
+  std::vector<std::vector<std::uint8_t>> encoded;
+  std::vector<base::NewFile> files;
   for (int k = 1; k <= static_cast<int>(pictures.size()); ++k) {
     const std::filesystem::path path = sti::NumberedFramePath(output, k, static_cast<int>(pictures.size()));
-    if (!app::SavePicture(pictures[static_cast<std::size_t>(k - 1)], path, sti::PictureFormat::Png)) {
-      form.ShowMessage(app::Say(say::kCannotSave));
-      return;
-    }
+    if (base::Status st = base::NotOverAnInput(path, read); !st) return form.ShowFailure(say::kCannotSave, st);
+    auto bytes = qtpicture::EncodeImage(pictures[static_cast<std::size_t>(k - 1)], sti::PictureFormat::Png);
+    if (!bytes.ok()) return form.ShowFailure(say::kCannotSave, base::Status(bytes.status()).In(path));
+    encoded.push_back(std::move(*bytes));
+    files.push_back({path, {}});
   }
+  for (std::size_t i = 0; i < files.size(); ++i) files[i].bytes = encoded[i];
+  if (base::Status st = base::WriteFilesWhole(files); !st) return form.ShowFailure(say::kCannotSave, st);
   form.ShowStatus(
       app::Say(say::kSavedWhat).arg(app::Count(static_cast<std::int64_t>(pictures.size()), say::kFrameForms)));
 }

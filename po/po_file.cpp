@@ -123,7 +123,10 @@ class Parser {
   }
 
  private:
-  void Error(std::size_t line, Bad bad) { result_.errors.push_back({line, bad.syntax, bad.escape}); }
+  // The first fault ends the reading: what follows it would only be misread.
+  void Error(std::size_t line, Bad bad) {
+    if (result_.errors.empty()) result_.errors.push_back({line, bad.syntax, bad.escape});
+  }
 
   // A comment or a keyword that starts an entry ends the one before it, once that has its msgstr.
   void EndIfComplete(std::size_t line) {

@@ -152,6 +152,8 @@ Checked CheckCatalogue(const Catalogue& catalogue, std::span<const std::string> 
   Checked checked;
   std::map<std::string_view, bool> seen;
   for (const Entry& entry : catalogue.entries) {
+    // Untranslated and doubtful entries are not the import's business at all.
+    if (entry.translation.empty() || entry.fuzzy) continue;
     EntryProblem problem;
     problem.line = entry.line;
     problem.context = entry.context;
@@ -166,7 +168,6 @@ Checked CheckCatalogue(const Catalogue& catalogue, std::span<const std::string> 
       checked.problems.push_back(problem);
       continue;
     }
-    if (entry.translation.empty() || entry.fuzzy) continue;
 
     // Character by character: the first that cannot be stored is the one named.
     std::string cp1251;
@@ -233,13 +234,28 @@ base::Result<std::size_t> ApplyTranslations(const std::filesystem::path& gameDir
   return written;
 }
 
+namespace {
+
+std::vector<std::filesystem::path> ArchivesOf(const std::filesystem::path& gameDir,
+                                              const std::vector<const TextField*>& fields) {
+  std::vector<std::filesystem::path> archives;
+  for (const auto& group : ByArchive(gameDir, fields)) archives.push_back(group.first);
+  return archives;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> TextArchives(const std::filesystem::path& gameDir) {
+  std::vector<const TextField*> fields;
+  for (const TextField& f : TextFields()) fields.push_back(&f);
+  return ArchivesOf(gameDir, fields);
+}
+
 std::vector<std::filesystem::path> ArchivesChanged(const std::filesystem::path& gameDir,
                                                    const std::vector<Translation>& translations) {
   std::vector<const TextField*> fields;
   for (const Translation& t : translations) fields.push_back(t.field);
-  std::vector<std::filesystem::path> archives;
-  for (const auto& group : ByArchive(gameDir, fields)) archives.push_back(group.first);
-  return archives;
+  return ArchivesOf(gameDir, fields);
 }
 
 }  // namespace po

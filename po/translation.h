@@ -94,6 +94,8 @@ Checked CheckCatalogue(const Catalogue& catalogue, std::span<const std::string> 
 // to an archive that has no change. Gives the number of fields written.
 base::Result<std::size_t> ApplyTranslations(const std::filesystem::path& gameDir,
                                             const std::vector<Translation>& translations);
+// The archives that hold the game's texts, each once: the files an export reads.
+std::vector<std::filesystem::path> TextArchives(const std::filesystem::path& gameDir);
 // The archives that ApplyTranslations would change, each once: for keeping their originals first.
 std::vector<std::filesystem::path> ArchivesChanged(const std::filesystem::path& gameDir,
                                                    const std::vector<Translation>& translations);

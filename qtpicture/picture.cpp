@@ -31,17 +31,34 @@ base::Status NoRoom(int width, int height) {
 }
 
 // Qt's image plugins tell of damaged files on stderr; the programs say what failed
-// themselves, so that chatter is kept quiet while a picture is read or written.
+// themselves, so that chatter is kept quiet while a picture is read or written. Qt's JPEG
+// reader tells only there that a file's data broke off (and hands over a whole picture, the
+// rest made up), so those warnings are noted: the picture is then refused. Other warnings,
+// which valid photographs carry too, are not.
 class QuietQt {
  public:
-  QuietQt() : previous_(qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {})) {}
+  QuietQt() : previous_(qInstallMessageHandler(Note)) { dataMissing = false; }
   ~QuietQt() { qInstallMessageHandler(previous_); }
   QuietQt(const QuietQt&) = delete;
   QuietQt& operator=(const QuietQt&) = delete;
 
+  static inline thread_local bool dataMissing = false;
+
  private:
+  static void Note(QtMsgType, const QMessageLogContext&, const QString& message) {
+    // libjpeg's words for data that ends early or a marker met inside the data.
+    const QString lower = message.toLower();
+    if (lower.contains(QLatin1String("premature end")) || lower.contains(QLatin1String("found marker")) ||
+        lower.contains(QLatin1String("hit marker")))
+      dataMissing = true;
+  }
   QtMessageHandler previous_;
 };
+
+base::Status TooLarge(std::int64_t width, std::int64_t height) {
+  return base::Status::Fail(base::ErrorKind::TooLarge, base::Reason::PictureTooLarge)
+      .With({width, height, kMostPicturePoints});
+}
 
 // libpng tells of a damaged file on stderr by itself, past any handler of Qt's; the
 // standard error is pointed at the null device while a picture is read.
@@ -166,6 +183,11 @@ base::Result<QImage> ReadPicture(std::span<const std::uint8_t> bytes, bool jpeg)
   // A JPEG ends with its end-of-image marker.
   if (format == "jpeg" && (bytes.size() < 4 || bytes[bytes.size() - 2] != 0xFF || bytes[bytes.size() - 1] != 0xD9))
     return Refuse(base::Reason::PictureCutShort);
+  // Judged by the size its header gives, before Qt allocates anything for it.
+  const QSize size = reader.size();
+  if (size.isValid() && std::int64_t{size.width()} * size.height() > kMostPicturePoints)
+    return TooLarge(size.width(), size.height());
+  reader.setAllocationLimit(kPictureMemoryMiB);
   // A photograph stands as its camera says; a palette picture is taken exactly as stored.
   reader.setAutoTransform(jpeg);
   QImage image;
@@ -173,7 +195,9 @@ base::Result<QImage> ReadPicture(std::span<const std::uint8_t> bytes, bool jpeg)
     QuietStderr quietStderr;
     image = reader.read();
   }
+  if (QuietQt::dataMissing) return Refuse(base::Reason::PictureDataMissing);
   if (image.isNull()) return Refuse(base::Reason::PictureUnreadable);
+  if (std::int64_t{image.width()} * image.height() > kMostPicturePoints) return TooLarge(image.width(), image.height());
   return image;
 }
 
@@ -241,6 +265,7 @@ base::Result<sti::TrueColourPicture> FitPicture(const sti::TrueColourPicture& pi
   QuietQt quiet;
   if (width < 1 || height < 1 || width > sti::kMaxDimension || height > sti::kMaxDimension)
     return Refuse(base::Reason::FrameSizeOutOfBounds).With({width, height});
+  if (std::int64_t{width} * height > kMostPicturePoints) return TooLarge(width, height);
   if (picture.width == width && picture.height == height) return picture;
   static_assert(sizeof(sti::Rgba) == 4);
   const QImage source(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,

@@ -100,6 +100,7 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::NoTemporaryFolder: return kWhyNoTemporaryFolder;
     case Reason::FileTooLarge: return kWhyFileTooLarge;
     case Reason::AddToItself: return kWhyAddToItself;
+    case Reason::OutputIsInput: return kWhyOutputIsInput;
     case Reason::ShorterThanHeader: return kWhyShorterThanHeader;
     case Reason::NegativeEntryCount: return kWhyNegativeEntryCount;
     case Reason::EntriesDoNotFit: return kWhyEntriesDoNotFit;
@@ -115,6 +116,7 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::UndoDeferred: return kWhyUndoDeferred;
     case Reason::AddNotUndone: return kWhyAddNotUndone;
     case Reason::NoSuchMember: return kWhyNoSuchMember;
+    case Reason::MemberChanged: return kWhyMemberChanged;
     case Reason::MemberMoved: return kWhyMemberMoved;
     case Reason::UnsafeName: return kWhyUnsafeName;
     case Reason::SameFileAsEarlier: return kWhySameFileAsEarlier;
@@ -142,6 +144,8 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::TooFewColours: return kWhyTooFewColours;
     case Reason::PixelsDoNotMatch: return kWhyPixelsDoNotMatch;
     case Reason::NoRoomForPicture: return kWhyNoRoomForPicture;
+    case Reason::PictureTooLarge: return kWhyPictureTooLarge;
+    case Reason::PictureDataMissing: return kWhyPictureDataMissing;
     case Reason::PictureUnreadable: return kWhyPictureUnreadable;
     case Reason::PictureNotEncoded: return kWhyPictureNotEncoded;
     case Reason::PictureCutShort: return kWhyPictureCutShort;
@@ -150,6 +154,7 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::NotBmpPngName: return kWhyNotBmpPngName;
     case Reason::NotIndexedPicture: return kWhyNotIndexedPicture;
     case Reason::NoBackup: return kWhyNoBackup;
+    case Reason::OtherFileThere: return kWhyOtherFileThere;
     case Reason::TooManyBackups: return kWhyTooManyBackups;
     case Reason::UserDataUnknown: return kWhyUserDataUnknown;
     case Reason::NotEnoughRoom: return kWhyNotEnoughRoom;

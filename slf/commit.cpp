@@ -12,6 +12,7 @@
 #include "base/backup.h"
 #include "base/lock.h"
 #include "base/replace.h"
+#include "slf/backup.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +26,7 @@ struct Step {
   fs::path target;  // the file itself, links followed
   std::string key;  // its canonical path as the store of originals keys it: the lock order
   bool exists = true;
+  base::FileIdentity before;  // the file that was locked; none for one to be created
   std::optional<Archive> opened;
   base::FileLock lock;  // held instead when the archive cannot be opened as one
   base::Replacement replacement;  // over an existing archive
@@ -46,6 +48,7 @@ base::Status Lock(Step& step) {
   if (!step.exists) return base::Status::Ok();
   auto opened = Archive::Open(step.target, Access::Rebuild);
   if (opened) {
+    step.before = opened->identity();
     step.opened.emplace(std::move(*opened));
     return base::Status::Ok();
   }
@@ -53,6 +56,7 @@ base::Status Lock(Step& step) {
   auto held = base::FileLock::Acquire(step.target, base::LockMode::Exclusive,
                                       std::chrono::steady_clock::now() + base::kLockWait);
   if (!held) return held.status();
+  step.before = held->identity();
   step.lock = std::move(*held);
   return base::Status::Ok();
 }
@@ -109,9 +113,13 @@ base::Status Rename(Step& step) {
     if (step.opened) (void)step.opened->Close();
     step.lock.Release();
   }
-  if (step.exists) return step.replacement.Commit();
-  if (base::Status st = step.created.Place(step.target); !st) return st;
-  (void)base::SyncFolder(step.target.parent_path().empty() ? fs::path(".") : step.target.parent_path());
+  if (step.exists) {
+    if (base::Status st = step.replacement.Commit(); !st) return st;
+  } else {
+    if (base::Status st = step.created.Place(step.target); !st) return st;
+    (void)base::SyncFolder(step.target.parent_path().empty() ? fs::path(".") : step.target.parent_path());
+  }
+  NoteRebuilt(step.before, step.target);
   return base::Status::Ok();
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/path.h"
 #include "base/replace.h"
+#include "base/work_file.h"
 #include "base/text.h"
 #include "slf/names.h"
 
@@ -318,6 +319,17 @@ ExtractionResult Extract(Archive& archive, const ExtractionPlan& plan,
     return result;
   }
 
+  // No member is written over the archive it comes from, whatever path leads there.
+  const fs::path source[] = {archive.path()};
+  for (const PlannedExtraction& p : *plans) {
+    fs::path target = plan.folder;
+    for (const fs::path& part : p.folders) target /= part;
+    if (base::Status st = base::NotOverAnInput(target / p.file, source); !st) {
+      result.status = std::move(st).Member(archive.Entry(p.index).name());
+      return result;
+    }
+  }
+
   std::error_code ec;
   if (!fs::is_directory(plan.folder, ec)) {
     fs::create_directories(plan.folder, ec);
@@ -328,6 +340,10 @@ ExtractionResult Extract(Archive& archive, const ExtractionPlan& plan,
   }
   base::Status folderFailure;
   const std::vector<ExtractJob> jobs = PrepareFolders(archive, *plans, plan.folder, folderFailure);
+  // What a killed extraction left beside its targets, unless another run is writing it.
+  std::set<fs::path> folders;
+  for (const ExtractJob& job : jobs) folders.insert(job.target.parent_path());
+  for (const fs::path& folder : folders) base::RemoveUnheldWorkFiles(folder);
   const ExtractOutcome outcome = ExtractMembers(archive, jobs, progress);
 
   std::set<fs::path> seen;

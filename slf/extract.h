@@ -124,8 +124,9 @@ struct ExtractionResult {
   // OK when every member is on disk. Otherwise what ended the run: Cancelled when progress
   // asked to stop, OutOfRange (nothing written) when a member lies outside the archive,
   // InvalidArgument with refusal set when a rule of the plan refused (the reason UnsafeName
-  // or SameFileAsEarlier, the member named), else the system's failure to write a file or
-  // make a folder, the files before it kept.
+  // or SameFileAsEarlier, the member named), InvalidArgument (OutputIsInput, nothing
+  // written) when a member would go over the archive itself, else the system's failure to
+  // write a file or make a folder, the files before it kept.
   base::Status status;
   Refusal refusal = Refusal::None;
   std::size_t unsafe = 0;  // with Refusal::UnsafeName: the member whose name is not safe

@@ -14,6 +14,7 @@
 #include "base/replace.h"
 #include "base/text.h"
 #include "slf/archive.h"
+#include "slf/backup.h"
 #include "slf/format.h"
 #include "slf/journal.h"
 
@@ -134,6 +135,24 @@ base::Status CopyKept(base::File& from, std::int64_t offset, std::int64_t length
 
 enum class Action { Keep, Drop, Replace };
 
+// OK when the member's bytes are expected; another program changed it meanwhile otherwise.
+base::Status StillAsRead(Archive& source, const EntryView& entry, std::span<const std::uint8_t> expected) {
+  const base::Status changed = base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::MemberChanged)
+                                   .In(source.path())
+                                   .Member(entry.name());
+  if (entry.dataLength() != static_cast<std::int64_t>(expected.size())) return changed;
+  bool same = true;
+  if (base::Status st = source.ReadMember(entry,
+                                          [&](std::int64_t done, std::span<const std::uint8_t> chunk) {
+                                            same = same && std::equal(chunk.begin(), chunk.end(),
+                                                                      expected.begin() + done);
+                                            return base::Status::Ok();
+                                          });
+      !st)
+    return st;
+  return same ? base::Status::Ok() : changed;
+}
+
 // The one rebuild: header, then the members that stay (kept ones copied, replaced ones
 // taken from the replacement) back to back from the header's end in directory order,
 // then their entries. Written beside the archive and renamed over it.
@@ -142,6 +161,12 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
   base::File replacement;
   std::int64_t replacementSize = 0;
   if (std::find(actions.begin(), actions.end(), Action::Replace) != actions.end()) {
+    if (content->expected()) {
+      for (std::size_t i = 0; i < source.EntryCount(); ++i) {
+        if (actions[i] != Action::Replace) continue;
+        if (base::Status st = StillAsRead(source, source.Entry(i), *content->expected()); !st) return st;
+      }
+    }
     if (content->file()) {
       if (base::Status st = RequireOrdinaryFile(*content->file()); !st) return st;
       if (base::Status st = replacement.Open(*content->file(), "rb"); !st) return st;
@@ -228,8 +253,11 @@ base::Status Rebuild(const fs::path& archive, const std::vector<Action>& actions
   // stays open and locked until its successor is in place, so that no other writer starts
   // from it meanwhile; only where an open file cannot be renamed over is it let go first.
   (void)replacement.Close();
+  const base::FileIdentity before = source.identity();
   if (!base::OpenFilesCanBeReplaced()) (void)source.Close();
-  return out.Commit();
+  if (base::Status st = out.Commit(); !st) return st;
+  NoteRebuilt(before, out.target());
+  return base::Status::Ok();
 }
 
 base::Status RebuildWith(const fs::path& archive, const std::function<Action(const EntryView&)>& decide,

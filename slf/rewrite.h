@@ -58,9 +58,20 @@ class MemberContent {
   const std::optional<std::filesystem::path>& file() const { return file_; }
   std::span<const std::uint8_t> bytes() const { return bytes_; }
 
+  // Replaces only a member that is still as the caller read it earlier (kept alive by the
+  // caller too): every matching entry's bytes, read under the rebuild's own lock, must be
+  // these, else nothing is written and the rebuild fails as InvalidArgument (MemberChanged),
+  // the member named. For a change worked out from a member under a lock since let go.
+  MemberContent& OnlyIfStill(std::span<const std::uint8_t> expected) {
+    expected_ = expected;
+    return *this;
+  }
+  const std::optional<std::span<const std::uint8_t>>& expected() const { return expected_; }
+
  private:
   std::optional<std::filesystem::path> file_;
   std::span<const std::uint8_t> bytes_;
+  std::optional<std::span<const std::uint8_t>> expected_;
 };
 
 // Rebuilds the archive with the replacement's content for every entry whose name equals

@@ -37,6 +37,17 @@ class TranslationTest : public QObject {
     QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("Тексты выгружены в файл перевода: ")));
   }
 
+  void exportNeverGoesOverTheArchiveItReads() {
+    Window w(Window::Given(windowtest::Q(folder / "game")));
+    const std::filesystem::path data = folder / "game" / "Data" / "Binarydata.slf";
+    const windowtest::Bytes before = windowtest::ReadBytes(data);
+    w.dialogs.Then({windowtest::Q(data)});
+    w->N5ExportTexts->trigger();
+    QCOMPARE(w.messages.shown.size(), 1);
+    QVERIFY2(w.messages.details.value(0).contains(QStringLiteral("Binarydata.slf"), Qt::CaseInsensitive), qPrintable(w.messages.details.value(0)));
+    QVERIFY(windowtest::ReadBytes(data) == before);
+  }
+
   void importAsksAboutAnEditThenShowsTheNewText() {
     Window w(Window::Given(windowtest::Q(folder / "game")));
     QTreeWidgetItem* first = w->PersList->topLevelItem(0)->child(0);  // tree index 1

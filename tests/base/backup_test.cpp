@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "base/backup.h"
 #include "base/path.h"
 #include "support/archive_builder.h"
+#include "support/variable.h"
 #include "support/faults.h"
 
 namespace fs = std::filesystem;
@@ -18,32 +20,7 @@ using testsupport::Bytes;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-// Sets or clears an environment variable for one test, putting it back afterwards.
-class Variable {
- public:
-  Variable(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    Set(value);
-  }
-  ~Variable() { Set(saved_); }
-  Variable(const Variable&) = delete;
-  Variable& operator=(const Variable&) = delete;
-
- private:
-  void Set(const std::optional<std::string>& value) {
-#ifdef _WIN32
-    ::_putenv_s(name_, value ? value->c_str() : "");
-#else
-    if (value) {
-      ::setenv(name_, value->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-#endif
-  }
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using testsupport::Variable;
 
 class BackupStoreTest : public ::testing::Test {
  protected:
@@ -120,6 +97,58 @@ TEST_F(BackupStoreTest, AnEmptyOrMissingStoreHoldsNothing) {
   auto found = store.Find(dir / "a.slf");
   ASSERT_TRUE(found);
   EXPECT_FALSE(*found);
+}
+
+TEST_F(BackupStoreTest, AStoreThatCannotBeReadIsAFailureNeverEmpty) {
+  struct Case {
+    const char* name;
+    const char* store;                                // in the test's folder
+    std::function<bool(const fs::path& store)> make;  // false: the system cannot make it here
+    base::Reason reason;
+  };
+  const Case cases[] = {
+      {"under a plain file", "file/store",
+       [&](const fs::path&) {
+         WriteFile(dir / "file", Bytes{'x'});
+         return true;
+       },
+       base::Reason::FileInTheWay},
+      {"a plain file", "bad", [&](const fs::path& s) {
+         WriteFile(s, Bytes{'x'});
+         return true;
+       },
+       base::Reason::FileInTheWay},
+      {"a dangling link", "bad", [&](const fs::path& s) { return testsupport::MakeSymlink(dir / "nowhere", s, true); },
+       base::Reason::LinkInTheWay},
+      {"a loop of links", "bad",
+       [&](const fs::path& s) {
+         return testsupport::MakeSymlink(dir / "loop2", s, true) &&
+                testsupport::MakeSymlink(s, dir / "loop2", true);
+       },
+       base::Reason::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir / c.store;
+    if (!c.make(folder)) continue;
+    const base::BackupStore bad(folder);
+    auto all = bad.List();
+    EXPECT_FALSE(all);
+    EXPECT_EQ(all.status().reason(), c.reason) << all.status().Describe();
+    EXPECT_FALSE(all.status().file().empty());
+    auto found = bad.Find(dir / "a.slf");
+    EXPECT_FALSE(found);
+    EXPECT_EQ(found.status().reason(), c.reason);
+    base::File source;
+    ASSERT_TRUE(source.Open(dir / "a.slf", "rb"));
+    auto kept = bad.Keep(dir / "a.slf", source);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(kept.status().reason(), c.reason) << kept.status().Describe();
+    std::error_code ec;
+    fs::remove_all(dir / "file", ec);
+    fs::remove(dir / "bad", ec);
+    fs::remove(dir / "loop2", ec);
+  }
 }
 
 TEST_F(BackupStoreTest, ACopyThatFailsAnywhereOrIsStoppedLeavesNoBackupAndATryLaterSucceeds) {

@@ -40,12 +40,14 @@ class BackupCommands : public clitest::ToolTest, public ::testing::Test {
     WriteFile(dir / "a.slf", a);
     WriteFile(dir / "b.slf", b);
     WriteFile(dir / "new.txt", Bytes{'n'});
+    if (const char* old = std::getenv("K2_BACKUP_DIR")) saved = old;
     SetStore(P("store"));
   }
-  void TearDown() override { SetStore(""); }
+  void TearDown() override { SetStore(saved); }
   std::string Canonical(const char* name) const { return base::PathToUtf8(fs::canonical(dir / name)); }
 
   Bytes a, b;
+  std::string saved;
 };
 
 TEST_F(BackupCommands, OnlyBackupAsksForACopyAndTheFirstOneStays) {
@@ -103,12 +105,36 @@ TEST_F(BackupCommands, RestoreGivesBackEachOriginalOrNoneWhenOneIsMissing) {
   EXPECT_EQ(Tool({"backup", "list", "a.slf"}).out.empty(), false) << "the backup went with the restore";
 }
 
+TEST_F(BackupCommands, RestoreOfSeveralIsAllOrNoneAndMakesADeletedArchiveAgain) {
+  ASSERT_EQ(Tool({"slf", "add", "--backup", "a.slf", "new.txt"}).code, 0);
+  ASSERT_EQ(Tool({"slf", "add", "--backup", "b.slf", "new.txt"}).code, 0);
+  const Bytes changedA = ReadFile(dir / "a.slf"), changedB = ReadFile(dir / "b.slf");
+
+  // b.slf cannot be replaced: a.slf, which comes first, is not either.
+  fs::permissions(dir / "b.slf", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  auto o = Tool({"backup", "restore", "a.slf", "b.slf"});
+  fs::permissions(dir / "b.slf", fs::perms::owner_write, fs::perm_options::add);
+  ExpectOneLineFailure(o, "Невозможно восстановить оригинал архива");
+  EXPECT_EQ(ReadFile(dir / "a.slf"), changedA);
+  EXPECT_EQ(ReadFile(dir / "b.slf"), changedB);
+
+  fs::remove(dir / "a.slf");
+  o = Tool({"backup", "restore", "a.slf", "b.slf"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(ReadFile(dir / "a.slf"), a);
+  EXPECT_EQ(ReadFile(dir / "b.slf"), b);
+}
+
 TEST_F(BackupCommands, ACopyThatCannotBeMadeStopsTheChange) {
   WriteFile(dir / "file", Bytes{'x'});
   SetStore(P("file"));  // a store that would lie inside a file
   auto o = Tool({"slf", "add", "--backup", "a.slf", "new.txt"});
   ExpectOneLineFailure(o, "Невозможно сохранить резервную копию архива");
   EXPECT_EQ(ReadFile(dir / "a.slf"), a);
+  // Nor is such a store taken for an empty one.
+  EXPECT_EQ(Tool({"backup", "list"}).code, 1);
+  EXPECT_EQ(Tool({"backup", "restore", "a.slf"}).code, 1);
   o = Tool({"slf", "add", "a.slf", "new.txt"});
   EXPECT_EQ(o.code, 0) << "without --backup the store is not looked at: " << o.err;
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -448,6 +450,65 @@ TEST_F(StiCommands, ExportAllWritesEveryFrameNumberedFromTheOutputsStem) {
   EXPECT_FALSE(fs::exists(dir / "out" / "face.png"));
 }
 
+// All frames are one output: on a failure nothing of the run is left, and the message names
+// the real cause, never a work file.
+TEST_F(StiCommands, ExportAllIsWholeOrAbsent) {
+  WriteFile(dir / "two.sti", Sti(FewColours(), Frames()));
+  fs::create_directories(dir / "out" / "face_002.png");  // the second frame's place is taken by a folder
+  struct Case {
+    const char* output;
+    const char* named;  // in the message
+  };
+  for (const Case& c : {Case{"missing/face.png", "missing"}, Case{"out/face.png", "face_002.png"}}) {
+    SCOPED_TRACE(c.output);
+    const std::set<std::string> before = testsupport::FilesIn(dir / "out");
+    const auto o = Tool({"sti", "export", "two.sti", c.output, "--all"});
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("k2tmp"), std::string::npos) << o.err;
+    EXPECT_EQ(testsupport::FilesIn(dir / "out"), before);
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+  }
+}
+
+// Whatever the command, an output that is one of its inputs is refused, naming the input,
+// and nothing is written.
+TEST_F(StiCommands, NoOutputGoesOverAnInput) {
+  WriteFile(dir / "two.sti", Sti(FewColours(), Frames()));
+  ASSERT_EQ(Tool({"sti", "export", "two.sti", "a.png", "--frame", "1"}).code, 0);
+  WriteFile(dir / "a_002.png", ReadFile(dir / "two.sti"));  // an image under a picture's name
+  ASSERT_EQ(Tool({"demo", "game"}).code, 0);
+  fs::create_directories(dir / "Data");
+  WriteFile(dir / "Data" / "Faces.slf", ArchiveBuilder().Add("Y\\Faces.slf", Bytes{'f', 'a', 'c', 'e', 's'}).Build());
+  struct Case {
+    std::vector<std::string> args;
+    const char* input;   // the one the output would destroy, which the message names
+    const char* output;  // the file that would be written over it
+  };
+  const Case cases[] = {
+      {{"sti", "export", "a_002.png", "a.png", "--all"}, "a_002.png", "a_002.png"},
+      {{"sti", "import", "a.png", "a.png"}, "a.png", "a.png"},
+      {{"sti", "import", "a.png", "two.sti", "--palette-from", "two.sti"}, "two.sti", "two.sti"},
+      {{"text", "export", "game", "game/Data/Binarydata.slf"}, "game/Data/Binarydata.slf", "game/Data/Binarydata.slf"},
+      {{"slf", "extract", "Data/Faces.slf", "-C", "Data"}, "Data/Faces.slf", "Data/Faces.slf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const std::set<std::string> before = testsupport::FilesIn(dir.path());
+    const Bytes outputBefore = ReadFile(dir / c.output);
+    const auto o = Tool(c.args);
+    EXPECT_EQ(o.code, 1) << o.err;
+    // Windows spells the name as its folder holds it, letter case aside.
+    const auto lower = [](std::string text) {
+      for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      return text;
+    };
+    EXPECT_NE(lower(o.err).find(lower(fs::path(c.input).filename().string())), std::string::npos) << o.err;
+    EXPECT_EQ(ReadFile(dir / c.output), outputBefore);
+    EXPECT_EQ(testsupport::FilesIn(dir.path()), before);
+  }
+}
+
 #endif  // K2TOOL_WITH_PICTURES
 
 // Options that cannot go together, or a size that is none: bad usage, nothing written.
@@ -461,7 +522,12 @@ TEST_F(StiCommands, PictureOptionsThatDoNotFitAreBadUsage) {
            {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "8"},
            {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "0x5"},
            {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "8x8x"},
-           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "40000x5"}}) {
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "40000x5"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "4294967306x10"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", " 10x10"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "10x 10"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "+10x10"},
+           {"sti", "import", "a.png", "out.sti", "--quantise", "--fit", "10X10"}}) {
     const auto o = Tool(args);
     EXPECT_EQ(o.code, 2) << args.back() << ": " << o.err;
     EXPECT_FALSE(fs::exists(dir / "out.png"));
@@ -493,7 +559,7 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
   ASSERT_EQ(Tool({"sti", "export", "two.sti", "a.png"}).code, 0);
   WriteFile(dir / "faces.slf", ArchiveBuilder{}.Add("two.sti", ReadFile(dir / "two.sti")).Build());
   struct Case {
-    const char* what;
+    std::string what;
     std::function<void(const fs::path& module)> put;
     std::string_view why;
   };
@@ -504,7 +570,21 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
       {"another build", [](const fs::path& module) { fs::copy_file(K2TOOL_OTHER_PICTURE_MODULE, module); },
        "модуль картинок от другой сборки k2tool: нужен тот, что собран вместе с этим k2tool"},
   };
-  for (const Case& c : cases) {
+  // The real module cut short, as a copy that broke off: the system would load its header
+  // and die on the pages that are missing.
+  const fs::path real = clitest::ToolPath().parent_path() / K2TOOL_PICTURE_MODULE;
+  const Bytes whole = ReadFile(real);
+  std::vector<Case> cutShort;
+  for (const std::size_t size : {std::size_t{1000}, std::size_t{40000}, whole.size() - 64}) {
+    cutShort.push_back({"cut to " + std::to_string(size), [&whole, size](const fs::path& module) {
+                          WriteFile(module, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+                        },
+                        cases[1].why});
+  }
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), cutShort.begin(), cutShort.end());
+
+  for (const Case& c : all) {
     SCOPED_TRACE(c.what);
     const fs::path alone = dir.path() / c.what;
     fs::create_directories(alone);

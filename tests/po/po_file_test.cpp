@@ -83,6 +83,19 @@ TEST(PoParse, TheHeaderMustNotNameAnotherCharset) {
   EXPECT_TRUE(po::Parse("").ok());
 }
 
+TEST(PoParse, OneFaultGivesOneErrorWhateverFollows) {
+  const std::string next = "\nmsgctxt \"c\"\nmsgid \"b\"\nmsgstr \"\"\n";
+  const std::string cases[] = {
+      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=CP1251\\n\"\n" + next,
+      std::string(kHeader) + "msgctxt \"c\"\nmsgid \"\xC3\x28\"\nmsgstr \"\"\n" + next,
+      std::string(kHeader) + "msgid \"a\"\nmsgstr \"\\303\"\n" + "msgid \"d\"\nmsgstr \"\"\n",
+  };
+  for (const std::string& text : cases) {
+    const po::Parsed parsed = po::Parse(text);
+    EXPECT_EQ(parsed.errors.size(), 1u) << text;
+  }
+}
+
 TEST(PoWrite, WhatIsWrittenReadsBackWithEveryAwkwardCharacter) {
   const std::vector<po::Outgoing> out = {
       {"merc/1/bio", "Кавычки \" и \\ обратная черта,\tтаб, \n, \r, \x01, \x1b и \x7f", {"не длиннее 380 символов"}},

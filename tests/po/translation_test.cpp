@@ -97,6 +97,22 @@ TEST(CheckCatalogue, KeepsGoodEntriesAndSkipsEmptyFuzzyAndUnchangedOnes) {
   EXPECT_EQ(twice.problems[0].line, 40u);
 }
 
+TEST(CheckCatalogue, EntriesThatTheImportSkipsAreSkippedBeforeAnyCheck) {
+  po::Catalogue catalogue;
+  catalogue.entries.push_back(Translated("merc/999/bio", ""));
+  po::Entry fuzzy = Translated("no/such/field", "maybe");
+  fuzzy.fuzzy = true;
+  catalogue.entries.push_back(fuzzy);
+  po::Entry noContext = Translated("", "");
+  noContext.hasContext = false;
+  catalogue.entries.push_back(noContext);
+  catalogue.entries.push_back(Translated("merc/1/bio", "Повесть"));
+  catalogue.entries.push_back(Translated("merc/1/bio", "", 40));  // a second, empty, entry for the same field
+  const po::Checked checked = po::CheckCatalogue(catalogue, std::vector<std::string>(po::TextFields().size()));
+  EXPECT_TRUE(checked.problems.empty()) << (checked.problems.empty() ? "" : checked.problems[0].context);
+  EXPECT_EQ(checked.translations.size(), 1u);
+}
+
 class WriteEdtTextsTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,11 +10,20 @@
 
 #include "base/backup.h"
 #include "base/lock.h"
+#include "base/path.h"
 #include "slf/archive.h"
 #include "slf/backup.h"
 #include "slf/rewrite.h"
 #include "support/archive_builder.h"
 #include "support/faults.h"
+#include "support/variable.h"
+
+#ifdef __linux__
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -44,6 +55,8 @@ class OriginalTest : public ::testing::Test {
 
   testsupport::TempDir dir;
   base::BackupStore store{dir / "store"};
+  // The store that our rebuilds tell of their new files.
+  testsupport::Variable moved{base::kBackupDirVariable, base::PathToUtf8(dir / "store")};
   Bytes original;
 };
 
@@ -111,6 +124,110 @@ TEST_F(OriginalTest, RestoreRefusesAndLeavesTheArchiveAsItIs) {
   }
   ASSERT_TRUE(slf::RestoreOriginal(store, Archive()));
   EXPECT_EQ(ReadFile(Archive()), original);
+}
+
+TEST_F(OriginalTest, SeveralArchivesAreRestoredAllOrNone) {
+  const fs::path other = dir / "b.slf";
+  const Bytes otherOriginal = ArchiveBuilder().Add("b.txt", Bytes{'b'}).Build();
+  WriteFile(other, otherOriginal);
+  ASSERT_TRUE(slf::KeepOriginal(store, Archive()));
+  ASSERT_TRUE(slf::KeepOriginal(store, other));
+  ASSERT_TRUE(slf::DeleteFromSlf(Archive(), {"one.txt"}));
+  ASSERT_TRUE(slf::DeleteFromSlf(other, {"b.txt"}));
+  const Bytes changed = ReadFile(Archive()), otherChanged = ReadFile(other);
+
+  // One of them cannot be replaced: neither is.
+  fs::permissions(other, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  slf::CommitResult result = slf::RestoreOriginals(store, {Archive(), other});
+  fs::permissions(other, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(result.status.kind(), base::ErrorKind::ReadOnly);
+  EXPECT_TRUE(result.done.empty());
+  EXPECT_EQ(ReadFile(Archive()), changed);
+  EXPECT_EQ(ReadFile(other), otherChanged);
+
+  // A failure in the renames names those already done; named twice, an archive counts once.
+  {
+    faults::NamedWorkFiles named;
+    // The first archive's rename, then the store's note of its new file, then the second's.
+    faults::FailAt(faults::Op::Rename, 3);
+    result = slf::RestoreOriginals(store, {other, Archive(), other});
+    faults::Reset();
+  }
+  EXPECT_EQ(result.status.kind(), base::ErrorKind::RenameFailed);
+  EXPECT_EQ(result.done, std::vector<fs::path>{Archive()});
+  EXPECT_EQ(ReadFile(Archive()), original);
+  EXPECT_EQ(ReadFile(other), otherChanged);
+  result = slf::RestoreOriginals(store, {other, Archive()});
+  ASSERT_TRUE(result.ok()) << result.status.Describe();
+  EXPECT_EQ(ReadFile(other), otherOriginal);
+}
+
+TEST_F(OriginalTest, AnArchiveDeletedSinceItsBackupIsMadeAgain) {
+  ASSERT_TRUE(slf::KeepOriginal(store, Archive()));
+  fs::remove(Archive());
+  const base::Status st = slf::RestoreOriginal(store, Archive());
+  ASSERT_TRUE(st) << st.Describe();
+  EXPECT_EQ(ReadFile(Archive()), original);
+}
+
+// Keeps the original before each change, as both front ends do, and makes the change.
+void KeepThenChange(const base::BackupStore& store, const fs::path& through, const std::function<base::Status()>& change) {
+  ASSERT_TRUE(slf::KeepOriginal(store, through));
+  const base::Status st = change();
+  ASSERT_TRUE(st) << st.Describe();
+}
+
+TEST_F(OriginalTest, AnotherPathToTheSameFileFindsItsOneOriginal) {
+  std::error_code ec;
+  fs::create_hard_link(Archive(), dir / "link.slf", ec);
+  if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+  const fs::path link = dir / "link.slf";
+  KeepThenChange(store, Archive(), [&] { return slf::AddFileToSlf(Archive(), "new.txt", dir / "new.txt"); });
+  // A change through the link, a delete and then a replace, each a rebuild that gives the
+  // link a file of its own.
+  KeepThenChange(store, link, [&] { return slf::DeleteFromSlf(link, {"one.txt"}); });
+  KeepThenChange(store, link,
+                 [&] { return slf::ReplaceInSlf("two.txt", slf::MemberContent(dir / "new.txt"), link); });
+  auto all = store.List();
+  ASSERT_TRUE(all) << all.status().Describe();
+  EXPECT_EQ(all->size(), 1u);
+  ASSERT_TRUE(slf::RestoreOriginal(store, link));
+  EXPECT_EQ(ReadFile(link), original);
+}
+
+TEST_F(OriginalTest, ThroughABindMountTheOriginalIsTheFilesOwn) {
+#ifdef __linux__
+  if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+  fs::create_directory(dir / "mnt");
+  if (::mount(dir.path().c_str(), (dir / "mnt").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "the system refused a bind mount: " << std::strerror(errno);
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{dir / "mnt"};
+  const fs::path other = dir / "mnt" / "a.slf";
+  KeepThenChange(store, Archive(), [&] { return slf::DeleteFromSlf(Archive(), {"one.txt"}); });
+  KeepThenChange(store, other, [&] { return slf::DeleteFromSlf(other, {"two.txt"}); });
+  auto all = store.List();
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->size(), 1u);
+  ASSERT_TRUE(slf::RestoreOriginal(store, other));
+  EXPECT_EQ(ReadFile(Archive()), original);
+#else
+  GTEST_SKIP() << "bind mounts are Linux's";
+#endif
+}
+
+TEST_F(OriginalTest, AnotherFileInTheArchivesPlaceIsNotOverwritten) {
+  KeepThenChange(store, Archive(), [&] { return slf::DeleteFromSlf(Archive(), {"one.txt"}); });
+  // Some other program puts a file of its own there.
+  WriteFile(dir / "other", Bytes{'o'});
+  fs::rename(dir / "other", Archive());
+  const base::Status st = slf::RestoreOriginal(store, Archive());
+  EXPECT_EQ(st.reason(), base::Reason::OtherFileThere) << st.Describe();
+  EXPECT_EQ(st.file(), base::PathToUtf8(Archive()));
+  EXPECT_EQ(ReadFile(Archive()), Bytes{'o'});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The names a member may take on disk, and the copy of its bytes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -125,6 +126,26 @@ TEST_F(Extract, AMemberLargerThanOneChunkIsCopiedExactlyInBoundedReads) {
 
   EXPECT_EQ(testsupport::ReadFile(tmp / "big"), big);
   EXPECT_EQ(faults::Count(Op::Read), 3);
+}
+
+TEST_F(Extract, WorkFilesAKilledRunLeftGoUnlessAnotherRunHoldsThem) {
+#ifdef _WIN32
+  Open(ArchiveBuilder{}.Add("x.bin", {1, 2}).Build());
+  const fs::path out = tmp / "out";
+  fs::create_directories(out);
+  const fs::path left = out / "x.bin.k2tmp-0123456789abcdef";
+  const fs::path held = out / "y.bin.k2tmp-fedcba9876543210";
+  const fs::path notOurs = out / "x.bin.k2tmp-notdigits";
+  for (const fs::path& p : {left, held, notOurs}) testsupport::WriteFile(p, {7});
+  std::FILE* other = _wfopen(held.c_str(), L"rb");  // another run is writing it
+  ASSERT_NE(other, nullptr);
+  const slf::ExtractionResult done = slf::Extract(*archive, {{0}, out});
+  std::fclose(other);
+  ASSERT_TRUE(done.status.ok()) << done.status.Describe();
+  EXPECT_EQ(testsupport::FilesIn(out), (std::set<std::string>{"x.bin", held.filename().string(), notOurs.filename().string()}));
+#else
+  GTEST_SKIP() << "work files have no name here while they are written";
+#endif
 }
 
 TEST_F(Extract, AnEmptyMemberGivesAnEmptyFile) {

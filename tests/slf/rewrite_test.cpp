@@ -583,6 +583,36 @@ TEST_F(Rewrite, MemberOutsideTheFileFailsUnlessItIsDropped) {
   EXPECT_TRUE(slf::DeleteFromSlf(archive, {"README.TXT"}).ok());
 }
 
+TEST_F(Rewrite, AReplacementMeantForWhatWasReadIsRefusedOnceTheMemberChanged) {
+  const Bytes old = Sample().Build();
+  const Bytes wanted{9, 9};
+  struct Case {
+    const char* what;
+    Bytes readEarlier;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"as read", Bytes{4, 5}, true},
+      {"changed meanwhile", Bytes{4, 6}, false},
+      {"grown meanwhile", Bytes{4, 5, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(archive, old);
+    const base::Status r =
+        slf::ReplaceInSlf("readme.txt", slf::MemberContent(std::span<const std::uint8_t>(wanted)).OnlyIfStill(c.readEarlier),
+                          archive);
+    if (c.replaced) {
+      EXPECT_TRUE(r) << r.Describe();
+      EXPECT_NE(ReadFile(archive), old);
+    } else {
+      EXPECT_EQ(r.reason(), base::Reason::MemberChanged) << r.Describe();
+      EXPECT_EQ(r.member(), "readme.txt");
+      EXPECT_EQ(ReadFile(archive), old);
+    }
+  }
+}
+
 TEST_F(Rewrite, AddRefusesBeforeTouchingAnything) {
   const Bytes old = Sample().Build();
   struct Case {
