@@ -62,6 +62,13 @@ void StiPage::StiPrevButtonClick() {
   form.UpdateStatusDetail();
 }
 
+bool StiPage::SavesOverTheImage(const QString& chosen) {
+  const std::filesystem::path read[] = {app::RealPath(form.GamePath, form.StiFilePath)};
+  const base::Status st = base::NotOverAnInput(base::PathFromUtf8(chosen.toStdString()), read);
+  if (!st) form.ShowFailure(say::kCannotSave, st);
+  return !st;
+}
+
 void StiPage::StiSaveButtonClick() {
   // Nothing shown yet: said before any dialog, since there is no frame to write.
   if (!form.StiImage->HasPicture()) {
@@ -71,7 +78,7 @@ void StiPage::StiSaveButtonClick() {
   form.SaveDialog.DefaultExt = QStringLiteral("bmp");
   form.SaveDialog.Filter = app::Say(say::kBmpPicturesFilter);
   const std::optional<QString> chosen = form.dialogRunner.RunSave(form.SaveDialog);
-  if (!chosen) return;
+  if (!chosen || SavesOverTheImage(*chosen)) return;
   if (!form.StiImage->SaveBmp(*chosen)) {
     form.ShowMessage(app::Say(say::kCannotSave));
     return;
@@ -88,7 +95,7 @@ void StiPage::StiSavePngClick() {
   form.SaveDialog.Filter = app::Say(say::kPngPicturesFilter);
   const std::optional<QString> chosen =
       form.dialogRunner.RunSaveFor(QStringLiteral("frame-png"), form.SaveDialog, form.GamePath);
-  if (!chosen) return;
+  if (!chosen || SavesOverTheImage(*chosen)) return;
   if (!form.StiImage->SavePng(*chosen)) {
     form.ShowMessage(app::Say(say::kCannotSave));
     return;

@@ -30,6 +30,10 @@ class StiPage {
   void UpdateFrameActions();
 
  private:
+  // A frame saved under the name of the image it comes from would destroy that image: told
+  // (true), and nothing written.
+  bool SavesOverTheImage(const QString& chosen);
+
   TForm1& form;
 };
 

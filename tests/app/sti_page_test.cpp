@@ -221,6 +221,18 @@ class StiPageTest : public QObject {
     p.w.dialogs.ThenCancel();
     p.w->StiSaveButton->click();
     QCOMPARE(p.w.messages.shown, QStringList());
+
+    // A frame saved over the image it comes from, as BMP or as PNG: refused, the image kept.
+    const Bytes image = ReadBytes(p.dir / "one.sti");
+    for (QAction* png : {static_cast<QAction*>(nullptr), p.w->StiSavePngAction}) {
+      p.w.messages.shown.clear();
+      p.w.messages.details.clear();
+      p.w.dialogs.Then({Q(p.dir / "one.sti")});
+      png ? png->trigger() : p.w->StiSaveButton->click();
+      QCOMPARE(p.w.messages.shown, QStringList{"Невозможно сохранить файл!"});
+      QVERIFY(p.w.messages.details.front().contains(QStringLiteral("это один из исходных файлов")));
+      QVERIFY(ReadBytes(p.dir / "one.sti") == image);
+    }
   }
 
   // The game menu's PNG saves: the frame on show, and every frame numbered from the name
