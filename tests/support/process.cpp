@@ -173,9 +173,17 @@ Process Process::Start(const fs::path& program, const std::vector<std::string>& 
   }
   PROCESS_INFORMATION pi{};
   const std::wstring cwd = options.cwd.wstring();
-  const BOOL made = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                   cwd.empty() ? nullptr : cwd.c_str(), &si, &pi);
-  const DWORD why = GetLastError();
+  // Wine, when the machine is busy, now and then fails a start with ERROR_INTERNAL_ERROR that
+  // the next attempt does not: a test must not fail on that.
+  BOOL made = FALSE;
+  DWORD why = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    made = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                          cwd.empty() ? nullptr : cwd.c_str(), &si, &pi);
+    why = GetLastError();
+    if (made || why != ERROR_INTERNAL_ERROR) break;
+    Sleep(200);
+  }
   if (out) CloseHandle(out);
   if (err) CloseHandle(err);
   if (!made) throw std::runtime_error("cannot start " + base::PathToUtf8(program) + ": " + std::to_string(why));
