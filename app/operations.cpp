@@ -126,9 +126,7 @@ bool TForm1::DeleteFromSlf(const QString& archive, const QStringList& names, std
   }
   const std::filesystem::path real = app::RealPath(GamePath, archive);
   if (!originals->KeepOriginalBeforeChange(real)) return false;
-  const auto remove = [&](const slf::Progress& progress) {
-    return slf::DeleteFromSlf(real, list, progress, dropped);
-  };
+  const auto remove = [&](const slf::Progress& progress) { return slf::DeleteFromSlf(real, list, progress, dropped); };
   const base::Status status = WithProgress(say::kDeletingProgress, remove);
   if (status.kind() == base::ErrorKind::Cancelled) {
     ShowStatus(app::Say(say::kCancelledUnchanged));

@@ -70,8 +70,8 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
   }
 
   const auto bytes = sti::ReadPictureFile(base::PathFromUtf8(chosen->toStdString()));
-  auto picture =
-      bytes.ok() ? qtpicture::DecodeTrueColour(sti::AsBytes(*bytes)) : base::Result<sti::TrueColourPicture>(bytes.status());
+  auto picture = bytes.ok() ? qtpicture::DecodeTrueColour(sti::AsBytes(*bytes))
+                            : base::Result<sti::TrueColourPicture>(bytes.status());
   if (!picture.ok()) {
     form.ShowFailure(say::kBadPicture, picture.status());
     return;
@@ -88,8 +88,8 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
   }
   sti::ImportColours colours;
   colours.palette = target->palette;
-  colours.makePalette =
-      target->mayMakePalette && form.messages.Ask(app::Say(say::kMakePalette), app::Say(say::kMakePaletteDetail));
+  colours.makePalette = target->mayMakePalette &&
+                        form.messages.Ask(app::Say(say::kMakePalette), app::Say(say::kMakePaletteDetail));
   colours.dither = form.messages.Ask(app::Say(say::kDiffuseColours), app::Say(say::kDiffuseColoursDetail))
                        ? sti::Dither::Diffuse
                        : sti::Dither::None;
@@ -102,8 +102,8 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
   }
   // The member is read again under the replacement's own lock: a change another program
   // made while the questions were asked is told, and nothing is written.
-  const bool done = form.ReplaceInSlf(
-      member, slf::MemberContent(std::span<const std::uint8_t>(*replaced)).OnlyIfStill(old), archive);
+  const bool done =
+      form.ReplaceInSlf(member, slf::MemberContent(std::span<const std::uint8_t>(*replaced)).OnlyIfStill(old), archive);
   form.LoadStiImage(member, archive, image, 1);
   if (!done) return;
   form.TellPictureReplaced(member, QSize(width, height), QSize(newWidth, newHeight));

@@ -29,8 +29,8 @@ QString QtFilter(const QString& filter) {
 
 QString FileNamePart(const QString& path) {
   const QByteArray utf8 = path.toUtf8();
-  return QString::fromUtf8(
-      base::BareName(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), base::Separators::Path));
+  return QString::fromUtf8(base::BareName(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                                          base::Separators::Path));
 }
 
 bool HasExtension(const QString& path, std::string_view extension) {
@@ -168,9 +168,12 @@ Messages::SaveAnswer BoxMessages::AskToSave(const QString& text) {
   box.setDefaultButton(QMessageBox::Save);
   box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {
-    case QMessageBox::Save: return SaveAnswer::Save;
-    case QMessageBox::Discard: return SaveAnswer::Discard;
-    default: return SaveAnswer::Cancel;
+    case QMessageBox::Save:
+      return SaveAnswer::Save;
+    case QMessageBox::Discard:
+      return SaveAnswer::Discard;
+    default:
+      return SaveAnswer::Cancel;
   }
 }
 

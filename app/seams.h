@@ -25,9 +25,9 @@ using CanCloseCheck = std::function<void(DialogSetup* sender, bool& canClose)>;
 // What a handler sets right before it runs a dialog. The window keeps one for the open
 // dialog and one for the save dialog; nothing restores them after a run.
 struct DialogSetup {
-  QString DefaultExt;   // without the dot; empty for none
-  QString Filter;       // "caption|pattern|caption|pattern..."
-  QString FileName;     // preset name on entry; while a check runs and after a run, the chosen path
+  QString DefaultExt;  // without the dot; empty for none
+  QString Filter;      // "caption|pattern|caption|pattern..."
+  QString FileName;    // preset name on entry; while a check runs and after a run, the chosen path
   CanCloseCheck OnCanClose;
 };
 

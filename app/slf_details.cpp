@@ -129,9 +129,8 @@ void SlfDetails::ShowMember(slf::Archive& archive, std::size_t index) {
     case MemberPreview::Kind::Picture: {
       // A larger picture is shrunk to the pane's width; a small one is shown as it is.
       const int room = std::max(1, width() - 12);
-      QImage shown = preview.picture.width() > room
-                         ? preview.picture.scaledToWidth(room, Qt::SmoothTransformation)
-                         : preview.picture;
+      QImage shown = preview.picture.width() > room ? preview.picture.scaledToWidth(room, Qt::SmoothTransformation)
+                                                    : preview.picture;
       picture_->setPixmap(QPixmap::fromImage(shown));
       picture_->show();
       break;

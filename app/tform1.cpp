@@ -158,9 +158,9 @@ void TForm1::BuildFrame() {
   }
 
   const QIcon check(app::CheckMarkGlyph());
-  for (QPushButton* button : {PersApplyButton1, PersApplyButton2, PersApplyButton3, PersApplyButton4, PersApplyButton5,
-                              PersApplyButton6, PersApplyButton7, WeaponApplyButton1, WeaponApplyButton2,
-                              WeaponApplyButton3, WeaponApplyButton4}) {
+  for (QPushButton* button :
+       {PersApplyButton1, PersApplyButton2, PersApplyButton3, PersApplyButton4, PersApplyButton5, PersApplyButton6,
+        PersApplyButton7, WeaponApplyButton1, WeaponApplyButton2, WeaponApplyButton3, WeaponApplyButton4}) {
     button->setIcon(check);
     button->setIconSize(QSize(13, 13));
   }
@@ -188,9 +188,9 @@ void TForm1::BuildFrame() {
   growth->Add(WeaponList, app::Growth::kTaller);
   growth->Add(StiScrollBox, app::Growth::kWider | app::Growth::kTaller);
   growth->Add(SlfListBox, app::Growth::kWider | app::Growth::kTaller);
-  for (QWidget* right : std::initializer_list<QWidget*>{SlfLabel1, SlfLabel2, SlfLabel3, SlfLabel4, SlfLabel5,
-                                                         SlfOpenButton, SlfExtractButton, SlfDeleteButton,
-                                                         SlfAddButton, SlfEdit}) {
+  for (QWidget* right :
+       std::initializer_list<QWidget*>{SlfLabel1, SlfLabel2, SlfLabel3, SlfLabel4, SlfLabel5, SlfOpenButton,
+                                       SlfExtractButton, SlfDeleteButton, SlfAddButton, SlfEdit}) {
     growth->Add(right, app::Growth::kFollowRight);
   }
 
@@ -244,8 +244,9 @@ void TForm1::BuildFrame() {
   StatusChooseFolder = new QPushButton(app::Say(say::kChooseGameFolder), statusBar());
   StatusChooseFolder->setFlat(true);
   StatusChooseFolder->setCursor(Qt::PointingHandCursor);
-  StatusChooseFolder->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; "
-                                                   "border: none; padding: 0 4px; }"));
+  StatusChooseFolder->setStyleSheet(
+      QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; "
+                     "border: none; padding: 0 4px; }"));
   statusBar()->addPermanentWidget(StatusChooseFolder);
   statusBar()->addPermanentWidget(StatusDetail);
   statusBar()->setSizeGripEnabled(false);
@@ -347,24 +348,24 @@ void TForm1::TellPictureReplaced(const QString& member, QSize before, QSize afte
 
 void TForm1::OnSelection(QTreeWidget* tree, void (TForm1::*handler)(QTreeWidgetItem*), EditedPages page) {
   connect(tree, &QTreeWidget::itemSelectionChanged, this, app::Guarded([this, tree, handler, page] {
-    if (restoringSelection) return;
-    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
-    if (selected.isEmpty()) return;
-    if (!SettleEdits(page)) {
-      // The user stays: the entry shown is selected again, and nothing is read.
-      QTreeWidgetItem* shown = page == kMercPage ? mercPage->Shown() : weaponPage->Shown();
-      restoringSelection = true;
-      if (shown != nullptr) {
-        tree->setCurrentItem(shown);
-      } else {
-        tree->clearSelection();
-        tree->setCurrentItem(nullptr);
-      }
-      restoringSelection = false;
-      return;
-    }
-    (this->*handler)(selected.first());
-  }));
+            if (restoringSelection) return;
+            const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+            if (selected.isEmpty()) return;
+            if (!SettleEdits(page)) {
+              // The user stays: the entry shown is selected again, and nothing is read.
+              QTreeWidgetItem* shown = page == kMercPage ? mercPage->Shown() : weaponPage->Shown();
+              restoringSelection = true;
+              if (shown != nullptr) {
+                tree->setCurrentItem(shown);
+              } else {
+                tree->clearSelection();
+                tree->setCurrentItem(nullptr);
+              }
+              restoringSelection = false;
+              return;
+            }
+            (this->*handler)(selected.first());
+          }));
 }
 
 // ---- Edits not yet written ------------------------------------------------------------------
@@ -401,8 +402,7 @@ bool TForm1::ConfirmTextSurvives(const QString& text, std::size_t length) {
   const std::optional<std::string> cp1251 = app::ToCp1251(text);
   if (!cp1251) return true;  // refused on its own before anything is written
   const std::string stored = edt::EncodeField(*cp1251, length);
-  const std::string back =
-      edt::DecodeField(reinterpret_cast<const std::uint8_t*>(stored.data()), length);
+  const std::string back = edt::DecodeField(reinterpret_cast<const std::uint8_t*>(stored.data()), length);
   if (back == *cp1251) return true;
   std::size_t lost = 0;
   while (lost < back.size() && lost < cp1251->size() && back[lost] == (*cp1251)[lost]) ++lost;

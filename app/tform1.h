@@ -95,8 +95,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
  public:
   // The game-folder lookup has been made by the caller (app::LookUpGameFolder); the
   // construction shows its message, if any, before the window is shown.
-  TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDialogs& dialogs,
-         QWidget* parent = nullptr);
+  TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDialogs& dialogs, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // ---- State fields ---------------------------------------------------------------

@@ -108,7 +108,8 @@ class TypingLimitValidator : public QValidator {
 LimitedEdit::LimitedEdit(QWidget* parent) : QLineEdit(parent) {
   setValidator(new TypingLimitValidator(this));
   // The validator sees only the new text; the length it may keep is the last one shown.
-  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { lastLength_ = static_cast<int>(text.size()); });
+  connect(this, &QLineEdit::textChanged, this,
+          [this](const QString& text) { lastLength_ = static_cast<int>(text.size()); });
 }
 
 void LimitedEdit::setText(const QString& text) {

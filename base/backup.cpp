@@ -242,7 +242,7 @@ Status BackupStore::Remove(const fs::path& archive) const {
   if (Status st = RemoveFile(folder / kArchiveName); !st) return st;
   std::error_code ec;
   fs::remove(folder / kIdentityName, ec);  // a slot kept before identities were recorded has none
-  fs::remove(folder, ec);  // a folder that something else was put in stays
+  fs::remove(folder, ec);                  // a folder that something else was put in stays
   return Status::Ok();
 }
 
@@ -264,7 +264,8 @@ Status CopyWholeFile(File& from, File& to, const CopyProgress& progress) {
     if (progress) (void)progress(total, total);  // nothing is left to stop
     return Status::Ok();
   }
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(total, 1), 1 << 20)));
+  std::vector<std::uint8_t> buffer(
+      static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(total, 1), 1 << 20)));
   for (std::int64_t done = 0; done < total;) {
     const std::int64_t n = std::min(kCopyStep, total - done);
     if (Status st = to.CopyFrom(from, done, n, done, buffer); !st) return st;

@@ -96,7 +96,8 @@ Status File::CopyFrom(File& from, std::int64_t fromOffset, std::int64_t n, std::
   if (Status st = CopyBySystem(from, fromOffset, n, offset, &done); !st) return st;
   if (done < n && buffer.empty()) return Error(ErrorKind::InvalidArgument, Reason::ProgramFault, 0);
   while (done < n) {
-    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(n - done, static_cast<std::int64_t>(buffer.size())));
+    const auto chunk =
+        static_cast<std::size_t>(std::min<std::int64_t>(n - done, static_cast<std::int64_t>(buffer.size())));
     if (Status st = from.ReadAt(fromOffset + done, buffer.data(), chunk); !st) return st;
     if (Status st = WriteAt(offset + done, buffer.data(), chunk); !st) return st;
     done += static_cast<std::int64_t>(chunk);

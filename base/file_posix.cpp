@@ -146,7 +146,8 @@ Status File::ReadAtMost(std::int64_t offset, void* buffer, std::size_t n, std::s
     buffered_ = false;
   }
   while (*got < n) {
-    const ssize_t r = ::pread(::fileno(fp_), bytes + *got, n - *got, static_cast<off_t>(offset) + static_cast<off_t>(*got));
+    const ssize_t r =
+        ::pread(::fileno(fp_), bytes + *got, n - *got, static_cast<off_t>(offset) + static_cast<off_t>(*got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       const int err = errno;
@@ -167,8 +168,7 @@ Status File::CopyBySystem(File& from, std::int64_t fromOffset, std::int64_t n, s
 #ifdef __linux__
   if (!kernelCopyRefused_ && io_seam::RefusesKernelCopy()) kernelCopyRefused_ = true;
   if (!kernelCopyRefused_ && n > 0) {
-    if (io_seam::Fails(IoOp::Copy))
-      return Error(ErrorKind::WriteFailed, Reason::None, EIO);
+    if (io_seam::Fails(IoOp::Copy)) return Error(ErrorKind::WriteFailed, Reason::None, EIO);
     // The library's buffers go first, so that the system's copy lands after what they
     // held and nothing they hold lands over it later.
     if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, Reason::None, errno);
@@ -183,8 +183,7 @@ Status File::CopyBySystem(File& from, std::int64_t fromOffset, std::int64_t n, s
         kernelCopyRefused_ = true;  // the rest goes the plain way
         break;
       }
-      if (got < 0)
-        return Error(ErrorKind::WriteFailed, Reason::None, errno);
+      if (got < 0) return Error(ErrorKind::WriteFailed, Reason::None, errno);
       if (got == 0) return from.Error(ErrorKind::ReadFailed, Reason::UnexpectedEnd, 0);
       *done += got;
     }
@@ -205,8 +204,7 @@ Result<bool> File::CloneFrom(File& from) {
   if (!fp_ || !from.fp_) return Error(ErrorKind::WriteFailed, Reason::ProgramFault, 0);
 #ifdef __linux__
   if (io_seam::RefusesKernelCopy()) return false;
-  if (io_seam::Fails(IoOp::Copy))
-    return Error(ErrorKind::WriteFailed, Reason::None, EIO);
+  if (io_seam::Fails(IoOp::Copy)) return Error(ErrorKind::WriteFailed, Reason::None, EIO);
   if (std::fflush(fp_) != 0) return Error(ErrorKind::WriteFailed, Reason::None, errno);
   if (std::fflush(from.fp_) != 0) return from.Error(ErrorKind::WriteFailed, Reason::None, errno);
   if (::ioctl(::fileno(fp_), FICLONE, ::fileno(from.fp_)) == 0) return true;

@@ -41,9 +41,7 @@ bool IsDeviceName(const fs::path& path) {
          name[3] <= L'9';
 }
 
-bool IsSharingViolation(unsigned long code) {
-  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
-}
+bool IsSharingViolation(unsigned long code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
 
 namespace {
 

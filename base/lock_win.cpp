@@ -69,7 +69,8 @@ Result<HANDLE> OpenLockHandle(const fs::path& path, LockMode mode, FileLock::Dea
     HANDLE h = INVALID_HANDLE_VALUE;
     DWORD err = 0;
     if (mode == LockMode::Shared) {
-      h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
       err = GetLastError();
     } else {
       h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

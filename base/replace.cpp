@@ -127,9 +127,8 @@ Status WriteFileWhole(const fs::path& path, const std::function<Status(File&)>& 
 }
 
 Status WriteFileWhole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  return WriteFileWhole(path, [&](File& file) {
-    return bytes.empty() ? Status::Ok() : file.WriteAt(0, bytes.data(), bytes.size());
-  });
+  return WriteFileWhole(
+      path, [&](File& file) { return bytes.empty() ? Status::Ok() : file.WriteAt(0, bytes.data(), bytes.size()); });
 }
 
 Status WriteFilesWhole(std::span<const NewFile> files) {

@@ -60,8 +60,7 @@ int CreateUnnamed(const fs::path& folder, mode_t mode) {
 
 Status WorkFile::Create(const fs::path& target, Access access) {
   Discard();
-  if (io_seam::Fails(IoOp::Open))
-    return Status::Fail(ErrorKind::OpenFailed).In(target).Errno(EIO);
+  if (io_seam::Fails(IoOp::Open)) return Status::Fail(ErrorKind::OpenFailed).In(target).Errno(EIO);
   const mode_t mode = access == Access::Private ? 0600 : 0666;
 #if defined(__linux__) && defined(O_TMPFILE)
   if (const int fd = CreateUnnamed(FolderOf(target), mode); fd >= 0) {
@@ -120,8 +119,7 @@ Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(target, ec))) {
       // Nothing there yet: the file appears under its name in one step, whole.
-      if (io_seam::Fails(IoOp::Rename))
-        return Status::Fail(ErrorKind::RenameFailed).In(target).Errno(EIO);
+      if (io_seam::Fails(IoOp::Rename)) return Status::Fail(ErrorKind::RenameFailed).In(target).Errno(EIO);
       const int err = LinkUnnamed(fd, target);
       if (err == 0) {
         // Flushed and in place: closing cannot take anything back.
@@ -134,12 +132,10 @@ Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState
     // A link cannot replace a file, so the work file takes a name of its own first and
     // the rename follows at once.
     for (int attempt = 0;; ++attempt) {
-      if (attempt == 100)
-        return Status::Fail(ErrorKind::RenameFailed, Reason::NoFreeName).In(target);
+      if (attempt == 100) return Status::Fail(ErrorKind::RenameFailed, Reason::NoFreeName).In(target);
       fs::path candidate = target;
       candidate += std::string(kWorkFileMark) + RandomSuffix();
-      if (io_seam::Fails(IoOp::Rename))
-        return Status::Fail(ErrorKind::RenameFailed).In(candidate).Errno(EIO);
+      if (io_seam::Fails(IoOp::Rename)) return Status::Fail(ErrorKind::RenameFailed).In(candidate).Errno(EIO);
       const int err = LinkUnnamed(fd, candidate);
       if (err == EEXIST) continue;
       if (err != 0) return SystemFailure(ErrorKind::RenameFailed, candidate, ErrnoError(err));
@@ -196,8 +192,7 @@ Result<FileState> StateOf(const fs::path& path) {
 }
 
 Status RenameOver(const fs::path& from, const fs::path& target, const FileState* expected) {
-  if (io_seam::Fails(IoOp::Rename))
-    return Status::Fail(ErrorKind::RenameFailed).In(target).Errno(EIO);
+  if (io_seam::Fails(IoOp::Rename)) return Status::Fail(ErrorKind::RenameFailed).In(target).Errno(EIO);
   (void)expected;  // the caller's lock keeps every other writer out until the rename
   if (::rename(from.c_str(), target.c_str()) != 0)
     return SystemFailure(ErrorKind::RenameFailed, target, ErrnoError(errno));
@@ -205,15 +200,13 @@ Status RenameOver(const fs::path& from, const fs::path& target, const FileState*
 }
 
 Status RemoveFile(const fs::path& path) {
-  if (io_seam::Fails(IoOp::Remove))
-    return Status::Fail(ErrorKind::WriteFailed).In(path).Errno(EIO);
+  if (io_seam::Fails(IoOp::Remove)) return Status::Fail(ErrorKind::WriteFailed).In(path).Errno(EIO);
   if (::unlink(path.c_str()) != 0) return SystemFailure(ErrorKind::WriteFailed, path, ErrnoError(errno));
   return Status::Ok();
 }
 
 Status SyncFolder(const fs::path& folder) {
-  if (io_seam::Fails(IoOp::Sync))
-    return Status::Fail(ErrorKind::SyncFailed).In(folder).Errno(EIO);
+  if (io_seam::Fails(IoOp::Sync)) return Status::Fail(ErrorKind::SyncFailed).In(folder).Errno(EIO);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return SystemFailure(ErrorKind::SyncFailed, folder, ErrnoError(errno));
   int rc = ::fsync(fd);

@@ -124,8 +124,7 @@ Result<FileState> StateOf(const fs::path& path) {
 }
 
 Status RenameOver(const fs::path& from, const fs::path& target, const FileState* expected) {
-  if (io_seam::Fails(IoOp::Rename))
-    return Status::Fail(ErrorKind::RenameFailed).In(target).Errno(EIO);
+  if (io_seam::Fails(IoOp::Rename)) return Status::Fail(ErrorKind::RenameFailed).In(target).Errno(EIO);
   // A program that has the old file open holds the rename off (Windows renames over no
   // open file): it is tried again for as long as a lock is waited for, then the old file
   // stays and the failure says that the file is in use. The rebuild let go of the old
@@ -154,16 +153,14 @@ Status RenameOver(const fs::path& from, const fs::path& target, const FileState*
 }
 
 Status RemoveFile(const fs::path& path) {
-  if (io_seam::Fails(IoOp::Remove))
-    return Status::Fail(ErrorKind::WriteFailed).In(path).Errno(EIO);
+  if (io_seam::Fails(IoOp::Remove)) return Status::Fail(ErrorKind::WriteFailed).In(path).Errno(EIO);
   if (!DeleteFileW(win::SystemPath(path).c_str()))
     return SystemFailure(ErrorKind::WriteFailed, path, WindowsError(LastError()));
   return Status::Ok();
 }
 
 Status SyncFolder(const fs::path& folder) {
-  if (io_seam::Fails(IoOp::Sync))
-    return Status::Fail(ErrorKind::SyncFailed).In(folder).Errno(EIO);
+  if (io_seam::Fails(IoOp::Sync)) return Status::Fail(ErrorKind::SyncFailed).In(folder).Errno(EIO);
   // Windows offers no flush of a folder; renames are made durable by MOVEFILE_WRITE_THROUGH.
   (void)folder;
   return Status::Ok();

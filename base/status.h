@@ -22,11 +22,11 @@ namespace base {
 // What went wrong, coarse enough for a front end to pick its sentence.
 enum class ErrorKind {
   None,
-  OpenFailed,       // the file could not be opened or created
-  ReadFailed,       // a read failed or came back short
-  WriteFailed,      // a write failed or came back short (an I/O error)
+  OpenFailed,   // the file could not be opened or created
+  ReadFailed,   // a read failed or came back short
+  WriteFailed,  // a write failed or came back short (an I/O error)
   SeekFailed,
-  SyncFailed,       // flushing to disk failed
+  SyncFailed,  // flushing to disk failed
   CloseFailed,
   RenameFailed,     // the final replacement of a file was refused
   Damaged,          // an archive or image breaks the format's invariants
@@ -38,62 +38,62 @@ enum class ErrorKind {
   ReadOnly,         // the target file is marked read-only
   JournalInvalid,   // an interrupted add left a journal that does not fit the archive
   InvalidArgument,
-  SourceUnreadable, // the file whose content was to go into an archive could not be read
-  Busy,             // another program holds the file's lock; nothing was changed
-  Cancelled,        // the user stopped the operation; what it promises for a failure holds
-  DiskFull,         // the system had no room left: whatever step it was, the disk is full
-  AlreadyThere,     // the name is taken: by a member of the archive, by another file of the
-                    // same batch, or by a file where a new one was to be made
+  SourceUnreadable,  // the file whose content was to go into an archive could not be read
+  Busy,              // another program holds the file's lock; nothing was changed
+  Cancelled,         // the user stopped the operation; what it promises for a failure holds
+  DiskFull,          // the system had no room left: whatever step it was, the disk is full
+  AlreadyThere,      // the name is taken: by a member of the archive, by another file of the
+                     // same batch, or by a file where a new one was to be made
 };
 
 // What exactly was wrong, where the kind alone does not say. The numbers a reason uses are
 // named beside it, in the order they are given to With.
 enum class Reason {
-  None,            // the kind and the system's code say it all
-  ProgramFault,    // the program used a call wrongly (no file open, an unknown mode): a fault of ours
-  NotOrdinaryFile,  // a device, a pipe or a socket where a file was to be
-  FolderInTheWay,   // a folder where a file was to be
-  LinkInTheWay,     // a symbolic link where a file or a folder was to be
-  FileInTheWay,     // a file where a folder was to be
-  UnexpectedEnd,    // the file ended before the bytes that were to be read
-  NoFreeName,       // no free name for a work file beside the target
+  None,               // the kind and the system's code say it all
+  ProgramFault,       // the program used a call wrongly (no file open, an unknown mode): a fault of ours
+  NotOrdinaryFile,    // a device, a pipe or a socket where a file was to be
+  FolderInTheWay,     // a folder where a file was to be
+  LinkInTheWay,       // a symbolic link where a file or a folder was to be
+  FileInTheWay,       // a file where a folder was to be
+  UnexpectedEnd,      // the file ended before the bytes that were to be read
+  NoFreeName,         // no free name for a work file beside the target
   NoTemporaryFolder,  // no folder for temporary files could be made
-  FileTooLarge,     // a file larger than the program reads whole; {limit in bytes}
-  AddToItself,      // an archive cannot be added to itself
-  OutputIsInput,    // the output is the same file as this input (the file), which writing it would destroy
+  FileTooLarge,       // a file larger than the program reads whole; {limit in bytes}
+  AddToItself,        // an archive cannot be added to itself
+  OutputIsInput,      // the output is the same file as this input (the file), which writing it would destroy
   // Archives.
-  ShorterThanHeader,    // shorter than an archive's header
-  NegativeEntryCount,   // {count}
-  EntriesDoNotFit,      // {count, file size}
-  MemberOutside,        // the member lies outside the file; {offset, length, file size}
-  ArchiveTooLarge,      // the archive would grow to {size} bytes; it must stay below 2 GiB
-  ForeignJournal,       // a recovery file that is not this archive's lies beside it (the file); left alone
+  ShorterThanHeader,   // shorter than an archive's header
+  NegativeEntryCount,  // {count}
+  EntriesDoNotFit,     // {count, file size}
+  MemberOutside,       // the member lies outside the file; {offset, length, file size}
+  ArchiveTooLarge,     // the archive would grow to {size} bytes; it must stay below 2 GiB
+  ForeignJournal,      // a recovery file that is not this archive's lies beside it (the file); left alone
   JournalCutShort,
   NotAJournal,
   JournalContradicts,
-  JournalChecksum,      // its checksum does not hold
+  JournalChecksum,        // its checksum does not hold
   JournalNotThisArchive,  // the archive is not the one the add was changing
-  UndoFailed,           // a change failed and what it had written could not be put back either
-  UndoDeferred,         // a change failed and is put back when the archive is next opened
-  AddNotUndone,         // an interrupted add cannot be undone
-  NoSuchMember,         // the member is not in the archive
-  MemberChanged,        // another program changed the member since it was read; nothing was written
-  MemberMoved,          // no member lies any more where the one a change was meant for lay
-  UnsafeName,           // the member's name cannot be made a safe file name inside the folder
-  MemberExists,         // a member of the name is in the archive, or earlier in the same batch
-  SizeChanged,          // the file's size changed while it was being added
-  SameFileAsEarlier,    // the member would be written to the file an earlier member of the same run goes to
+  UndoFailed,             // a change failed and what it had written could not be put back either
+  UndoDeferred,           // a change failed and is put back when the archive is next opened
+  AddNotUndone,           // an interrupted add cannot be undone
+  NoSuchMember,           // the member is not in the archive
+  MemberChanged,          // another program changed the member since it was read; nothing was written
+  MemberMoved,            // no member lies any more where the one a change was meant for lay
+  UnsafeName,             // the member's name cannot be made a safe file name inside the folder
+  MemberExists,           // a member of the name is in the archive, or earlier in the same batch
+  SizeChanged,            // the file's size changed while it was being added
+  SameFileAsEarlier,      // the member would be written to the file an earlier member of the same run goes to
   // Text fields.
   FieldOutsideArchive,  // a field whose position counts from no archive
   FieldOutsideMember,   // {offset, length}: the field does not lie inside its member
   FieldTooLong,         // a text longer than its field
   TextDoesNotReadBack,  // a text written does not read back the same
   // Images.
-  ImageHeaderCut,      // the file ends inside the image's header
-  FrameRecordCut,      // the file ends inside a frame's record
-  PaletteCut,          // the file ends inside the palette
-  NoSuchFrame,         // {frame asked for, frames the image has}
-  FrameSizeNotPicture,  // {width, height}
+  ImageHeaderCut,        // the file ends inside the image's header
+  FrameRecordCut,        // the file ends inside a frame's record
+  PaletteCut,            // the file ends inside the palette
+  NoSuchFrame,           // {frame asked for, frames the image has}
+  FrameSizeNotPicture,   // {width, height}
   FrameSizeOutOfBounds,  // {width, height}: a frame to write must be 1 to 32767 points each way
   NegativeFrameLength,
   FrameDataOutside,    // the frame's data lies outside the file
@@ -117,33 +117,33 @@ enum class Reason {
   NotBmpPngName,       // a picture to write must be named .bmp or .png
   NotIndexedPicture,   // {bits per point}: no colour table of at most 256 colours
   // The store of originals.
-  NoBackup,            // the archive has no kept original
-  OtherFileThere,      // another file than the one whose original is kept now lies at the path
-  TooManyBackups,      // too many kept originals share one name
-  UserDataUnknown,     // the user's data folder is unknown
-  NotEnoughRoom,       // {bytes needed, bytes free}: the disk cannot hold what is to be written
+  NoBackup,         // the archive has no kept original
+  OtherFileThere,   // another file than the one whose original is kept now lies at the path
+  TooManyBackups,   // too many kept originals share one name
+  UserDataUnknown,  // the user's data folder is unknown
+  NotEnoughRoom,    // {bytes needed, bytes free}: the disk cannot hold what is to be written
   // k2tool's picture module (the file).
   PictureModuleMissing,      // it is not beside k2tool
   PictureModuleNotLoadable,  // it cannot be loaded: no library, damaged, not k2tool's, or short of a library it needs
   PictureModuleOtherBuild,   // it comes from another build of k2tool
   // Mods. {line} is the line of the mod's list of changes where the fault lies.
-  ModNotAMod,            // no list of changes where a mod has its list
-  ModBadLine,            // {line}: a line that is not a change as the list spells one
-  ModNewerVersion,       // {version, the newest this program reads}
-  ModUnsafeArchive,      // {line}: an archive named that could lie outside the game folder, or is no .slf
-  ModUnsafeMember,       // {line}: a member name extraction refuses
-  ModRepeatedChange,     // {line}: a second change of one member or one text
+  ModNotAMod,              // no list of changes where a mod has its list
+  ModBadLine,              // {line}: a line that is not a change as the list spells one
+  ModNewerVersion,         // {version, the newest this program reads}
+  ModUnsafeArchive,        // {line}: an archive named that could lie outside the game folder, or is no .slf
+  ModUnsafeMember,         // {line}: a member name extraction refuses
+  ModRepeatedChange,       // {line}: a second change of one member or one text
   ModTextInChangedMember,  // {line}: a text change inside a member the mod replaces or deletes
-  ModTextRefused,        // {line}: a text a translation could not carry into its field
-  ModBytesDoNotMatch,    // {line}: the new bytes are missing, extra, or not what the list says
-  ModNothingChanged,     // no archive with a kept original differs from it
-  ModNoOriginals,        // no archive of the game folder has a kept original
+  ModTextRefused,          // {line}: a text a translation could not carry into its field
+  ModBytesDoNotMatch,      // {line}: the new bytes are missing, extra, or not what the list says
+  ModNothingChanged,       // no archive with a kept original differs from it
+  ModNoOriginals,          // no archive of the game folder has a kept original
   // Why a change of a mod does not fit the game as it is.
-  ModFindsOther,         // the member or text is neither what the mod expects nor what it puts
-  ModNameTaken,          // a member of the name to add is there already, with other bytes
-  ModMemberMissing,      // the member to replace or delete is not there
-  ModOriginalDiffers,    // the kept original is not the one the mod was made from
-  ModArchiveMissing,     // no archive of that name lies in the game folder (or it is no archive)
+  ModFindsOther,             // the member or text is neither what the mod expects nor what it puts
+  ModNameTaken,              // a member of the name to add is there already, with other bytes
+  ModMemberMissing,          // the member to replace or delete is not there
+  ModOriginalDiffers,        // the kept original is not the one the mod was made from
+  ModArchiveMissing,         // no archive of that name lies in the game folder (or it is no archive)
   Last = ModArchiveMissing,  // keep it the last: the tests word every reason up to it
 };
 
@@ -164,10 +164,13 @@ SystemError ErrorOf(const std::error_code& ec);
 // True for the codes with which a system says its disk is full.
 inline bool IsDiskFull(const SystemError& error) {
   switch (error.domain) {
-    case SystemError::Domain::Errno: return error.code == ENOSPC;
+    case SystemError::Domain::Errno:
+      return error.code == ENOSPC;
     // ERROR_HANDLE_DISK_FULL and ERROR_DISK_FULL.
-    case SystemError::Domain::Windows: return error.code == 39 || error.code == 112;
-    case SystemError::Domain::None: break;
+    case SystemError::Domain::Windows:
+      return error.code == 39 || error.code == 112;
+    case SystemError::Domain::None:
+      break;
   }
   return false;
 }
@@ -256,7 +259,7 @@ class [[nodiscard]] Status {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
+  Result(T value) : value_(std::move(value)) {}          // NOLINT: implicit on purpose
   Result(Status status) : status_(std::move(status)) {}  // NOLINT
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }

@@ -108,14 +108,30 @@ std::string DecodeWineRegStringUtf8(std::string_view escaped) {
     }
     const char e = escaped[++i];
     switch (e) {
-      case 'a': out.Byte(0x07); break;
-      case 'b': out.Byte(0x08); break;
-      case 'e': out.Byte(0x1B); break;
-      case 'f': out.Byte(0x0C); break;
-      case 'n': out.Byte('\n'); break;
-      case 'r': out.Byte('\r'); break;
-      case 't': out.Byte('\t'); break;
-      case 'v': out.Byte(0x0B); break;
+      case 'a':
+        out.Byte(0x07);
+        break;
+      case 'b':
+        out.Byte(0x08);
+        break;
+      case 'e':
+        out.Byte(0x1B);
+        break;
+      case 'f':
+        out.Byte(0x0C);
+        break;
+      case 'n':
+        out.Byte('\n');
+        break;
+      case 'r':
+        out.Byte('\r');
+        break;
+      case 't':
+        out.Byte('\t');
+        break;
+      case 'v':
+        out.Byte(0x0B);
+        break;
       case 'x': {
         // Up to four hex digits: one UTF-16 code unit (a pair of them for letters beyond it).
         char16_t unit = 0;

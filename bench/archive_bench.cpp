@@ -50,7 +50,8 @@ void WriteArchive(const fs::path& path, int count, std::int64_t memberSize) {
   for (int i = 0; i < count; ++i) {
     bench::FillPattern(chunk.data(), chunk.size(), static_cast<std::uint64_t>(i) + 1);
     for (std::int64_t done = 0; done < memberSize;) {
-      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(memberSize - done, static_cast<std::int64_t>(chunk.size())));
+      const auto n =
+          static_cast<std::size_t>(std::min<std::int64_t>(memberSize - done, static_cast<std::int64_t>(chunk.size())));
       bench::DieOnErrno(::write(fd, chunk.data(), n) != static_cast<ssize_t>(n), "cannot write", path);
       done += static_cast<std::int64_t>(n);
     }
@@ -68,7 +69,7 @@ void WriteArchive(const fs::path& path, int count, std::int64_t memberSize) {
 // deleted among them, each a sixteenth.
 void Rewrites(bench::Table& table, std::int64_t size, int runs) {
   const std::string label = size >= 1024 * kMiB ? std::to_string(size / kMiB) + " MiB (2 GiB - 64 MiB)"
-                                                 : std::to_string(size / kMiB) + " MiB";
+                                                : std::to_string(size / kMiB) + " MiB";
   const bench::RowName replaceRow{"replace 1 of 16 members, " + label, "copy + flush of the archive", "<= 1.05"};
   const bench::RowName deleteRow{"delete 1 of 16 members, " + label, "copy + flush of the archive", "<= 1.05"};
   bench::Scratch scratch("k2-archive-bench");

@@ -26,7 +26,9 @@ TrueColourPicture Photograph(int w, int h, unsigned seed) {
     for (int x = 0; x < w; ++x) {
       seed = seed * 1664525u + 1013904223u;
       const int noise = static_cast<int>(seed >> 28) - 8;
-      const auto c = [&](double v) { return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v) + noise, 0, 255)); };
+      const auto c = [&](double v) {
+        return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v) + noise, 0, 255));
+      };
       const double r = std::hypot(x - w * 0.4, y - h * 0.45) / w;  // a face-like blob of skin tones
       p.pixels.push_back(Rgba{c(200 - 120 * r + 20 * std::sin(x / 7.0)), c(150 - 100 * r + 30 * std::cos(y / 5.0)),
                               c(110 - 60 * r + 80.0 * x / w), 255});
@@ -56,7 +58,8 @@ std::array<Rgb, 256> GamePalette(int& count) {
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
       for (int b = 0; b < 6; ++b)
-        p[i++] = Rgb{static_cast<std::uint8_t>(r * 51), static_cast<std::uint8_t>(g * 51), static_cast<std::uint8_t>(b * 51)};
+        p[i++] = Rgb{static_cast<std::uint8_t>(r * 51), static_cast<std::uint8_t>(g * 51),
+                     static_cast<std::uint8_t>(b * 51)};
   for (int k = 0; k < 39; ++k) {
     const auto v = static_cast<std::uint8_t>(6 + k * 6.5);
     p[i++] = Rgb{v, v, v};
@@ -68,8 +71,8 @@ std::array<Rgb, 256> GamePalette(int& count) {
 // Qt's conversion, given colours 1 .. count - 1 only, so that it too never takes 0.
 std::vector<std::uint8_t> QtMap(const TrueColourPicture& picture, const std::array<Rgb, 256>& palette, int count,
                                 Qt::ImageConversionFlags flags) {
-  QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
-               picture.width * 4, QImage::Format_RGBA8888);
+  QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height, picture.width * 4,
+               QImage::Format_RGBA8888);
   QList<QRgb> table;
   for (int i = 1; i < count; ++i) table.append(qRgb(palette[i].r, palette[i].g, palette[i].b));
   const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, table, flags);
@@ -111,9 +114,9 @@ int main() {
       const double ton = Millis([&] { on = sti::MapToPalette(s.picture, palette, count, sti::Dither::None); });
       const double tod = Millis([&] { od = sti::MapToPalette(s.picture, palette, count, sti::Dither::Diffuse); });
       std::printf("| %s | %s | %.2f (%.1f ms) | %.2f (%.1f ms) | %.2f (%.1f ms) | %.2f (%.1f ms) |\n", s.name.c_str(),
-                  own ? "made (median cut)" : "fixed (cube and greys)", sti::MeanColourError(s.picture, qn, palette), tqn,
-                  sti::MeanColourError(s.picture, qd, palette), tqd, sti::MeanColourError(s.picture, *on, palette), ton,
-                  sti::MeanColourError(s.picture, *od, palette), tod);
+                  own ? "made (median cut)" : "fixed (cube and greys)", sti::MeanColourError(s.picture, qn, palette),
+                  tqn, sti::MeanColourError(s.picture, qd, palette), tqd, sti::MeanColourError(s.picture, *on, palette),
+                  ton, sti::MeanColourError(s.picture, *od, palette), tod);
     }
   }
   return 0;

@@ -193,14 +193,15 @@ class Table {
   static std::string Line(const Row& r) {
     const std::string target = r.name.target.empty() ? "" : r.name.target;
     if (!r.skipped.empty())
-      return "| " + r.name.measure + " | skipped: " + r.skipped + " | | " + r.name.reference + " | | | | " + target + " |";
+      return "| " + r.name.measure + " | skipped: " + r.skipped + " | | " + r.name.reference + " | | | | " + target +
+             " |";
     if (!r.unit.empty()) {
       return "| " + r.name.measure + " | " + Fixed(r.value, 2) + " " + r.unit + " | | " + r.name.reference + " | " +
              Fixed(r.reference, 2) + " " + r.unit + " | | " +
              (r.reference > 0 ? Fixed(r.value / r.reference, 2) : std::string("-")) + " | " + target + " |";
     }
-    return "| " + r.name.measure + " | " + Time(r.op.wall) + " | " + Time(r.op.cpu) + " | " + r.name.reference +
-           " | " + Time(r.ref.wall) + " | " + Time(r.ref.cpu) + " | " +
+    return "| " + r.name.measure + " | " + Time(r.op.wall) + " | " + Time(r.op.cpu) + " | " + r.name.reference + " | " +
+           Time(r.ref.wall) + " | " + Time(r.ref.cpu) + " | " +
            (r.ref.wall > 0 ? Fixed(r.op.wall / r.ref.wall, 2) : std::string("-")) + " | " + target + " |";
   }
 
@@ -268,7 +269,8 @@ inline void WritePatternFile(const fs::path& path, std::int64_t size, std::uint6
   std::vector<std::uint8_t> chunk(1 << 20);
   FillPattern(chunk.data(), chunk.size(), seed);
   for (std::int64_t done = 0; done < size;) {
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size - done, static_cast<std::int64_t>(chunk.size())));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::int64_t>(size - done, static_cast<std::int64_t>(chunk.size())));
     const ssize_t w = ::write(fd, chunk.data(), n);
     DieOnErrno(w <= 0, "cannot write", path);
     done += w;

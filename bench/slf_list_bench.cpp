@@ -48,8 +48,8 @@ fs::path WriteArchive(int count) {
     base::WriteI32(dir + std::size_t(i) * 280 + 256, 532 + 16 * i);
     base::WriteI32(dir + std::size_t(i) * 280 + 260, 16);
   }
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
-                                                               static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 

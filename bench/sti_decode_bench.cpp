@@ -53,7 +53,8 @@ std::vector<std::uint8_t> Sprite() {
   for (int y = 0; y < kHeight; ++y) {
     for (int c = 0; c < kWidth; ++c) {
       const double dx = (c - kWidth / 2.0) / (kWidth * 0.4), dy = (y - kHeight / 2.0) / (kHeight * 0.45);
-      if (dx * dx + dy * dy <= 1) px[static_cast<std::size_t>(y) * kWidth + c] = static_cast<std::uint8_t>(1 + Next(x) % 255);
+      if (dx * dx + dy * dy <= 1)
+        px[static_cast<std::size_t>(y) * kWidth + c] = static_cast<std::uint8_t>(1 + Next(x) % 255);
     }
   }
   return px;

@@ -145,15 +145,17 @@ int Run(int argc, char** argv) {
       ->excludes(frameOption);
   stiExport->callback([&] { run = [&] { return cli::StiExport(name, output, from, frame, allFrames); }; });
 
-  auto* stiImport = sti->add_subcommand("import", "собрать STI из картинок BMP или PNG (8-битных; с --palette-from или --quantise также JPEG любых цветов), по кадру на картинку");
+  auto* stiImport = sti->add_subcommand("import",
+                                        "собрать STI из картинок BMP или PNG (8-битных; с --palette-from или "
+                                        "--quantise также JPEG любых цветов), по кадру на картинку");
   stiImport->add_option("FILE", inputs, "картинки INPUT (BMP или PNG), последним — создаваемый файл STI OUTPUT")
       ->required()
       ->expected(2, -1);
   auto* paletteFrom = stiImport->add_option("--palette-from", importColours.paletteFrom,
                                             "взять палитру этого файла STI: картинки любых цветов переводятся в неё");
-  auto* quantise = stiImport->add_flag("--quantise", importColours.quantise,
-                                       "составить для картинок любых цветов новую палитру")
-                       ->excludes(paletteFrom);
+  auto* quantise =
+      stiImport->add_flag("--quantise", importColours.quantise, "составить для картинок любых цветов новую палитру")
+          ->excludes(paletteFrom);
   stiImport->add_flag("--dither", importColours.dither, "с --palette-from или --quantise: рассеивать ошибку цвета");
   stiImport->add_option("--fit", fitSize, "с --palette-from или --quantise: вписать картинки в размер ШxВ");
   stiImport->callback([&] {
@@ -204,15 +206,18 @@ int Run(int argc, char** argv) {
   textExport->add_option("FILE", file, "создаваемый файл .po")->required();
   textExport->callback([&] { run = [&] { return cli::TextExport(dir, file); }; });
   auto* textImport = textCommand->add_subcommand(
-      "import", "записать переведённые тексты из файла PO (сначала проверяется весь файл; при ошибке не пишется ничего)");
+      "import",
+      "записать переведённые тексты из файла PO (сначала проверяется весь файл; при ошибке не пишется ничего)");
   textImport->add_option("GAME_DIR", dir, "папка игры")->required();
   textImport->add_option("FILE", file, "файл .po с переводом")->required();
   // Its archives are known only once the file has been checked, so it keeps them itself.
   bool backupTexts = false;
-  textImport->add_flag("--backup", backupTexts, "сначала сохранить оригинал архива с текстами в резервных копиях, если его там ещё нет");
+  textImport->add_flag("--backup", backupTexts,
+                       "сначала сохранить оригинал архива с текстами в резервных копиях, если его там ещё нет");
   textImport->callback([&] { run = [&] { return cli::TextImport(dir, file, backupTexts); }; });
 
-  auto* textFind = textCommand->add_subcommand("find", "найти текст во всех текстах наёмников и оружия (без учёта регистра, ё как е)");
+  auto* textFind = textCommand->add_subcommand(
+      "find", "найти текст во всех текстах наёмников и оружия (без учёта регистра, ё как е)");
   textFind->add_option("GAME_DIR", dir, "папка игры")->required();
   textFind->add_option("TEXT", text, "искомый текст")->required();
   textFind->callback([&] { run = [&] { return cli::TextFind(dir, text); }; });

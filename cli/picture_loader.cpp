@@ -39,8 +39,8 @@ base::Result<sti::TrueColourPicture> Fit(const sti::TrueColourPicture& picture, 
 }  // namespace
 
 base::Result<const PictureCodec*> Pictures() {
-  static const PictureCodec codec{kPictureCodecInterface, sizeof(IndexedPicture), K2_PROGRAM_VERSION, &Encode,
-                                  &Decode, &DecodeColours, &Fit};
+  static const PictureCodec codec{
+      kPictureCodecInterface, sizeof(IndexedPicture), K2_PROGRAM_VERSION, &Encode, &Decode, &DecodeColours, &Fit};
   return &codec;
 }
 

@@ -9,8 +9,7 @@
 
 namespace {
 
-base::Result<std::vector<std::uint8_t>> Encode(const cli::IndexedPicture& picture,
-                                               cli::PictureFormat format) noexcept {
+base::Result<std::vector<std::uint8_t>> Encode(const cli::IndexedPicture& picture, cli::PictureFormat format) noexcept {
   return cli::EncodePicture(picture, format);
 }
 
@@ -29,7 +28,12 @@ base::Result<sti::TrueColourPicture> Fit(const sti::TrueColourPicture& picture, 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const cli::PictureCodec* k2tool_picture_codec() {
-  static const cli::PictureCodec codec{cli::kPictureCodecInterface, sizeof(cli::IndexedPicture), K2_PROGRAM_VERSION,
-                                       &Encode, &Decode, &DecodeColours, &Fit};
+  static const cli::PictureCodec codec{cli::kPictureCodecInterface,
+                                       sizeof(cli::IndexedPicture),
+                                       K2_PROGRAM_VERSION,
+                                       &Encode,
+                                       &Decode,
+                                       &DecodeColours,
+                                       &Fit};
   return &codec;
 }

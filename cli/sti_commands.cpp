@@ -101,8 +101,8 @@ int StiInfo(const std::string& name, const std::optional<std::string>& archive) 
   return kDone;
 }
 
-int StiExport(const std::string& name, const std::string& output, const std::optional<std::string>& archive,
-              int frame, bool all) {
+int StiExport(const std::string& name, const std::string& output, const std::optional<std::string>& archive, int frame,
+              bool all) {
 #ifndef K2TOOL_WITH_PICTURES
   (void)name, (void)output, (void)archive, (void)frame, (void)all;
   return NoPictures();

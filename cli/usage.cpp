@@ -58,8 +58,7 @@ std::optional<std::string> LeftOver(const Chain& chain, const std::vector<std::s
       if (AfterSeparator(word, args)) return say::Fill(say::kExtraArgument, {word});
       if (const auto option = OptionIn(word)) return say::Fill(say::kUnknownOption, {*option});
       // k2tool's commands that have commands under them take no arguments.
-      if (!command->get_subcommands({}).empty())
-        return say::Fill(say::kUnknownCommand, {word, CommandNames(*command)});
+      if (!command->get_subcommands({}).empty()) return say::Fill(say::kUnknownCommand, {word, CommandNames(*command)});
       return say::Fill(say::kExtraArgument, {word});
     }
   }
@@ -70,8 +69,7 @@ std::optional<std::string> LeftOver(const Chain& chain, const std::vector<std::s
 std::optional<std::string> Missing(const Chain& chain) {
   for (const CLI::App* command : chain) {
     for (const CLI::Option* option : command->get_options()) {
-      if (option->get_required() && option->count() == 0)
-        return say::Fill(say::kArgumentMissing, {option->get_name()});
+      if (option->get_required() && option->count() == 0) return say::Fill(say::kArgumentMissing, {option->get_name()});
     }
     if (command->get_require_subcommand_min() > command->get_subcommands().size())
       return say::Fill(say::kCommandMissing, {CommandNames(*command)});

@@ -144,11 +144,11 @@ base::Result<std::vector<Member>> BuildTextMembers() {
     const std::size_t bioLimit = tables::kBioLength / 2;
     // One biography just short of the limit, to see where the memo ends.
     const std::size_t bioTarget = i == 1 ? 380 : TargetLength(i, 120, bioLimit);
-    const std::string bio =
-        Placeholder(kFiller,
-                    caption + " — наёмник демонстрационной папки (портрет " + TwoDigits(row.portrait) + ", запись " +
-                        std::to_string(row.textRecord) + "). ",
-                    i, bioTarget, bioLimit);
+    const std::string bio = Placeholder(kFiller,
+                                        caption + " — наёмник демонстрационной папки (портрет " +
+                                            TwoDigits(row.portrait) + ", запись " + std::to_string(row.textRecord) +
+                                            "). ",
+                                        i, bioTarget, bioLimit);
     if (base::Status st = PutField(member, static_cast<std::size_t>(derived->bioOffset), tables::kBioLength, bio); !st)
       return st;
     if (derived->extraOffset) {
@@ -187,9 +187,9 @@ base::Result<std::vector<Member>> BuildTextMembers() {
       std::size_t length;
       const std::string& text;
     };
-    for (const Field& f : {Field{d->shortNameOffset, tables::kNameLength, shortName},
-                           Field{d->longNameOffset, tables::kNameLength, longName},
-                           Field{d->descOffset, tables::kDescLength, desc}}) {
+    for (const Field& f :
+         {Field{d->shortNameOffset, tables::kNameLength, shortName},
+          Field{d->longNameOffset, tables::kNameLength, longName}, Field{d->descOffset, tables::kDescLength, desc}}) {
       if (base::Status st = PutField(items, static_cast<std::size_t>(f.offset), f.length, f.text); !st) return st;
     }
   }
@@ -440,8 +440,7 @@ base::Status WriteDemoGame(const fs::path& dir) {
     const fs::path target = dir / base::PathFromUtf8(f.relativePath);
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    if (ec)
-      return base::Status::Fail(base::ErrorKind::OpenFailed).In(target.parent_path()).System(base::ErrorOf(ec));
+    if (ec) return base::Status::Fail(base::ErrorKind::OpenFailed).In(target.parent_path()).System(base::ErrorOf(ec));
     if (base::Status st = base::WriteFileWhole(target, f.bytes); !st) return st;
   }
   return base::Status::Ok();

@@ -81,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Decoding what was stored gives back a part of the text from its start (unless a zero or
   // 0x1F in it had another meaning), and the whole text when nothing in it is ambiguous.
-  const std::string back =
-      edt::DecodeField(reinterpret_cast<const std::uint8_t*>(stored.data()), length);
+  const std::string back = edt::DecodeField(reinterpret_cast<const std::uint8_t*>(stored.data()), length);
   const bool plain = body.find('\0') == std::string_view::npos && body.find('\x1F') == std::string_view::npos;
   if (plain && !body.starts_with(back)) std::abort();
   if (RoundTrips(body, length) && back != body) std::abort();
@@ -90,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Narrowing undoes widening, in place.
   std::vector<std::uint8_t> buffer(length + 2, 0);
   std::copy_n(data + 1, std::min(size - 1, length / 2 + 1), buffer.begin());
-  const std::vector<std::uint8_t> original(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length / 2 + 1));
+  const std::vector<std::uint8_t> original(buffer.begin(),
+                                           buffer.begin() + static_cast<std::ptrdiff_t>(length / 2 + 1));
   edt::WidenText(buffer.data(), length + 2);
   edt::NarrowText(buffer.data(), length + 2);
   if (!std::equal(original.begin(), original.end(), buffer.begin())) std::abort();

@@ -25,7 +25,8 @@ cli::IndexedPicture Picture(int width, int height, bool greys) {
   p.height = height;
   for (int i = 0; i < 256; ++i) {
     const auto v = static_cast<std::uint8_t>(i);
-    p.colours[i] = greys ? sti::Rgb{v, v, v} : sti::Rgb{v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v * 7)};
+    p.colours[i] = greys ? sti::Rgb{v, v, v}
+                         : sti::Rgb{v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v * 7)};
   }
   for (int i = 0; i < width * height; ++i) p.pixels.push_back(static_cast<std::uint8_t>(i * 37));
   return p;

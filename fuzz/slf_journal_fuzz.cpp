@@ -97,7 +97,8 @@ void CheckRolledBack(const Bytes& before, const Bytes& after, const slf::Journal
   const auto dirAt = static_cast<std::size_t>(j.oldSize) - j.directory.size();
   if (after.size() != static_cast<std::size_t>(j.oldSize)) std::abort();
   if (std::memcmp(after.data() + slf::kCountOffset, j.header.data() + slf::kCountOffset, 8) != 0) std::abort();
-  if (!std::equal(j.directory.begin(), j.directory.end(), after.begin() + static_cast<std::ptrdiff_t>(dirAt))) std::abort();
+  if (!std::equal(j.directory.begin(), j.directory.end(), after.begin() + static_cast<std::ptrdiff_t>(dirAt)))
+    std::abort();
   for (std::size_t i = 0; i < dirAt; ++i) {
     const bool counts = i >= slf::kCountOffset && i < slf::kCountOffset + 8;
     if (!counts && after[i] != before[i]) std::abort();
@@ -134,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const slf::Journal& j = *journal;
     // Everything it holds was checked against the journal's own size.
     if (j.directory.size() % slf::kEntrySize != 0 ||
-        static_cast<std::int64_t>(j.directory.size()) / slf::kEntrySize != base::ReadI32(j.header.data() + slf::kCountOffset) ||
+        static_cast<std::int64_t>(j.directory.size()) / slf::kEntrySize !=
+            base::ReadI32(j.header.data() + slf::kCountOffset) ||
         j.oldSize < slf::kHeaderSize + static_cast<std::int64_t>(j.directory.size()) || j.newSize < j.oldSize ||
         j.newSize > slf::kMaxArchiveSize || journalBytes.size() != 580 + j.directory.size() + 8)
       std::abort();

@@ -505,9 +505,9 @@ QMimeData* SlfPage::SlfDragData() {
   }
   // A name that no file may take refuses the drag whole; two members of one bare name give
   // one file, the later one's.
-  const slf::ExtractionResult done = RunExtraction(
-      *archive, {std::vector<std::size_t>(rows.begin(), rows.end()), folder, false, slf::UnsafeNameRule::RefuseRun,
-                 slf::SameFileRule::LaterWins});
+  const slf::ExtractionResult done =
+      RunExtraction(*archive, {std::vector<std::size_t>(rows.begin(), rows.end()), folder, false,
+                               slf::UnsafeNameRule::RefuseRun, slf::SameFileRule::LaterWins});
   if (!done.status.ok()) return nullptr;
   QList<QUrl> urls;
   for (const fs::path& file : done.written) urls << QUrl::fromLocalFile(QString::fromStdString(base::PathToUtf8(file)));

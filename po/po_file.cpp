@@ -57,18 +57,37 @@ std::optional<Bad> ReadLiteral(std::string_view text, std::string& out) {
     if (i >= text.size()) return Syntax::NoClosingQuote;
     const char e = text[i++];
     switch (e) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'a': out += '\a'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'v': out += '\v'; break;
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'a':
+        out += '\a';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'v':
+        out += '\v';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
       case 'x': {
         int value = 0, digits = 0;
-        while (digits < 2 && i < text.size() && HexDigit(text[i]) >= 0) value = value * 16 + HexDigit(text[i++]), ++digits;
+        while (digits < 2 && i < text.size() && HexDigit(text[i]) >= 0)
+          value = value * 16 + HexDigit(text[i++]), ++digits;
         if (digits == 0) return Syntax::HexWithoutDigits;
         out += static_cast<char>(value);
         break;
@@ -76,7 +95,8 @@ std::optional<Bad> ReadLiteral(std::string_view text, std::string& out) {
       default: {
         if (OctalDigit(e) < 0) return Bad{Syntax::UnknownEscape, e};
         int value = OctalDigit(e), digits = 1;
-        while (digits < 3 && i < text.size() && OctalDigit(text[i]) >= 0) value = value * 8 + OctalDigit(text[i++]), ++digits;
+        while (digits < 3 && i < text.size() && OctalDigit(text[i]) >= 0)
+          value = value * 8 + OctalDigit(text[i++]), ++digits;
         if (value > 0xFF) return Syntax::OctalTooLarge;
         out += static_cast<char>(value);
       }
@@ -187,10 +207,14 @@ class Parser {
 
   std::string* Target() {
     switch (last_) {
-      case Keyword::Context: return &current_.context;
-      case Keyword::Id: return &current_.id;
-      case Keyword::Str: return &current_.translation;
-      case Keyword::None: return nullptr;
+      case Keyword::Context:
+        return &current_.context;
+      case Keyword::Id:
+        return &current_.id;
+      case Keyword::Str:
+        return &current_.translation;
+      case Keyword::None:
+        return nullptr;
     }
     return nullptr;
   }
@@ -232,11 +256,21 @@ std::string Quote(std::string_view utf8) {
   for (const char c : utf8) {
     const auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (u < 0x20 || u == 0x7F) {
           out += '\\';

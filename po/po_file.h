@@ -17,9 +17,9 @@ struct Entry {
   std::size_t line = 0;  // of its first keyword (msgctxt, else msgid), from 1
   std::string context;   // msgctxt, UTF-8; empty when the entry has none
   bool hasContext = false;
-  std::string id;           // msgid, UTF-8
-  std::string translation;  // msgstr, UTF-8
-  bool fuzzy = false;       // "#, fuzzy": a translation not yet confirmed
+  std::string id;                     // msgid, UTF-8
+  std::string translation;            // msgstr, UTF-8
+  bool fuzzy = false;                 // "#, fuzzy": a translation not yet confirmed
   std::vector<std::string> comments;  // "#." lines, without the mark
 };
 

@@ -25,23 +25,27 @@ std::vector<TextField> MakeTextFields() {
     const auto merc = tables::DeriveMerc(static_cast<int>(i));
     if (!merc) continue;
     const std::string stem = "merc/" + std::to_string(i) + "/";
-    fields.push_back({stem + "bio", tables::kMercTextArchive, {merc->textMember, merc->bioOffset, tables::kBioLength},
-                      kBioLimit});
+    fields.push_back(
+        {stem + "bio", tables::kMercTextArchive, {merc->textMember, merc->bioOffset, tables::kBioLength}, kBioLimit});
     if (merc->extraOffset) {
-      fields.push_back({stem + "extra", tables::kMercTextArchive,
-                        {merc->textMember, *merc->extraOffset, tables::kExtraLength}, kExtraLimit});
+      fields.push_back({stem + "extra",
+                        tables::kMercTextArchive,
+                        {merc->textMember, *merc->extraOffset, tables::kExtraLength},
+                        kExtraLimit});
     }
   }
   const std::string member(tables::kWeaponTextMember);
   for (std::size_t i = 0; i < tables::WeaponCatalogue().size(); ++i) {
     const auto weapon = tables::DeriveWeapon(static_cast<int>(i));
     const std::string stem = "weapon/" + std::to_string(i) + "/";
-    fields.push_back({stem + "short", tables::kWeaponTextArchive, {member, weapon->shortNameOffset, tables::kNameLength},
+    fields.push_back({stem + "short",
+                      tables::kWeaponTextArchive,
+                      {member, weapon->shortNameOffset, tables::kNameLength},
                       kNameLimit});
-    fields.push_back({stem + "full", tables::kWeaponTextArchive, {member, weapon->longNameOffset, tables::kNameLength},
-                      kNameLimit});
-    fields.push_back({stem + "desc", tables::kWeaponTextArchive, {member, weapon->descOffset, tables::kDescLength},
-                      kDescLimit});
+    fields.push_back(
+        {stem + "full", tables::kWeaponTextArchive, {member, weapon->longNameOffset, tables::kNameLength}, kNameLimit});
+    fields.push_back(
+        {stem + "desc", tables::kWeaponTextArchive, {member, weapon->descOffset, tables::kDescLength}, kDescLimit});
   }
   return fields;
 }
@@ -50,7 +54,7 @@ std::vector<TextField> MakeTextFields() {
 // text archive name one file wherever names ignore case (and where the game folder's
 // lookup finds it whatever the case).
 std::map<std::filesystem::path, std::vector<std::size_t>> ByArchive(const std::filesystem::path& gameDir,
-                                                                   const std::vector<const TextField*>& fields) {
+                                                                    const std::vector<const TextField*>& fields) {
   std::map<std::filesystem::path, std::vector<std::size_t>> groups;
   std::map<std::string_view, std::filesystem::path> resolved;
   for (std::size_t i = 0; i < fields.size(); ++i) {

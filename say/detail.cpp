@@ -32,151 +32,272 @@ std::string FillFrom(std::string_view sentence, const Args& args) {
 
 std::string_view ErrnoWords(unsigned long code) {
   switch (code) {
-    case ENOENT: return kSysNotFound;
+    case ENOENT:
+      return kSysNotFound;
     case EACCES:
-    case EPERM: return kSysNoPermission;
-    case EISDIR: return kSysIsFolder;
-    case ENOTDIR: return kSysNotFolder;
-    case ENOSPC: return kDiskFullReason;
-    case EROFS: return kSysReadOnlyFileSystem;
-    case ENAMETOOLONG: return kSysNameTooLong;
+    case EPERM:
+      return kSysNoPermission;
+    case EISDIR:
+      return kSysIsFolder;
+    case ENOTDIR:
+      return kSysNotFolder;
+    case ENOSPC:
+      return kDiskFullReason;
+    case EROFS:
+      return kSysReadOnlyFileSystem;
+    case ENAMETOOLONG:
+      return kSysNameTooLong;
     case ELOOP:
-    case EMLINK: return kSysTooManyLinks;
-    case EFBIG: return kSysFileTooLarge;
+    case EMLINK:
+      return kSysTooManyLinks;
+    case EFBIG:
+      return kSysFileTooLarge;
     case EBUSY:
-    case ETXTBSY: return kSysInUse;
-    case EIO: return kSysIoError;
-    case EEXIST: return kSysExists;
+    case ETXTBSY:
+      return kSysInUse;
+    case EIO:
+      return kSysIoError;
+    case EEXIST:
+      return kSysExists;
     case EMFILE:
-    case ENFILE: return kSysTooManyOpen;
-    case ENOMEM: return kSysNoMemory;
-    case EINVAL: return kSysInvalid;
-    default: return {};
+    case ENFILE:
+      return kSysTooManyOpen;
+    case ENOMEM:
+      return kSysNoMemory;
+    case EINVAL:
+      return kSysInvalid;
+    default:
+      return {};
   }
 }
 
 // Windows' codes by number, so that every build can name them.
 std::string_view WindowsWords(unsigned long code) {
   switch (code) {
-    case 2: return kSysNotFound;         // ERROR_FILE_NOT_FOUND
-    case 3: return kSysPathNotFound;     // ERROR_PATH_NOT_FOUND
-    case 4: return kSysTooManyOpen;      // ERROR_TOO_MANY_OPEN_FILES
-    case 5: return kSysNoPermission;     // ERROR_ACCESS_DENIED
-    case 8:                              // ERROR_NOT_ENOUGH_MEMORY
-    case 14: return kSysNoMemory;        // ERROR_OUTOFMEMORY
-    case 19: return kSysReadOnlyFileSystem;  // ERROR_WRITE_PROTECT
-    case 23:                             // ERROR_CRC
-    case 29:                             // ERROR_WRITE_FAULT
-    case 30:                             // ERROR_READ_FAULT
-    case 1117: return kSysIoError;       // ERROR_IO_DEVICE
-    case 32:                             // ERROR_SHARING_VIOLATION
-    case 33:                             // ERROR_LOCK_VIOLATION
-    case 170: return kSysInUse;          // ERROR_BUSY
-    case 39:                             // ERROR_HANDLE_DISK_FULL
-    case 112: return kDiskFullReason;    // ERROR_DISK_FULL
-    case 80:                             // ERROR_FILE_EXISTS
-    case 183: return kSysExists;         // ERROR_ALREADY_EXISTS
-    case 87: return kSysInvalid;         // ERROR_INVALID_PARAMETER
-    case 206: return kSysNameTooLong;    // ERROR_FILENAME_EXCED_RANGE
-    case 223: return kSysFileTooLarge;   // ERROR_FILE_TOO_LARGE
-    case 267: return kSysNotFolder;      // ERROR_DIRECTORY
-    case 336: return kSysIsFolder;       // ERROR_DIRECTORY_NOT_SUPPORTED
-    case 1142:                           // ERROR_TOO_MANY_LINKS
-    case 1921: return kSysTooManyLinks;  // ERROR_CANT_RESOLVE_FILENAME
-    default: return {};
+    case 2:
+      return kSysNotFound;  // ERROR_FILE_NOT_FOUND
+    case 3:
+      return kSysPathNotFound;  // ERROR_PATH_NOT_FOUND
+    case 4:
+      return kSysTooManyOpen;  // ERROR_TOO_MANY_OPEN_FILES
+    case 5:
+      return kSysNoPermission;  // ERROR_ACCESS_DENIED
+    case 8:                     // ERROR_NOT_ENOUGH_MEMORY
+    case 14:
+      return kSysNoMemory;  // ERROR_OUTOFMEMORY
+    case 19:
+      return kSysReadOnlyFileSystem;  // ERROR_WRITE_PROTECT
+    case 23:                          // ERROR_CRC
+    case 29:                          // ERROR_WRITE_FAULT
+    case 30:                          // ERROR_READ_FAULT
+    case 1117:
+      return kSysIoError;  // ERROR_IO_DEVICE
+    case 32:               // ERROR_SHARING_VIOLATION
+    case 33:               // ERROR_LOCK_VIOLATION
+    case 170:
+      return kSysInUse;  // ERROR_BUSY
+    case 39:             // ERROR_HANDLE_DISK_FULL
+    case 112:
+      return kDiskFullReason;  // ERROR_DISK_FULL
+    case 80:                   // ERROR_FILE_EXISTS
+    case 183:
+      return kSysExists;  // ERROR_ALREADY_EXISTS
+    case 87:
+      return kSysInvalid;  // ERROR_INVALID_PARAMETER
+    case 206:
+      return kSysNameTooLong;  // ERROR_FILENAME_EXCED_RANGE
+    case 223:
+      return kSysFileTooLarge;  // ERROR_FILE_TOO_LARGE
+    case 267:
+      return kSysNotFolder;  // ERROR_DIRECTORY
+    case 336:
+      return kSysIsFolder;  // ERROR_DIRECTORY_NOT_SUPPORTED
+    case 1142:              // ERROR_TOO_MANY_LINKS
+    case 1921:
+      return kSysTooManyLinks;  // ERROR_CANT_RESOLVE_FILENAME
+    default:
+      return {};
   }
 }
 
 std::string_view ReasonWords(Reason reason) {
   switch (reason) {
-    case Reason::None: return {};
-    case Reason::ProgramFault: return kWhyProgramFault;
-    case Reason::NotOrdinaryFile: return kWhyNotOrdinaryFile;
-    case Reason::FolderInTheWay: return kWhyFolderInTheWay;
-    case Reason::LinkInTheWay: return kWhyLinkInTheWay;
-    case Reason::FileInTheWay: return kWhyFileInTheWay;
-    case Reason::UnexpectedEnd: return kWhyUnexpectedEnd;
-    case Reason::NoFreeName: return kWhyNoFreeName;
-    case Reason::NoTemporaryFolder: return kWhyNoTemporaryFolder;
-    case Reason::FileTooLarge: return kWhyFileTooLarge;
-    case Reason::AddToItself: return kWhyAddToItself;
-    case Reason::OutputIsInput: return kWhyOutputIsInput;
-    case Reason::ShorterThanHeader: return kWhyShorterThanHeader;
-    case Reason::NegativeEntryCount: return kWhyNegativeEntryCount;
-    case Reason::EntriesDoNotFit: return kWhyEntriesDoNotFit;
-    case Reason::MemberOutside: return kWhyMemberOutside;
-    case Reason::ArchiveTooLarge: return kWhyArchiveTooLarge;
-    case Reason::ForeignJournal: return kWhyForeignJournal;
-    case Reason::JournalCutShort: return kWhyJournalCutShort;
-    case Reason::NotAJournal: return kWhyNotAJournal;
-    case Reason::JournalContradicts: return kWhyJournalContradicts;
-    case Reason::JournalChecksum: return kWhyJournalChecksum;
-    case Reason::JournalNotThisArchive: return kJournalNotThisArchive;
-    case Reason::UndoFailed: return kWhyUndoFailed;
-    case Reason::UndoDeferred: return kWhyUndoDeferred;
-    case Reason::AddNotUndone: return kWhyAddNotUndone;
-    case Reason::NoSuchMember: return kWhyNoSuchMember;
-    case Reason::MemberChanged: return kWhyMemberChanged;
-    case Reason::MemberMoved: return kWhyMemberMoved;
-    case Reason::UnsafeName: return kWhyUnsafeName;
-    case Reason::SameFileAsEarlier: return kWhySameFileAsEarlier;
-    case Reason::MemberExists: return kWhyMemberExists;
-    case Reason::SizeChanged: return kWhySizeChanged;
-    case Reason::FieldOutsideArchive: return kWhyFieldOutsideArchive;
-    case Reason::FieldOutsideMember: return kWhyFieldOutsideMember;
-    case Reason::FieldTooLong: return kWhyFieldTooLong;
-    case Reason::TextDoesNotReadBack: return kWhyTextDoesNotReadBack;
-    case Reason::ImageHeaderCut: return kWhyImageHeaderCut;
-    case Reason::FrameRecordCut: return kWhyFrameRecordCut;
-    case Reason::PaletteCut: return kWhyPaletteCut;
-    case Reason::NoSuchFrame: return kWhyNoSuchFrame;
-    case Reason::FrameSizeNotPicture: return kWhyFrameSizeNotPicture;
-    case Reason::FrameSizeOutOfBounds: return kWhyFrameSizeOutOfBounds;
-    case Reason::NegativeFrameLength: return kWhyNegativeFrameLength;
-    case Reason::FrameDataOutside: return kWhyFrameDataOutside;
-    case Reason::FrameCannotBeCoded: return kWhyFrameCannotBeCoded;
-    case Reason::FlagsNotCoded: return kWhyFlagsNotCoded;
-    case Reason::ImageTooLarge: return kWhyImageTooLarge;
-    case Reason::NoFrames: return kWhyNoFrames;
-    case Reason::TooManyFrames: return kWhyTooManyFrames;
-    case Reason::TooManyPixels: return kWhyTooManyPixels;
-    case Reason::TooManyColours: return kWhyTooManyColours;
-    case Reason::TooFewColours: return kWhyTooFewColours;
-    case Reason::PixelsDoNotMatch: return kWhyPixelsDoNotMatch;
-    case Reason::NoRoomForPicture: return kWhyNoRoomForPicture;
-    case Reason::PictureTooLarge: return kWhyPictureTooLarge;
-    case Reason::PictureDataMissing: return kWhyPictureDataMissing;
-    case Reason::PictureUnreadable: return kWhyPictureUnreadable;
-    case Reason::PictureNotEncoded: return kWhyPictureNotEncoded;
-    case Reason::PictureCutShort: return kWhyPictureCutShort;
-    case Reason::NotBmpPng: return kWhyNotBmpPng;
-    case Reason::NotBmpPngJpeg: return kWhyNotBmpPngJpeg;
-    case Reason::NotBmpPngName: return kWhyNotBmpPngName;
-    case Reason::NotIndexedPicture: return kWhyNotIndexedPicture;
-    case Reason::NoBackup: return kWhyNoBackup;
-    case Reason::OtherFileThere: return kWhyOtherFileThere;
-    case Reason::TooManyBackups: return kWhyTooManyBackups;
-    case Reason::UserDataUnknown: return kWhyUserDataUnknown;
-    case Reason::NotEnoughRoom: return kWhyNotEnoughRoom;
-    case Reason::PictureModuleMissing: return kWhyPictureModuleMissing;
-    case Reason::PictureModuleNotLoadable: return kWhyPictureModuleNotLoadable;
-    case Reason::PictureModuleOtherBuild: return kWhyPictureModuleOtherBuild;
-    case Reason::ModNotAMod: return kWhyModNotAMod;
-    case Reason::ModBadLine: return kWhyModBadLine;
-    case Reason::ModNewerVersion: return kWhyModNewerVersion;
-    case Reason::ModUnsafeArchive: return kWhyModUnsafeArchive;
-    case Reason::ModUnsafeMember: return kWhyModUnsafeMember;
-    case Reason::ModRepeatedChange: return kWhyModRepeatedChange;
-    case Reason::ModTextInChangedMember: return kWhyModTextInChangedMember;
-    case Reason::ModTextRefused: return kWhyModTextRefused;
-    case Reason::ModBytesDoNotMatch: return kWhyModBytesDoNotMatch;
-    case Reason::ModNothingChanged: return kWhyModNothingChanged;
-    case Reason::ModNoOriginals: return kWhyModNoOriginals;
-    case Reason::ModFindsOther: return kWhyModFindsOther;
-    case Reason::ModNameTaken: return kWhyModNameTaken;
-    case Reason::ModMemberMissing: return kWhyModMemberMissing;
-    case Reason::ModOriginalDiffers: return kWhyModOriginalDiffers;
-    case Reason::ModArchiveMissing: return kWhyModArchiveMissing;
+    case Reason::None:
+      return {};
+    case Reason::ProgramFault:
+      return kWhyProgramFault;
+    case Reason::NotOrdinaryFile:
+      return kWhyNotOrdinaryFile;
+    case Reason::FolderInTheWay:
+      return kWhyFolderInTheWay;
+    case Reason::LinkInTheWay:
+      return kWhyLinkInTheWay;
+    case Reason::FileInTheWay:
+      return kWhyFileInTheWay;
+    case Reason::UnexpectedEnd:
+      return kWhyUnexpectedEnd;
+    case Reason::NoFreeName:
+      return kWhyNoFreeName;
+    case Reason::NoTemporaryFolder:
+      return kWhyNoTemporaryFolder;
+    case Reason::FileTooLarge:
+      return kWhyFileTooLarge;
+    case Reason::AddToItself:
+      return kWhyAddToItself;
+    case Reason::OutputIsInput:
+      return kWhyOutputIsInput;
+    case Reason::ShorterThanHeader:
+      return kWhyShorterThanHeader;
+    case Reason::NegativeEntryCount:
+      return kWhyNegativeEntryCount;
+    case Reason::EntriesDoNotFit:
+      return kWhyEntriesDoNotFit;
+    case Reason::MemberOutside:
+      return kWhyMemberOutside;
+    case Reason::ArchiveTooLarge:
+      return kWhyArchiveTooLarge;
+    case Reason::ForeignJournal:
+      return kWhyForeignJournal;
+    case Reason::JournalCutShort:
+      return kWhyJournalCutShort;
+    case Reason::NotAJournal:
+      return kWhyNotAJournal;
+    case Reason::JournalContradicts:
+      return kWhyJournalContradicts;
+    case Reason::JournalChecksum:
+      return kWhyJournalChecksum;
+    case Reason::JournalNotThisArchive:
+      return kJournalNotThisArchive;
+    case Reason::UndoFailed:
+      return kWhyUndoFailed;
+    case Reason::UndoDeferred:
+      return kWhyUndoDeferred;
+    case Reason::AddNotUndone:
+      return kWhyAddNotUndone;
+    case Reason::NoSuchMember:
+      return kWhyNoSuchMember;
+    case Reason::MemberChanged:
+      return kWhyMemberChanged;
+    case Reason::MemberMoved:
+      return kWhyMemberMoved;
+    case Reason::UnsafeName:
+      return kWhyUnsafeName;
+    case Reason::SameFileAsEarlier:
+      return kWhySameFileAsEarlier;
+    case Reason::MemberExists:
+      return kWhyMemberExists;
+    case Reason::SizeChanged:
+      return kWhySizeChanged;
+    case Reason::FieldOutsideArchive:
+      return kWhyFieldOutsideArchive;
+    case Reason::FieldOutsideMember:
+      return kWhyFieldOutsideMember;
+    case Reason::FieldTooLong:
+      return kWhyFieldTooLong;
+    case Reason::TextDoesNotReadBack:
+      return kWhyTextDoesNotReadBack;
+    case Reason::ImageHeaderCut:
+      return kWhyImageHeaderCut;
+    case Reason::FrameRecordCut:
+      return kWhyFrameRecordCut;
+    case Reason::PaletteCut:
+      return kWhyPaletteCut;
+    case Reason::NoSuchFrame:
+      return kWhyNoSuchFrame;
+    case Reason::FrameSizeNotPicture:
+      return kWhyFrameSizeNotPicture;
+    case Reason::FrameSizeOutOfBounds:
+      return kWhyFrameSizeOutOfBounds;
+    case Reason::NegativeFrameLength:
+      return kWhyNegativeFrameLength;
+    case Reason::FrameDataOutside:
+      return kWhyFrameDataOutside;
+    case Reason::FrameCannotBeCoded:
+      return kWhyFrameCannotBeCoded;
+    case Reason::FlagsNotCoded:
+      return kWhyFlagsNotCoded;
+    case Reason::ImageTooLarge:
+      return kWhyImageTooLarge;
+    case Reason::NoFrames:
+      return kWhyNoFrames;
+    case Reason::TooManyFrames:
+      return kWhyTooManyFrames;
+    case Reason::TooManyPixels:
+      return kWhyTooManyPixels;
+    case Reason::TooManyColours:
+      return kWhyTooManyColours;
+    case Reason::TooFewColours:
+      return kWhyTooFewColours;
+    case Reason::PixelsDoNotMatch:
+      return kWhyPixelsDoNotMatch;
+    case Reason::NoRoomForPicture:
+      return kWhyNoRoomForPicture;
+    case Reason::PictureTooLarge:
+      return kWhyPictureTooLarge;
+    case Reason::PictureDataMissing:
+      return kWhyPictureDataMissing;
+    case Reason::PictureUnreadable:
+      return kWhyPictureUnreadable;
+    case Reason::PictureNotEncoded:
+      return kWhyPictureNotEncoded;
+    case Reason::PictureCutShort:
+      return kWhyPictureCutShort;
+    case Reason::NotBmpPng:
+      return kWhyNotBmpPng;
+    case Reason::NotBmpPngJpeg:
+      return kWhyNotBmpPngJpeg;
+    case Reason::NotBmpPngName:
+      return kWhyNotBmpPngName;
+    case Reason::NotIndexedPicture:
+      return kWhyNotIndexedPicture;
+    case Reason::NoBackup:
+      return kWhyNoBackup;
+    case Reason::OtherFileThere:
+      return kWhyOtherFileThere;
+    case Reason::TooManyBackups:
+      return kWhyTooManyBackups;
+    case Reason::UserDataUnknown:
+      return kWhyUserDataUnknown;
+    case Reason::NotEnoughRoom:
+      return kWhyNotEnoughRoom;
+    case Reason::PictureModuleMissing:
+      return kWhyPictureModuleMissing;
+    case Reason::PictureModuleNotLoadable:
+      return kWhyPictureModuleNotLoadable;
+    case Reason::PictureModuleOtherBuild:
+      return kWhyPictureModuleOtherBuild;
+    case Reason::ModNotAMod:
+      return kWhyModNotAMod;
+    case Reason::ModBadLine:
+      return kWhyModBadLine;
+    case Reason::ModNewerVersion:
+      return kWhyModNewerVersion;
+    case Reason::ModUnsafeArchive:
+      return kWhyModUnsafeArchive;
+    case Reason::ModUnsafeMember:
+      return kWhyModUnsafeMember;
+    case Reason::ModRepeatedChange:
+      return kWhyModRepeatedChange;
+    case Reason::ModTextInChangedMember:
+      return kWhyModTextInChangedMember;
+    case Reason::ModTextRefused:
+      return kWhyModTextRefused;
+    case Reason::ModBytesDoNotMatch:
+      return kWhyModBytesDoNotMatch;
+    case Reason::ModNothingChanged:
+      return kWhyModNothingChanged;
+    case Reason::ModNoOriginals:
+      return kWhyModNoOriginals;
+    case Reason::ModFindsOther:
+      return kWhyModFindsOther;
+    case Reason::ModNameTaken:
+      return kWhyModNameTaken;
+    case Reason::ModMemberMissing:
+      return kWhyModMemberMissing;
+    case Reason::ModOriginalDiffers:
+      return kWhyModOriginalDiffers;
+    case Reason::ModArchiveMissing:
+      return kWhyModArchiveMissing;
   }
   return {};
 }
@@ -184,28 +305,50 @@ std::string_view ReasonWords(Reason reason) {
 // What the kind says when nothing finer is known.
 std::string_view KindWords(ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::None: return {};
-    case ErrorKind::OpenFailed: return kWhyCannotOpen;
-    case ErrorKind::ReadFailed: return kWhyCannotRead;
-    case ErrorKind::WriteFailed: return kWhyCannotWrite;
-    case ErrorKind::SeekFailed: return kWhyCannotSeek;
-    case ErrorKind::SyncFailed: return kWhyCannotSync;
-    case ErrorKind::CloseFailed: return kWhyCannotClose;
-    case ErrorKind::RenameFailed: return kWhyCannotReplace;
-    case ErrorKind::Damaged: return kWhyDamaged;
-    case ErrorKind::OutOfRange: return kWhyOutOfRange;
-    case ErrorKind::NotFound: return kWhyNotFound;
-    case ErrorKind::TooLarge: return kWhyTooLarge;
-    case ErrorKind::NameTooLong: return kNameTooLongReason;
-    case ErrorKind::Unrepresentable: return kWhyUnrepresentable;
-    case ErrorKind::ReadOnly: return kReadOnlyReason;
-    case ErrorKind::JournalInvalid: return kJournalNotThisArchive;
-    case ErrorKind::InvalidArgument: return kWhyInvalidArgument;
-    case ErrorKind::SourceUnreadable: return kWhySourceUnreadable;
-    case ErrorKind::Busy: return kFileBusy;
-    case ErrorKind::Cancelled: return kWhyStopped;
-    case ErrorKind::DiskFull: return kDiskFullReason;
-    case ErrorKind::AlreadyThere: return kWhyAlreadyThere;
+    case ErrorKind::None:
+      return {};
+    case ErrorKind::OpenFailed:
+      return kWhyCannotOpen;
+    case ErrorKind::ReadFailed:
+      return kWhyCannotRead;
+    case ErrorKind::WriteFailed:
+      return kWhyCannotWrite;
+    case ErrorKind::SeekFailed:
+      return kWhyCannotSeek;
+    case ErrorKind::SyncFailed:
+      return kWhyCannotSync;
+    case ErrorKind::CloseFailed:
+      return kWhyCannotClose;
+    case ErrorKind::RenameFailed:
+      return kWhyCannotReplace;
+    case ErrorKind::Damaged:
+      return kWhyDamaged;
+    case ErrorKind::OutOfRange:
+      return kWhyOutOfRange;
+    case ErrorKind::NotFound:
+      return kWhyNotFound;
+    case ErrorKind::TooLarge:
+      return kWhyTooLarge;
+    case ErrorKind::NameTooLong:
+      return kNameTooLongReason;
+    case ErrorKind::Unrepresentable:
+      return kWhyUnrepresentable;
+    case ErrorKind::ReadOnly:
+      return kReadOnlyReason;
+    case ErrorKind::JournalInvalid:
+      return kJournalNotThisArchive;
+    case ErrorKind::InvalidArgument:
+      return kWhyInvalidArgument;
+    case ErrorKind::SourceUnreadable:
+      return kWhySourceUnreadable;
+    case ErrorKind::Busy:
+      return kFileBusy;
+    case ErrorKind::Cancelled:
+      return kWhyStopped;
+    case ErrorKind::DiskFull:
+      return kDiskFullReason;
+    case ErrorKind::AlreadyThere:
+      return kWhyAlreadyThere;
   }
   return {};
 }
@@ -228,16 +371,19 @@ std::string SystemReason(const base::SystemError& error) {
 
 std::string Detail(const base::Status& status) {
   switch (status.kind()) {
-    case ErrorKind::None: return {};
+    case ErrorKind::None:
+      return {};
     // Said alone: the file is plain from the sentence, and the reason is the whole story.
     case ErrorKind::Busy:
     case ErrorKind::ReadOnly:
-    case ErrorKind::NameTooLong: return std::string(KindWords(status.kind()));
+    case ErrorKind::NameTooLong:
+      return std::string(KindWords(status.kind()));
     // Room found missing beforehand says how much.
     case ErrorKind::DiskFull:
       if (status.reason() == Reason::None) return std::string(KindWords(status.kind()));
       break;
-    default: break;
+    default:
+      break;
   }
   if (status.reason() == Reason::JournalNotThisArchive) return std::string(kJournalNotThisArchive);
   std::vector<std::string> parts;

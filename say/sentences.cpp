@@ -58,7 +58,8 @@ const std::string_view kOptionNeeds = "Параметр %1 действует т
 const std::string_view kEitherOption = "%1 или %2";
 const std::string_view kCommandLineRefused = "Командная строка не разобрана";
 const std::string_view kWhyOutputRefused = "стандартный вывод не принял данные";
-const std::string_view kWhyPictureModuleMissing = "модуля картинок нет ни рядом с k2tool, ни там, куда его кладёт установка";
+const std::string_view kWhyPictureModuleMissing =
+    "модуля картинок нет ни рядом с k2tool, ни там, куда его кладёт установка";
 const std::string_view kWhyPictureModuleNotLoadable =
     "модуль картинок не загружается: файл повреждён, это не модуль k2tool или ему не хватает библиотек Qt";
 const std::string_view kWhyPictureModuleOtherBuild =
@@ -96,7 +97,8 @@ const std::string_view kUnknownText = "в игре нет такого текс�
 const std::string_view kRepeatedText = "этот текст уже встречался в файле выше";
 const std::string_view kTextTooLong = "длиннее %1 символов (в переводе %2)";
 const std::string_view kLetterNotCp1251 = "символ «%1» нельзя сохранить в кодировке Windows-1251";
-const std::string_view kControlInText = "управляющий символ «%1» (перевод строки, табуляция и т. п.) в тексте недопустим";
+const std::string_view kControlInText =
+    "управляющий символ «%1» (перевод строки, табуляция и т. п.) в тексте недопустим";
 const std::string_view kTextWouldChange = "символ «%1» (%2-й по счёту) и всё, что за ним, игра не прочитает";
 const std::string_view kTextNotFound = "Текст не найден";
 const std::string_view kLimitComment = "не длиннее %1 символов";
@@ -117,8 +119,7 @@ const std::string_view kGamePathNotText =
 const std::string_view kUnexpectedError = "Непредвиденная ошибка.";
 const std::string_view kUnrepresentableText =
     "Текст содержит символы, которых нет в кодировке игры (Windows-1251). Ничего не записано.";
-const std::string_view kNotAnArchive =
-    "Файл повреждён или не является архивом SLF: его каталог не помещается в файле.";
+const std::string_view kNotAnArchive = "Файл повреждён или не является архивом SLF: его каталог не помещается в файле.";
 const std::string_view kPictureDamaged = "Рисунок повреждён и не может быть показан.";
 const std::string_view kListStale =
     "Архив изменился с тех пор, как был показан его список. Список обновлён: выберите файлы ещё раз.";
@@ -126,23 +127,30 @@ const std::string_view kCannotOpenFromOutside =
     "Редактор открывает только рисунки STI и архивы SLF. Этот файл не открыт: %1";
 const std::string_view kNoFrameToSave = "Нет кадра для сохранения: сначала откройте файл STI.";
 const std::string_view kSaveChanges = "Сохранить изменения?";
-const std::string_view kTextWouldLose = "Текст не сохранится целиком: символ «%1» (%2-й по счёту) и всё, что за ним, "
-                                        "игра не прочитает.";
+const std::string_view kTextWouldLose =
+    "Текст не сохранится целиком: символ «%1» (%2-й по счёту) и всё, что за ним, "
+    "игра не прочитает.";
 const std::string_view kWriteAnyway = "Записать всё равно? «Нет» — вернуться к правке.";
 const std::string_view kFitToFrame = "Рисунок %1 × %2, а кадр %3 × %4. Вписать рисунок в размер кадра?";
-const std::string_view kFitToFrameDetail = "Да — уменьшить или увеличить с сохранением пропорций; Нет — оставить размер рисунка.";
+const std::string_view kFitToFrameDetail =
+    "Да — уменьшить или увеличить с сохранением пропорций; Нет — оставить размер рисунка.";
 const std::string_view kMakePalette = "Составить для рисунка новую палитру?";
-const std::string_view kMakePaletteDetail = "Да — цвета подбираются по рисунку, прозрачный цвет остаётся прежним; Нет — рисунок берёт цвета прежнего.";
+const std::string_view kMakePaletteDetail =
+    "Да — цвета подбираются по рисунку, прозрачный цвет остаётся прежним; Нет — рисунок берёт цвета прежнего.";
 const std::string_view kDiffuseColours = "Сгладить переходы между оттенками? Рисунок станет мягче, но зернистее.";
-const std::string_view kDiffuseColoursDetail = "Да — плавные переходы для фотографий; Нет — каждая точка берёт ближайший цвет палитры.";
+const std::string_view kDiffuseColoursDetail =
+    "Да — плавные переходы для фотографий; Нет — каждая точка берёт ближайший цвет палитры.";
 const std::string_view kConfirmDeleteOne = "Удалить из архива файл «%1»?";
 const std::string_view kConfirmDeleteMany = "Удалить из архива %1: %2?";
 const std::string_view kReadOnlyReason = "Файл доступен только для чтения";
 const std::string_view kNameTooLongReason = "Имя файла в архиве длиннее 255 байт";
 const std::string_view kDiskFullReason = "На диске нет места";
-const std::string_view kGoOnWithoutBackup = "Невозможно сохранить оригинал архива в резервных копиях. Продолжить без резервной копии?";
-const std::string_view kConfirmRestore = "Вернуть архивам их оригиналы? Все изменения, сделанные в них с тех пор, пропадут.";
-const std::string_view kConfirmDeleteBackups = "Удалить резервные копии? Вернуть оригиналы этих архивов будет уже нельзя.";
+const std::string_view kGoOnWithoutBackup =
+    "Невозможно сохранить оригинал архива в резервных копиях. Продолжить без резервной копии?";
+const std::string_view kConfirmRestore =
+    "Вернуть архивам их оригиналы? Все изменения, сделанные в них с тех пор, пропадут.";
+const std::string_view kConfirmDeleteBackups =
+    "Удалить резервные копии? Вернуть оригиналы этих архивов будет уже нельзя.";
 const std::string_view kBackupsTake = "Резервные копии занимают %1 %2";
 const std::string_view kNoBackups = "Резервных копий нет.";
 const std::string_view kCannotDeleteBackups = "Невозможно удалить резервную копию";
@@ -257,7 +265,8 @@ const std::string_view kWhyUndoFailed = "прежние данные верну�
 const std::string_view kWhyUndoDeferred = "архив будет восстановлен при следующем открытии";
 const std::string_view kWhyAddNotUndone = "прерванное добавление не удаётся отменить";
 const std::string_view kWhyNoSuchMember = "такого файла в архиве нет";
-const std::string_view kWhyMemberChanged = "пока шли вопросы, файл в архиве изменила другая программа; ничего не записано";
+const std::string_view kWhyMemberChanged =
+    "пока шли вопросы, файл в архиве изменила другая программа; ничего не записано";
 const std::string_view kWhyMemberMoved = "файл в архиве с тех пор переместился";
 const std::string_view kWhyUnsafeName = "это имя нельзя сделать безопасным именем файла внутри папки";
 const std::string_view kWhyAlreadyThere = "это имя уже занято";
@@ -265,8 +274,7 @@ const std::string_view kWhyMemberExists = "файл с таким именем �
 const std::string_view kWhySizeChanged = "размер файла изменился, пока его добавляли";
 const std::string_view kWhySameFileAsEarlier = "в тот же файл извлекается и другой файл архива с тем же именем";
 const std::string_view kWhyFieldOutsideArchive = "поле не относится ни к одному архиву";
-const std::string_view kWhyFieldOutsideMember =
-    "поле (смещение %1, длина %2) выходит за пределы своего файла в архиве";
+const std::string_view kWhyFieldOutsideMember = "поле (смещение %1, длина %2) выходит за пределы своего файла в архиве";
 const std::string_view kWhyFieldTooLong = "текст длиннее своего поля";
 const std::string_view kWhyTextDoesNotReadBack = "записанный текст читается иначе";
 const std::string_view kWhyImageHeaderCut = "файл кончается внутри заголовка изображения";
@@ -285,8 +293,7 @@ const std::string_view kWhyNoFrames = "в изображении должен б
 const std::string_view kWhyTooManyFrames = "в изображении может быть не больше 32767 кадров, а не %1";
 const std::string_view kWhyTooManyPixels = "в изображении слишком много точек";
 const std::string_view kWhyTooManyColours = "в изображении %1 цветов, а палитра вмещает не больше %2";
-const std::string_view kWhyTooFewColours =
-    "в палитре из %1 цветов нет ни одного, кроме прозрачного, для картинки";
+const std::string_view kWhyTooFewColours = "в палитре из %1 цветов нет ни одного, кроме прозрачного, для картинки";
 const std::string_view kWhyPixelsDoNotMatch = "точки картинки не соответствуют её размеру";
 const std::string_view kWhyNoRoomForPicture = "не хватает памяти для картинки размером %1 × %2";
 const std::string_view kWhyPictureTooLarge = "картинка %1 × %2 слишком велика: в кадре может быть не больше %3 точек";
@@ -297,8 +304,7 @@ const std::string_view kWhyPictureCutShort = "файл картинки обре
 const std::string_view kWhyNotBmpPng = "это не картинка BMP или PNG";
 const std::string_view kWhyNotBmpPngJpeg = "это не картинка BMP, PNG или JPEG";
 const std::string_view kWhyNotBmpPngName = "имя должно оканчиваться на .bmp или .png";
-const std::string_view kWhyNotIndexedPicture =
-    "у картинки нет палитры до 256 цветов (%1 бит на точку)";
+const std::string_view kWhyNotIndexedPicture = "у картинки нет палитры до 256 цветов (%1 бит на точку)";
 const std::string_view kWhyNoBackup = "сохранённого оригинала нет";
 const std::string_view kWhyOtherFileThere = "здесь теперь лежит другой файл, а не тот, чей оригинал сохранён";
 const std::string_view kWhyTooManyBackups = "слишком много копий с одним именем";

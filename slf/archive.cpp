@@ -98,8 +98,7 @@ base::Result<Archive> Archive::Open(const std::filesystem::path& path, Access ac
   archive.directorySize_ = static_cast<std::size_t>(count * kEntrySize);
   archive.directory_ = std::make_unique_for_overwrite<std::uint8_t[]>(archive.directorySize_);
   if (archive.directorySize_ > 0) {
-    if (base::Status st = file.ReadAt(archive.dirOffset(), archive.directory_.get(), archive.directorySize_);
-        !st.ok())
+    if (base::Status st = file.ReadAt(archive.dirOffset(), archive.directory_.get(), archive.directorySize_); !st.ok())
       return st;
   }
   return archive;
@@ -127,10 +126,11 @@ base::Status Archive::CheckRange(const EntryView& entry) const {
 base::Status Archive::ReadMember(const EntryView& entry, const ChunkSink& take) {
   if (base::Status st = CheckRange(entry); !st) return st;
   const std::int64_t length = entry.dataLength();
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
-      std::clamp<std::int64_t>(length, 1, static_cast<std::int64_t>(kCopyChunk))));
+  std::vector<std::uint8_t> buffer(
+      static_cast<std::size_t>(std::clamp<std::int64_t>(length, 1, static_cast<std::int64_t>(kCopyChunk))));
   for (std::int64_t done = 0; done < length;) {
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(length - done, static_cast<std::int64_t>(buffer.size())));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::int64_t>(length - done, static_cast<std::int64_t>(buffer.size())));
     if (base::Status st = file_.ReadAt(entry.dataOffset() + done, buffer.data(), n); !st) return st;
     if (base::Status st = take(done, std::span<const std::uint8_t>(buffer.data(), n)); !st) return st;
     done += static_cast<std::int64_t>(n);

@@ -41,8 +41,8 @@ CommitResult RestoreOriginals(const base::BackupStore& store, const std::vector<
     auto found = store.Find(archive);
     if (!found) return {found.status(), {}};
     if (!*found) return {base::Status::Fail(base::ErrorKind::NotFound, base::Reason::NoBackup).In(archive), {}};
-    const bool again = std::any_of(backups.begin(), backups.end(),
-                                   [&](const base::Backup& b) { return b.copy == (*found)->copy; });
+    const bool again =
+        std::any_of(backups.begin(), backups.end(), [&](const base::Backup& b) { return b.copy == (*found)->copy; });
     if (again) continue;
     // The original is of the file last seen there; a file some other program put in its
     // place is not ours to overwrite with it.

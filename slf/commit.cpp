@@ -28,7 +28,7 @@ struct Step {
   bool exists = true;
   base::FileIdentity before;  // the file that was locked; none for one to be created
   std::optional<Archive> opened;
-  base::FileLock lock;  // held instead when the archive cannot be opened as one
+  base::FileLock lock;            // held instead when the archive cannot be opened as one
   base::Replacement replacement;  // over an existing archive
   base::WorkFile created;         // where there is none yet
 };
@@ -145,9 +145,9 @@ CommitResult CommitArchives(const std::vector<NewArchive>& archives) {
   std::sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a->key < b->key; });
   for (std::size_t i = 1; i < steps.size(); ++i) {
     if (steps[i]->key == steps[i - 1]->key) {
-      return {base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::ProgramFault)
-                  .In(steps[i]->asked->archive),
-              {}};
+      return {
+          base::Status::Fail(base::ErrorKind::InvalidArgument, base::Reason::ProgramFault).In(steps[i]->asked->archive),
+          {}};
     }
   }
 

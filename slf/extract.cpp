@@ -204,8 +204,8 @@ ExtractOutcome ExtractMembers(Archive& archive, const std::vector<ExtractJob>& j
 }
 
 std::optional<std::vector<PlannedExtraction>> PlanExtraction(const Archive& archive,
-                                                             const std::vector<std::size_t>& indexes,
-                                                             bool keepFolders, std::size_t* unsafe) {
+                                                             const std::vector<std::size_t>& indexes, bool keepFolders,
+                                                             std::size_t* unsafe) {
   std::vector<PlannedExtraction> plans;
   plans.reserve(indexes.size());
   // Each place below the folder, folded, with the spelling it was first given: "A\x" and
@@ -273,7 +273,9 @@ std::vector<Collision> Collisions(const std::vector<PlannedExtraction>& plans) {
 
 // The plan's rule refused the member at index: reason says which rule.
 base::Status RefusedAt(const Archive& archive, std::size_t index, base::Reason reason) {
-  return base::Status::Fail(base::ErrorKind::InvalidArgument, reason).In(archive.path()).Member(archive.Entry(index).name());
+  return base::Status::Fail(base::ErrorKind::InvalidArgument, reason)
+      .In(archive.path())
+      .Member(archive.Entry(index).name());
 }
 
 }  // namespace

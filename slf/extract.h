@@ -61,8 +61,8 @@ struct PlannedExtraction {
 // places differ only in letter case, as Windows sees them, get one place, spelled as the
 // earlier one has it, so that they go to one file on every system.
 std::optional<std::vector<PlannedExtraction>> PlanExtraction(const Archive& archive,
-                                                             const std::vector<std::size_t>& indexes,
-                                                             bool keepFolders, std::size_t* unsafe = nullptr);
+                                                             const std::vector<std::size_t>& indexes, bool keepFolders,
+                                                             std::size_t* unsafe = nullptr);
 
 // Makes each plan's folders below root (MakeFolders), in plan order, and gives the jobs
 // for the plans up to the first whose folders cannot be made; folderFailure says why (OK

@@ -176,7 +176,8 @@ base::Result<Journal> ReadJournal(const fs::path& journalPath) {
   std::array<std::uint8_t, kFixedPart> fixed{};
   if (base::Status st = file.ReadAt(0, fixed.data(), fixed.size()); !st) return st;
   const bool laneSum = std::memcmp(fixed.data(), kMagic, sizeof kMagic) == 0;
-  if (!laneSum && std::memcmp(fixed.data(), kMagicFnv, sizeof kMagicFnv) != 0) return NotWhole(journalPath, base::Reason::NotAJournal);
+  if (!laneSum && std::memcmp(fixed.data(), kMagicFnv, sizeof kMagicFnv) != 0)
+    return NotWhole(journalPath, base::Reason::NotAJournal);
   Journal journal;
   journal.archive.device = static_cast<std::uint64_t>(base::ReadI64(fixed.data() + 8));
   journal.archive.inode = static_cast<std::uint64_t>(base::ReadI64(fixed.data() + 16));
@@ -185,7 +186,8 @@ base::Result<Journal> ReadJournal(const fs::path& journalPath) {
   std::memcpy(journal.header.data(), fixed.data() + kHeaderAt, kHeaderSize);
   const std::int64_t dirSize = base::ReadI64(fixed.data() + kHeaderAt + kHeaderSize);
   // Every length is checked against the journal's own size before anything is allocated.
-  if (dirSize < 0 || dirSize != *size - kFixedPart - kChecksumSize) return NotWhole(journalPath, base::Reason::JournalCutShort);
+  if (dirSize < 0 || dirSize != *size - kFixedPart - kChecksumSize)
+    return NotWhole(journalPath, base::Reason::JournalCutShort);
   const std::int64_t count = base::ReadI32(journal.header.data() + kCountOffset);
   if (count * kEntrySize != dirSize || journal.oldSize < kHeaderSize + dirSize || journal.newSize < journal.oldSize ||
       journal.newSize > kMaxArchiveSize)
@@ -208,7 +210,8 @@ base::Result<Journal> ReadJournal(const fs::path& journalPath) {
     bytes.Add(journal.directory.data(), journal.directory.size());
     sum = bytes.value;
   }
-  if (static_cast<std::uint64_t>(base::ReadI64(stored)) != sum) return NotWhole(journalPath, base::Reason::JournalChecksum);
+  if (static_cast<std::uint64_t>(base::ReadI64(stored)) != sum)
+    return NotWhole(journalPath, base::Reason::JournalChecksum);
   (void)file.Close();  // only read
   return journal;
 }
@@ -326,8 +329,8 @@ base::Result<Recovery> RecoverInterruptedAdd(const fs::path& target, base::FileL
 base::Status ApplyJournal(const fs::path& archive, const fs::path& journalPath) {
   auto target = base::ResolveTarget(archive);
   if (!target) return target.status();
-  auto lock = base::FileLock::Acquire(*target, base::LockMode::Exclusive,
-                                      std::chrono::steady_clock::now() + base::kLockWait);
+  auto lock =
+      base::FileLock::Acquire(*target, base::LockMode::Exclusive, std::chrono::steady_clock::now() + base::kLockWait);
   if (!lock) return lock.status();
   auto journal = ReadJournal(journalPath);
   if (!journal) return journal.status();

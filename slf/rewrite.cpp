@@ -40,8 +40,7 @@ base::Status TooLarge(const fs::path& archive, std::int64_t size) {
 // Opens the archive for a writer, which refuses a file too short to be one.
 base::Result<Archive> OpenForWriting(const fs::path& path, Access access) {
   auto archive = Archive::Open(path, access);
-  if (archive && archive->shortFile())
-    return Fail(base::ErrorKind::Damaged, path, base::Reason::ShorterThanHeader);
+  if (archive && archive->shortFile()) return Fail(base::ErrorKind::Damaged, path, base::Reason::ShorterThanHeader);
   return archive;
 }
 
@@ -50,7 +49,8 @@ base::Result<Archive> OpenForWriting(const fs::path& path, Access access) {
 base::Status RequireOrdinaryFile(const fs::path& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
-  if (fs::exists(st) && !fs::is_regular_file(st)) return Fail(base::ErrorKind::OpenFailed, path, base::Reason::NotOrdinaryFile);
+  if (fs::exists(st) && !fs::is_regular_file(st))
+    return Fail(base::ErrorKind::OpenFailed, path, base::Reason::NotOrdinaryFile);
   return base::Status::Ok();
 }
 
@@ -79,7 +79,8 @@ base::Status CopyRange(base::File& from, std::int64_t offset, std::int64_t lengt
                        std::int64_t position, std::vector<std::uint8_t>& buffer, Counter& counter,
                        bool* fromFailed = nullptr) {
   for (std::int64_t done = 0; done < length;) {
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(length - done, static_cast<std::int64_t>(buffer.size())));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::int64_t>(length - done, static_cast<std::int64_t>(buffer.size())));
     if (base::Status st = from.ReadAt(offset + done, buffer.data(), n); !st) {
       if (fromFailed) *fromFailed = true;
       return st;
@@ -92,8 +93,8 @@ base::Status CopyRange(base::File& from, std::int64_t offset, std::int64_t lengt
 }
 
 // Writes bytes from position, a chunk at a time, as CopyRange copies them.
-base::Status WriteRange(std::span<const std::uint8_t> bytes, base::File& to, std::int64_t position,
-                        std::size_t chunk, Counter& counter) {
+base::Status WriteRange(std::span<const std::uint8_t> bytes, base::File& to, std::int64_t position, std::size_t chunk,
+                        Counter& counter) {
   for (std::size_t done = 0; done < bytes.size();) {
     const std::size_t n = std::min(bytes.size() - done, chunk);
     if (base::Status st = to.WriteAt(position + static_cast<std::int64_t>(done), bytes.data() + done, n); !st)
@@ -122,8 +123,8 @@ base::Status WriteEntries(std::span<const SlfEntry> entries, base::File& to, std
 // Copies bytes that stay from the old archive to the new one, the system copying them
 // itself where it can (both lie on one file system), at most kRunCall a call so that the
 // progress callback, and with it Cancel, is asked often enough.
-base::Status CopyKept(base::File& from, std::int64_t offset, std::int64_t length, base::File& to,
-                      std::int64_t position, std::vector<std::uint8_t>& buffer, Counter& counter) {
+base::Status CopyKept(base::File& from, std::int64_t offset, std::int64_t length, base::File& to, std::int64_t position,
+                      std::vector<std::uint8_t>& buffer, Counter& counter) {
   for (std::int64_t done = 0; done < length;) {
     const std::int64_t n = std::min<std::int64_t>(length - done, kRunCall);
     if (base::Status st = to.CopyFrom(from, offset + done, n, position + done, buffer); !st) return st;
@@ -144,8 +145,8 @@ base::Status StillAsRead(Archive& source, const EntryView& entry, std::span<cons
   bool same = true;
   if (base::Status st = source.ReadMember(entry,
                                           [&](std::int64_t done, std::span<const std::uint8_t> chunk) {
-                                            same = same && std::equal(chunk.begin(), chunk.end(),
-                                                                      expected.begin() + done);
+                                            same = same &&
+                                                   std::equal(chunk.begin(), chunk.end(), expected.begin() + done);
                                             return base::Status::Ok();
                                           });
       !st)
@@ -473,7 +474,8 @@ base::Status AddFilesToSlf(const fs::path& archive, std::span<const NewMember> m
 
   // The old directory moves unchanged behind the new members, the new entries after it.
   if (dirSize > 0) {
-    if (base::Status st = file.file().WriteAt(at + length, file.DirectoryBytes().data(), file.DirectoryBytes().size()); !st)
+    if (base::Status st = file.file().WriteAt(at + length, file.DirectoryBytes().data(), file.DirectoryBytes().size());
+        !st)
       return undo(st);
     if (base::Status st = counter.Add(dirSize); !st) return undo(st);
   }

@@ -86,7 +86,7 @@ base::Status ReplaceInSlf(std::string_view memberCp1251, const MemberContent& re
 // directory began and the directory, one entry longer, follows them. A failure to read
 // source (rather than the archive) is SourceUnreadable.
 base::Status AddFileToSlf(const std::filesystem::path& archive, std::string_view storedNameCp1251,
-                       const std::filesystem::path& source, const Progress& progress = {});
+                          const std::filesystem::path& source, const Progress& progress = {});
 
 
 // One file of a batch: the member's name and the file its bytes come from.

@@ -152,9 +152,9 @@ MadePalette QuantisePalette(const std::vector<const TrueColourPicture*>& picture
   std::vector<Counted> colours;
   colours.reserve(counts.size());
   for (const auto& [key, n] : counts) {
-    colours.push_back(Counted{Rgb{static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8),
-                                  static_cast<std::uint8_t>(key)},
-                              n});
+    colours.push_back(Counted{
+        Rgb{static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)},
+        n});
   }
   // A fixed order, so that the same pictures always make the same palette.
   std::sort(colours.begin(), colours.end(), [](const Counted& a, const Counted& b) {
@@ -169,16 +169,14 @@ MadePalette QuantisePalette(const std::vector<const TrueColourPicture*>& picture
   std::vector<Box> boxes{Measure(colours, 0, colours.size())};
   while (boxes.size() < kMade) {
     // Split the box of the widest spread at the median of its pixels.
-    const auto widest = std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
-      return a.spread < b.spread;
-    });
+    const auto widest =
+        std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.spread < b.spread; });
     if (widest->spread <= 0) break;
     const Box box = *widest;
     const int k = box.longest;
     std::sort(colours.begin() + static_cast<std::ptrdiff_t>(box.begin),
-              colours.begin() + static_cast<std::ptrdiff_t>(box.end), [k](const Counted& a, const Counted& b) {
-                return Channel(a.colour, k) < Channel(b.colour, k);
-              });
+              colours.begin() + static_cast<std::ptrdiff_t>(box.end),
+              [k](const Counted& a, const Counted& b) { return Channel(a.colour, k) < Channel(b.colour, k); });
     std::uint64_t total = 0;
     for (std::size_t i = box.begin; i < box.end; ++i) total += colours[i].count;
     std::uint64_t seen = 0;

@@ -90,7 +90,8 @@ base::Status ReadRange(ByteSource& src, std::int64_t offset, std::uint8_t* out, 
 
 base::Result<ImageInfo> ReadInfo(ByteSource& src) {
   std::uint8_t header[kHeaderSize];
-  if (base::Status st = ReadRange(src, 0, header, sizeof header, base::ErrorKind::Damaged, base::Reason::ImageHeaderCut);
+  if (base::Status st =
+          ReadRange(src, 0, header, sizeof header, base::ErrorKind::Damaged, base::Reason::ImageHeaderCut);
       !st.ok()) {
     return st;
   }
@@ -264,8 +265,8 @@ base::Result<LoadedImage> Decode(ByteSource& src, int frame) {
   base::Result<FrameRecord> rec = ReadRecord(src, frame);
   if (!rec) return rec.status();
   if (rec->dataLength < 0) return Fail(src, base::ErrorKind::Damaged, base::Reason::NegativeFrameLength);
-  const std::int64_t dataStart =
-      kFrameTableOffset + kFrameRecordSize * static_cast<std::int64_t>(info->headerFrameCount) + rec->dataOffset;
+  const std::int64_t dataStart = kFrameTableOffset +
+                                 kFrameRecordSize * static_cast<std::int64_t>(info->headerFrameCount) + rec->dataOffset;
   if (!src.Contains(dataStart, rec->dataLength)) {
     return Fail(src, base::ErrorKind::OutOfRange, base::Reason::FrameDataOutside);
   }

@@ -39,9 +39,9 @@ struct DecodedFrame {
 };
 
 enum class Outcome {
-  Decoded,       // flags 40 or 41: pixels decoded
-  NotShown,      // flags 4: nothing to show (the caller keeps what it showed)
-  Undecoded,     // any other flags: the frame's size with its pixels left zero
+  Decoded,    // flags 40 or 41: pixels decoded
+  NotShown,   // flags 4: nothing to show (the caller keeps what it showed)
+  Undecoded,  // any other flags: the frame's size with its pixels left zero
 };
 
 struct LoadedImage {
@@ -63,7 +63,10 @@ struct ImageInfo {
 // The image at byte offset base of an open file (0 for a loose file).
 base::Result<ImageInfo> ReadImageInfo(base::File& file, std::int64_t base);
 // The size of frame (1-based) without decoding it.
-struct FrameSize { int width = 0; int height = 0; };
+struct FrameSize {
+  int width = 0;
+  int height = 0;
+};
 base::Result<FrameSize> ReadFrameSize(base::File& file, std::int64_t base, int frame);
 // Decodes frame (1..frameCount) of the image at base.
 // OutOfRange: a frame number outside 1..frameCount, or frame data (offset, length) that

@@ -106,8 +106,8 @@ base::Result<std::vector<std::uint8_t>> ReplaceFrame(std::span<const std::uint8_
   base::WriteI32(rec + 4, static_cast<std::int32_t>(newLength));
   base::WriteI16(rec + 12, static_cast<std::int16_t>(replacement.height));
   base::WriteI16(rec + 14, static_cast<std::int16_t>(replacement.width));
-  const std::int64_t pixels =
-      std::int64_t{base::ReadI32(h + 4)} - oldPixels + std::int64_t{replacement.width} * replacement.height;
+  const std::int64_t pixels = std::int64_t{base::ReadI32(h + 4)} - oldPixels +
+                              std::int64_t{replacement.width} * replacement.height;
   base::WriteI32(h + 4, static_cast<std::int32_t>(std::clamp<std::int64_t>(pixels, 0, kMaxImageSize - 1)));
   base::WriteI32(h + 8, static_cast<std::int32_t>(end - dataArea));
   if (frame == 1) {

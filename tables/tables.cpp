@@ -73,56 +73,23 @@ constexpr int kLastAimIndex = 40;
 // List order is the order a Russian locale's caption sort produces, so the list can be
 // filled straight from this table.
 constexpr std::array<WeaponRow, 50> kWeaponCatalogue = {{
-    {"AUG", "Gun20.sti", 20},
-    {"C7", "Gun23.sti", 23},
-    {"Calico M900", "Gun57.sti", 67},
-    {"Calico M950", "Gun56.sti", 66},
-    {"Calico M960A", "Gun51.sti", 44},
-    {"Desert Eagle", "Gun07.sti", 7},
-    {"FA-MAS", "Gun24.sti", 24},
-    {"FN Миними", "Gun34.sti", 34},
-    {"FN-FAL", "Gun28.sti", 28},
-    {"FN-P90", "Gun15.sti", 15},
-    {"G II", "Gun30.sti", 30},
-    {"H&K 21", "Gun36.sti", 36},
-    {"H&K G3A3", "Gun29.sti", 29},
-    {"H&K G41", "Gun21.sti", 21},
-    {"M14", "Gun27.sti", 27},
-    {"M24", "Gun19.sti", 19},
-    {"MP53", "Gun13.sti", 13},
-    {"MP5K", "Gun09.sti", 9},
-    {"PSG 1", "Gun52.sti", 45},
-    {"S&W 0.38", "Gun05.sti", 5},
-    {"TAR 21", "Gun54.sti", 47},
-    {"Автомаг III", "Gun46.sti", 56},
-    {"АК-74", "Gun25.sti", 25},
-    {"АКМ", "Gun26.sti", 26},
-    {"АКС-74У", "Gun14.sti", 14},
-    {"Барракуда", "Gun06.sti", 6},
-    {"Баррет М82А2", "Gun50.sti", 43},
-    {"Беретта 92F", "Gun03.sti", 3},
-    {"Беретта 93R", "Gun04.sti", 4},
-    {"Винторез", "Gun55.sti", 48},
-    {"Глок 17", "Gun01.sti", 1},
-    {"Глок 18", "Gun02.sti", 2},
-    {"КАВС", "Gun33.sti", 33},
-    {"Клык", "Gun39.sti", 50},
-    {"Кольт", "Gun08.sti", 8},
-    {"Коммандо", "Gun12.sti", 12},
-    {"М79", "Gun37.sti", 40},
-    {"М870", "Gun31.sti", 31},
-    {"Мак 10", "Gun10.sti", 10},
-    {"Микро УЗИ", "Gun58.sti", 57},
-    {"Мини-14", "Gun22.sti", 22},
-    {"Миномет", "Gun00.sti", 41},
-    {"ПТГ", "Gun38.sti", 51},
-    {"РПК-74", "Gun35.sti", 35},
-    {"СВД", "Gun18.sti", 18},
-    {"СКС", "Gun17.sti", 17},
-    {"СПАС 15", "Gun32.sti", 32},
-    {"Тип-85", "Gun16.sti", 16},
-    {"Томпсон", "Gun11.sti", 11},
-    {"Энфилд L85A1", "Gun53.sti", 46},
+    {"AUG", "Gun20.sti", 20},         {"C7", "Gun23.sti", 23},           {"Calico M900", "Gun57.sti", 67},
+    {"Calico M950", "Gun56.sti", 66}, {"Calico M960A", "Gun51.sti", 44}, {"Desert Eagle", "Gun07.sti", 7},
+    {"FA-MAS", "Gun24.sti", 24},      {"FN Миними", "Gun34.sti", 34},    {"FN-FAL", "Gun28.sti", 28},
+    {"FN-P90", "Gun15.sti", 15},      {"G II", "Gun30.sti", 30},         {"H&K 21", "Gun36.sti", 36},
+    {"H&K G3A3", "Gun29.sti", 29},    {"H&K G41", "Gun21.sti", 21},      {"M14", "Gun27.sti", 27},
+    {"M24", "Gun19.sti", 19},         {"MP53", "Gun13.sti", 13},         {"MP5K", "Gun09.sti", 9},
+    {"PSG 1", "Gun52.sti", 45},       {"S&W 0.38", "Gun05.sti", 5},      {"TAR 21", "Gun54.sti", 47},
+    {"Автомаг III", "Gun46.sti", 56}, {"АК-74", "Gun25.sti", 25},        {"АКМ", "Gun26.sti", 26},
+    {"АКС-74У", "Gun14.sti", 14},     {"Барракуда", "Gun06.sti", 6},     {"Баррет М82А2", "Gun50.sti", 43},
+    {"Беретта 92F", "Gun03.sti", 3},  {"Беретта 93R", "Gun04.sti", 4},   {"Винторез", "Gun55.sti", 48},
+    {"Глок 17", "Gun01.sti", 1},      {"Глок 18", "Gun02.sti", 2},       {"КАВС", "Gun33.sti", 33},
+    {"Клык", "Gun39.sti", 50},        {"Кольт", "Gun08.sti", 8},         {"Коммандо", "Gun12.sti", 12},
+    {"М79", "Gun37.sti", 40},         {"М870", "Gun31.sti", 31},         {"Мак 10", "Gun10.sti", 10},
+    {"Микро УЗИ", "Gun58.sti", 57},   {"Мини-14", "Gun22.sti", 22},      {"Миномет", "Gun00.sti", 41},
+    {"ПТГ", "Gun38.sti", 51},         {"РПК-74", "Gun35.sti", 35},       {"СВД", "Gun18.sti", 18},
+    {"СКС", "Gun17.sti", 17},         {"СПАС 15", "Gun32.sti", 32},      {"Тип-85", "Gun16.sti", 16},
+    {"Томпсон", "Gun11.sti", 11},     {"Энфилд L85A1", "Gun53.sti", 46},
 }};
 
 std::string TwoDigits(int n) {
@@ -147,8 +114,7 @@ std::optional<MercDerived> DeriveMerc(int index) {
   MercDerived derived;
   derived.textMember = MercTextMember(index);
   const std::string nn = TwoDigits(row.portrait);
-  derived.faceMembers = {"BIGFACES\\" + nn + ".sti", nn + ".sti", "65FACE\\" + nn + ".sti",
-                         "33FACE\\" + nn + ".sti"};
+  derived.faceMembers = {"BIGFACES\\" + nn + ".sti", nn + ".sti", "65FACE\\" + nn + ".sti", "33FACE\\" + nn + ".sti"};
   derived.bioOffset = row.textRecord * kMercRecordSize;
   if (row.hasExtra) derived.extraOffset = row.textRecord * kMercRecordSize + kExtraFieldOffset;
   return derived;

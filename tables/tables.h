@@ -36,9 +36,9 @@ struct MercRow {
 std::span<const MercRow> MercRoster();
 
 struct MercDerived {
-  std::string textMember;                 // "Aimbios.edt" or "Mercbios.edt"
-  std::array<std::string, 4> faceMembers; // BIGFACES\NN.sti, NN.sti, 65FACE\NN.sti, 33FACE\NN.sti
-  std::int32_t bioOffset = 0;             // inside the member
+  std::string textMember;                   // "Aimbios.edt" or "Mercbios.edt"
+  std::array<std::string, 4> faceMembers;   // BIGFACES\NN.sti, NN.sti, 65FACE\NN.sti, 33FACE\NN.sti
+  std::int32_t bioOffset = 0;               // inside the member
   std::optional<std::int32_t> extraOffset;  // inside the member, when the row has one
 };
 // Nothing for a group row or an index outside 0..53.

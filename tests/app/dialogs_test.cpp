@@ -51,9 +51,12 @@ class DialogsTest : public QObject {
   void FiltersKeepCaptionsAndPatterns_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("all files") << "Все файлы|*.*" << "Все файлы (*.*)";
-    QTest::newRow("caption holding its pattern") << "Файлы *.sti|*.sti" << "Файлы *.sti (*.sti)";
-    QTest::newRow("two entries") << "Рисунки|*.bmp|Все|*.*" << "Рисунки (*.bmp);;Все (*.*)";
+    QTest::newRow("all files") << "Все файлы|*.*"
+                               << "Все файлы (*.*)";
+    QTest::newRow("caption holding its pattern") << "Файлы *.sti|*.sti"
+                                                 << "Файлы *.sti (*.sti)";
+    QTest::newRow("two entries") << "Рисунки|*.bmp|Все|*.*"
+                                 << "Рисунки (*.bmp);;Все (*.*)";
   }
   void FiltersKeepCaptionsAndPatterns() {
     QFETCH(QString, given);

@@ -41,31 +41,56 @@ struct Place {
 
 const std::vector<Place>& Places() {
   static const std::vector<Place> places = {
-      {"PersList", {0, 0, 130, 305}},          {"PersLabel1", {136, 8, -1, -1}},
-      {"PersEdit1", {136, 24, 121, 22}},       {"PersApplyButton1", {262, 25, 21, 21}},
-      {"PersLabel2", {136, 56, -1, -1}},       {"PersEdit2", {136, 72, 121, 22}},
-      {"PersApplyButton2", {262, 73, 21, 21}}, {"PersLabel3", {136, 104, -1, -1}},
-      {"PersMemo1", {136, 120, 185, 57}},      {"PersLabel4", {136, 184, -1, -1}},
-      {"PersMemo2", {136, 200, 185, 57}},      {"PersApplyButton3", {301, 261, 20, 20}},
-      {"PersLabel5", {328, 8, -1, -1}},        {"PersImage1", {328, 24, 89, 81}},
-      {"PersImage2", {440, 24, 41, 33}},       {"PersImage3", {496, 24, 33, 25}},
-      {"PersImage4", {448, 104, 17, 17}},      {"PersApplyButton4", {415, 149, 20, 20}},
-      {"PersApplyButton5", {469, 70, 20, 20}}, {"PersApplyButton6", {453, 126, 20, 20}},
-      {"PersApplyButton7", {509, 55, 20, 20}}, {"WeaponList", {0, 0, 130, 305}},
-      {"WeaponLabel4", {136, 8, -1, -1}},      {"WeaponEdit1", {136, 24, 121, 22}},
-      {"WeaponApplyButton1", {261, 25, 20, 20}}, {"WeaponLabel5", {136, 56, -1, -1}},
-      {"WeaponEdit2", {136, 72, 121, 22}},     {"WeaponApplyButton2", {261, 73, 20, 20}},
-      {"WeaponLabel1", {136, 104, -1, -1}},    {"WeaponMemo1", {136, 120, 185, 57}},
-      {"WeaponApplyButton3", {301, 181, 20, 20}}, {"WeaponLabel3", {336, 8, -1, -1}},
-      {"WeaponImage1", {336, 24, 113, 37}},    {"WeaponApplyButton4", {455, 65, 20, 20}},
-      {"WeaponLabel2", {336, 104, -1, -1}},    {"StiOpenButton", {8, 8, 100, 20}},
-      {"StiSaveButton", {8, 56, 100, 20}},     {"StiPrevButton", {8, 32, 47, 20}},
-      {"StiNextButton", {61, 32, 47, 20}},     {"StiScrollBox", {120, 0, 414, 305}},
-      {"SlfListBox", {0, 0, 350, 305}},        {"SlfLabel3", {360, 16, -1, -1}},
-      {"SlfLabel1", {368, 32, 161, 14}},       {"SlfLabel4", {360, 48, -1, -1}},
-      {"SlfLabel2", {368, 64, 161, 14}},       {"SlfOpenButton", {410, 96, 75, 25}},
-      {"SlfExtractButton", {410, 128, 75, 25}}, {"SlfDeleteButton", {410, 160, 75, 25}},
-      {"SlfAddButton", {410, 192, 75, 25}},    {"SlfLabel5", {360, 224, -1, -1}},
+      {"PersList", {0, 0, 130, 305}},
+      {"PersLabel1", {136, 8, -1, -1}},
+      {"PersEdit1", {136, 24, 121, 22}},
+      {"PersApplyButton1", {262, 25, 21, 21}},
+      {"PersLabel2", {136, 56, -1, -1}},
+      {"PersEdit2", {136, 72, 121, 22}},
+      {"PersApplyButton2", {262, 73, 21, 21}},
+      {"PersLabel3", {136, 104, -1, -1}},
+      {"PersMemo1", {136, 120, 185, 57}},
+      {"PersLabel4", {136, 184, -1, -1}},
+      {"PersMemo2", {136, 200, 185, 57}},
+      {"PersApplyButton3", {301, 261, 20, 20}},
+      {"PersLabel5", {328, 8, -1, -1}},
+      {"PersImage1", {328, 24, 89, 81}},
+      {"PersImage2", {440, 24, 41, 33}},
+      {"PersImage3", {496, 24, 33, 25}},
+      {"PersImage4", {448, 104, 17, 17}},
+      {"PersApplyButton4", {415, 149, 20, 20}},
+      {"PersApplyButton5", {469, 70, 20, 20}},
+      {"PersApplyButton6", {453, 126, 20, 20}},
+      {"PersApplyButton7", {509, 55, 20, 20}},
+      {"WeaponList", {0, 0, 130, 305}},
+      {"WeaponLabel4", {136, 8, -1, -1}},
+      {"WeaponEdit1", {136, 24, 121, 22}},
+      {"WeaponApplyButton1", {261, 25, 20, 20}},
+      {"WeaponLabel5", {136, 56, -1, -1}},
+      {"WeaponEdit2", {136, 72, 121, 22}},
+      {"WeaponApplyButton2", {261, 73, 20, 20}},
+      {"WeaponLabel1", {136, 104, -1, -1}},
+      {"WeaponMemo1", {136, 120, 185, 57}},
+      {"WeaponApplyButton3", {301, 181, 20, 20}},
+      {"WeaponLabel3", {336, 8, -1, -1}},
+      {"WeaponImage1", {336, 24, 113, 37}},
+      {"WeaponApplyButton4", {455, 65, 20, 20}},
+      {"WeaponLabel2", {336, 104, -1, -1}},
+      {"StiOpenButton", {8, 8, 100, 20}},
+      {"StiSaveButton", {8, 56, 100, 20}},
+      {"StiPrevButton", {8, 32, 47, 20}},
+      {"StiNextButton", {61, 32, 47, 20}},
+      {"StiScrollBox", {120, 0, 414, 305}},
+      {"SlfListBox", {0, 0, 350, 305}},
+      {"SlfLabel3", {360, 16, -1, -1}},
+      {"SlfLabel1", {368, 32, 161, 14}},
+      {"SlfLabel4", {360, 48, -1, -1}},
+      {"SlfLabel2", {368, 64, 161, 14}},
+      {"SlfOpenButton", {410, 96, 75, 25}},
+      {"SlfExtractButton", {410, 128, 75, 25}},
+      {"SlfDeleteButton", {410, 160, 75, 25}},
+      {"SlfAddButton", {410, 192, 75, 25}},
+      {"SlfLabel5", {360, 224, -1, -1}},
       {"SlfEdit", {392, 240, 121, 22}},
   };
   return places;
@@ -169,18 +194,17 @@ class FrameTest : public QObject {
 
   void EachApplyButtonSaysWhatItApplies() {
     Window w;
-    const std::pair<QPushButton*, const char*> tips[] = {
-        {w->PersApplyButton1, "Имя не сохраняется"},
-        {w->PersApplyButton2, "Ник не сохраняется"},
-        {w->PersApplyButton3, "Сохранить биографию и доп. информацию"},
-        {w->PersApplyButton4, "Заменить большой портрет (файл STI)"},
-        {w->PersApplyButton5, "Заменить портрет (файл STI)"},
-        {w->PersApplyButton6, "Заменить маленький портрет (файл STI)"},
-        {w->PersApplyButton7, "Заменить средний портрет (файл STI)"},
-        {w->WeaponApplyButton1, "Сохранить краткое название"},
-        {w->WeaponApplyButton2, "Сохранить полное название"},
-        {w->WeaponApplyButton3, "Сохранить описание"},
-        {w->WeaponApplyButton4, "Заменить рисунок (файл STI)"}};
+    const std::pair<QPushButton*, const char*> tips[] = {{w->PersApplyButton1, "Имя не сохраняется"},
+                                                         {w->PersApplyButton2, "Ник не сохраняется"},
+                                                         {w->PersApplyButton3, "Сохранить биографию и доп. информацию"},
+                                                         {w->PersApplyButton4, "Заменить большой портрет (файл STI)"},
+                                                         {w->PersApplyButton5, "Заменить портрет (файл STI)"},
+                                                         {w->PersApplyButton6, "Заменить маленький портрет (файл STI)"},
+                                                         {w->PersApplyButton7, "Заменить средний портрет (файл STI)"},
+                                                         {w->WeaponApplyButton1, "Сохранить краткое название"},
+                                                         {w->WeaponApplyButton2, "Сохранить полное название"},
+                                                         {w->WeaponApplyButton3, "Сохранить описание"},
+                                                         {w->WeaponApplyButton4, "Заменить рисунок (файл STI)"}};
     for (const auto& [button, tip] : tips) QCOMPARE(button->toolTip(), QString::fromUtf8(tip));
   }
 
@@ -229,17 +253,17 @@ class FrameTest : public QObject {
 
   void TabOrders_data() {
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("mercenaries") << QStringList{"PersList", "PersEdit1", "PersEdit2", "PersApplyButton1",
-                                                "PersApplyButton2", "PersMemo1", "PersMemo2", "PersApplyButton3",
-                                                "PersApplyButton4", "PersApplyButton5", "PersApplyButton6",
-                                                "PersApplyButton7"};
-    QTest::newRow("weapons") << QStringList{"WeaponList", "WeaponMemo1", "WeaponEdit1", "WeaponEdit2",
-                                            "WeaponApplyButton1", "WeaponApplyButton2", "WeaponApplyButton3",
-                                            "WeaponApplyButton4"};
+    QTest::newRow("mercenaries") << QStringList{"PersList",         "PersEdit1",        "PersEdit2",
+                                                "PersApplyButton1", "PersApplyButton2", "PersMemo1",
+                                                "PersMemo2",        "PersApplyButton3", "PersApplyButton4",
+                                                "PersApplyButton5", "PersApplyButton6", "PersApplyButton7"};
+    QTest::newRow("weapons") << QStringList{"WeaponList",         "WeaponMemo1",        "WeaponEdit1",
+                                            "WeaponEdit2",        "WeaponApplyButton1", "WeaponApplyButton2",
+                                            "WeaponApplyButton3", "WeaponApplyButton4"};
     QTest::newRow("converter") << QStringList{"StiOpenButton", "StiSaveButton", "StiPrevButton", "StiNextButton",
                                               "StiScrollBox"};
-    QTest::newRow("manager") << QStringList{"SlfListBox", "SlfOpenButton", "SlfExtractButton", "SlfAddButton",
-                                            "SlfDeleteButton", "SlfEdit"};
+    QTest::newRow("manager") << QStringList{"SlfListBox",   "SlfOpenButton",   "SlfExtractButton",
+                                            "SlfAddButton", "SlfDeleteButton", "SlfEdit"};
   }
 
   void TabOrders() {

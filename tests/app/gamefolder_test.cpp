@@ -36,8 +36,9 @@ void MakeGameFolder(const fs::path& folder, const std::string& archive = "Data/F
 }
 
 QString NoArchives(const fs::path& data) {
-  return QStringLiteral("В папке «%1» нет архивов игры (Binarydata.slf, Faces.slf, Bigitems.slf). Выберите папку, "
-                        "в которую установлена игра.")
+  return QStringLiteral(
+             "В папке «%1» нет архивов игры (Binarydata.slf, Faces.slf, Bigitems.slf). Выберите папку, "
+             "в которую установлена игра.")
       .arg(QDir::toNativeSeparators(Q(data)));
 }
 
@@ -59,9 +60,8 @@ class GameFolderTest : public QObject {
     fs::create_directories(prefix / "drive_c/Игры/K2");
     fs::create_directories(prefix / "dosdevices");
     if (!testsupport::MakeSymlink("../drive_c", prefix / "dosdevices/c:", true)) QSKIP("no symbolic links here");
-    WriteText(prefix / "system.reg",
-              Reg("[Software\\\\Wow6432Node\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic] 1\n"
-                  "\"Path\"=\"C:\\\\\\x418\\x433\\x440\\x44b\\\\K2\"\n"));
+    WriteText(prefix / "system.reg", Reg("[Software\\\\Wow6432Node\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic] 1\n"
+                                         "\"Path\"=\"C:\\\\\\x418\\x433\\x440\\x44b\\\\K2\"\n"));
     const app::GameFolder game = app::GameFolderFromWine(prefix.path());
     QCOMPARE(game.state, app::GameFolder::State::Found);
     QCOMPARE(game.path, Q(fs::canonical(prefix / "drive_c/Игры/K2")));
@@ -69,8 +69,7 @@ class GameFolderTest : public QObject {
     TempFolder empty;
     QCOMPARE(app::GameFolderFromWine(empty.path()).state, app::GameFolder::State::KeyMissing);
 
-    WriteText(prefix / "system.reg",
-              Reg("[Software\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic] 1\n\"Path\"=hex:43,00\n"));
+    WriteText(prefix / "system.reg", Reg("[Software\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic] 1\n\"Path\"=hex:43,00\n"));
     QCOMPARE(app::GameFolderFromWine(prefix.path()).state, app::GameFolder::State::ValueNotString);
 
     WriteText(prefix / "system.reg", Reg("[Software\\\\Halvstad Ltd.\\\\Korvath 2 Brevannic] 1\n"));
@@ -86,8 +85,7 @@ class GameFolderTest : public QObject {
 
     TempFolder gameDir;
     MakeGameFolder(gameDir.path());
-    const app::GameFolder given =
-        app::LookUpGameFolder({"k2editor", "--game-dir", Q(gameDir.path())});
+    const app::GameFolder given = app::LookUpGameFolder({"k2editor", "--game-dir", Q(gameDir.path())});
     QCOMPARE(given.state, app::GameFolder::State::Given);
     QCOMPARE(given.path, Q(gameDir.path()));
     Window onGiven(given);

@@ -84,9 +84,9 @@ class MercPageTest : public QObject {
     QTest::addColumn<QString>("extraText");
     QTest::addColumn<QString>("nn");
     QTest::newRow("AIM -> Рысь") << 0 << 1 << "Aimbios.edt" << 2240 << 3040 << U("Рысь: прошлое.")
-                                  << U("Рысь: дополнительно.") << "02";
+                                 << U("Рысь: дополнительно.") << "02";
     QTest::newRow("MERC -> Биф") << 41 << 42 << "Mercbios.edt" << 0 << 800 << U("Биф: история.")
-                                  << U("Биф: дополнительно.") << "40";
+                                 << U("Биф: дополнительно.") << "40";
   }
   void groupEntryShowsItsFirstMercenary() {
     QFETCH(int, group);
@@ -118,7 +118,8 @@ class MercPageTest : public QObject {
     QCOMPARE(w->PersMemo2->toPlainText(), extraText);
     const Size* sizes = shown == 1 ? kLynxFaces : kBeefFaces;
     for (int slot = 0; slot < 4; ++slot) {
-      QCOMPARE(w->MercFaceMembers[static_cast<std::size_t>(slot)], QString::fromStdString(FaceName(slot, nn.toStdString())));
+      QCOMPARE(w->MercFaceMembers[static_cast<std::size_t>(slot)],
+               QString::fromStdString(FaceName(slot, nn.toStdString())));
       QCOMPARE(ImageSize(Portraits(w)[static_cast<std::size_t>(slot)]), QSize(sizes[slot].w, sizes[slot].h));
     }
     QCOMPARE(w.messages.shown, QStringList());
@@ -266,7 +267,8 @@ class MercPageTest : public QObject {
     QTest::addColumn<bool>("archiveThere");
     QTest::addColumn<QStringList>("onSelection");
     QTest::newRow("no data archive") << false
-                                     << QStringList{U("Невозможно получить описания"), U("Невозможно получить описания")};
+                                     << QStringList{U("Невозможно получить описания"),
+                                                    U("Невозможно получить описания")};
     QTest::newRow("member missing") << true << QStringList();
   }
   void unresolvedFieldsAreNeverWritten() {
@@ -343,8 +345,14 @@ class MercPageTest : public QObject {
     Select(w->PersList, 1);
     w.dialogs.Then({Q(pictures / "new.bmp"), Q(pictures / "new.STI")});
 
-    QPushButton* const buttons[8] = {nullptr, nullptr, nullptr, nullptr,
-                                     w->PersApplyButton4, w->PersApplyButton5, w->PersApplyButton6, w->PersApplyButton7};
+    QPushButton* const buttons[8] = {nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     w->PersApplyButton4,
+                                     w->PersApplyButton5,
+                                     w->PersApplyButton6,
+                                     w->PersApplyButton7};
     buttons[button]->click();
 
     QCOMPARE(w.dialogs.runs.size(), std::size_t{1});
@@ -386,7 +394,8 @@ class MercPageTest : public QObject {
     windowtest::TempFolder pictures;
     QImage photo(40, 30, QImage::Format_RGBA8888);
     for (int y = 0; y < 30; ++y)
-      for (int x = 0; x < 40; ++x) photo.setPixelColor(x, y, QColor(x * 6, y * 8, 90, x < 4 && format == "png" ? 0 : 255));
+      for (int x = 0; x < 40; ++x)
+        photo.setPixelColor(x, y, QColor(x * 6, y * 8, 90, x < 4 && format == "png" ? 0 : 255));
     const QString file = Q(pictures / ("photo." + format.toStdString()));
     QVERIFY(photo.save(file));
     Window w(Window::Given(game.Path()));
@@ -437,11 +446,10 @@ class MercPageTest : public QObject {
       QVERIFY2(error / n < 6, qPrintable(QString::number(error / n)));
     }
     QCOMPARE(w.messages.shown, w.messages.asked);  // the questions, and nothing else
-    QCOMPARE(w->statusBar()->currentMessage(),
-             fit ? U("Рисунок заменён: BIGFACES\\02.sti")
-                 : U("Рисунок заменён: BIGFACES\\02.sti, был %1 × %2, стал 40 × 30")
-                       .arg(kLynxFaces[0].w)
-                       .arg(kLynxFaces[0].h));
+    QCOMPARE(w->statusBar()->currentMessage(), fit ? U("Рисунок заменён: BIGFACES\\02.sti")
+                                                   : U("Рисунок заменён: BIGFACES\\02.sti, был %1 × %2, стал 40 × 30")
+                                                         .arg(kLynxFaces[0].w)
+                                                         .arg(kLynxFaces[0].h));
   }
 
   // The game menu's picture replacement has nothing to act on before a mercenary is shown.
@@ -530,8 +538,7 @@ class MercPageTest : public QObject {
     QTest::addColumn<int>("shownAfter");
     QTest::addColumn<QString>("storedBio");
     using A = app::Messages::SaveAnswer;
-    for (const auto& [name, target, shownThere] :
-         {std::tuple{"group MERC", 41, 42}, std::tuple{"mercenary", 7, 7}}) {
+    for (const auto& [name, target, shownThere] : {std::tuple{"group MERC", 41, 42}, std::tuple{"mercenary", 7, 7}}) {
       QTest::addRow("%s, save", name) << target << int(A::Save) << shownThere << U("Рысь: правка.");
       QTest::addRow("%s, discard", name) << target << int(A::Discard) << shownThere << U("Рысь: прошлое.");
       QTest::addRow("%s, cancel", name) << target << int(A::Cancel) << 1 << U("Рысь: прошлое.");

@@ -152,8 +152,7 @@ class OperationsTest : public QObject {
     QCOMPARE(w.messages.shown, QStringList());
     QCOMPARE(offset, 532 + 2240);
     const Bytes after = ReadBytes(dir / "Binarydata.slf");
-    QCOMPARE(Bytes(after.begin() + 532 + 2240, after.begin() + 532 + 2240 + 770),
-             Stored(Cp("После перестройки"), 768));
+    QCOMPARE(Bytes(after.begin() + 532 + 2240, after.begin() + 532 + 2240 + 770), Stored(Cp("После перестройки"), 768));
 
     // Text the code page cannot hold is not written.
     w->WriteEdtText(QStringLiteral("日本"), offset, 768, archive, field);
@@ -222,7 +221,10 @@ class OperationsTest : public QObject {
       QString stored;
       QString message;
     } failures[] = {
-        {archive, QStringLiteral("sub" "new.bin"), QStringLiteral("Добавляемый файл не читается!")},
+        {archive,
+         QStringLiteral("sub"
+                        "new.bin"),
+         QStringLiteral("Добавляемый файл не читается!")},
         {Q(dir / "None.slf"), QStringLiteral("new.bin"), QStringLiteral("Невозможно добавить в архив!")},
         {archive, QStringLiteral("日本\\new.bin"), kUnrepresentable},
     };

@@ -50,7 +50,8 @@ class PictureTest : public QObject {
     big.fill(0);
     const std::vector<std::uint8_t> png = Encoded(big, "png");
     QVERIFY(!png.empty());
-    for (const base::Status& refused : {qtpicture::DecodeTrueColour(png).status(), qtpicture::DecodeIndexed(png).status()}) {
+    for (const base::Status& refused :
+         {qtpicture::DecodeTrueColour(png).status(), qtpicture::DecodeIndexed(png).status()}) {
       QCOMPARE(refused.kind(), base::ErrorKind::TooLarge);
       QCOMPARE(refused.reason(), base::Reason::PictureTooLarge);
       QCOMPARE(refused.number(0), 6000);

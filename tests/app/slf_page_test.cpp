@@ -26,7 +26,10 @@ Bytes B(std::string_view text) { return Bytes(text.begin(), text.end()); }
 ArchiveBuilder FourMembers() {
   ArchiveBuilder archive;
   archive.catalog = "Data\\";
-  archive.Add("FOLDER\\a.txt", B("first a")).Add("b.dat", B("BB")).Add("OTHER\\a.txt", B("second a")).Add("c.bin", B("C"));
+  archive.Add("FOLDER\\a.txt", B("first a"))
+      .Add("b.dat", B("BB"))
+      .Add("OTHER\\a.txt", B("second a"))
+      .Add("c.bin", B("C"));
   return archive;
 }
 
@@ -193,7 +196,8 @@ class SlfPageTest : public QObject {
 
     // An archive marked read-only is not rebuilt.
     const Bytes before = ReadBytes(page.archive);
-    std::filesystem::permissions(page.archive, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    std::filesystem::permissions(page.archive, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
     page.w.messages.shown.clear();
     page.w.messages.details.clear();
     SelectRows(page.w, {1});
@@ -266,14 +270,22 @@ class SlfPageTest : public QObject {
   void bareNamesStayInTheChosenFolder_data() {
     QTest::addColumn<QString>("member");
     QTest::addColumn<QString>("written");  // empty: refused
-    QTest::newRow("slash is a separator") << "dir/evil.txt" << "evil.txt";
-    QTest::newRow("colon is a separator") << "C:x.txt" << "x.txt";
-    QTest::newRow("..") << "SUB\\.." << "";
-    QTest::newRow(".") << "SUB/." << "";
-    QTest::newRow("empty") << "TRAIL\\" << "";
-    QTest::newRow("a device name") << "SUB\\nul.txt" << "";
-    QTest::newRow("a character Windows cannot hold") << "what?.txt" << "";
-    QTest::newRow("a trailing dot") << "SUB\\name." << "";
+    QTest::newRow("slash is a separator") << "dir/evil.txt"
+                                          << "evil.txt";
+    QTest::newRow("colon is a separator") << "C:x.txt"
+                                          << "x.txt";
+    QTest::newRow("..") << "SUB\\.."
+                        << "";
+    QTest::newRow(".") << "SUB/."
+                       << "";
+    QTest::newRow("empty") << "TRAIL\\"
+                           << "";
+    QTest::newRow("a device name") << "SUB\\nul.txt"
+                                   << "";
+    QTest::newRow("a character Windows cannot hold") << "what?.txt"
+                                                     << "";
+    QTest::newRow("a trailing dot") << "SUB\\name."
+                                    << "";
   }
   void bareNamesStayInTheChosenFolder() {
     QFETCH(QString, member);
@@ -327,11 +339,22 @@ class SlfPageTest : public QObject {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");  // empty: added
     QTest::addColumn<QString>("stored");
-    QTest::newRow("into a subfolder") << "SUB\\" << "new.dat" << "" << "SUB\\new.dat";
-    QTest::newRow("top level") << "" << "new.dat" << "" << "new.dat";
-    QTest::newRow("same bare name, other prefix") << "X\\" << "b.dat" << "" << "X\\b.dat";
-    QTest::newRow("duplicate in other case") << "folder\\" << "A.TXT" << U("Такой файл уже есть") << "";
-    QTest::newRow("prefix without \\") << "SUB" << "new.dat" << U("Добавляемый файл не читается!") << "";
+    QTest::newRow("into a subfolder") << "SUB\\"
+                                      << "new.dat"
+                                      << ""
+                                      << "SUB\\new.dat";
+    QTest::newRow("top level") << ""
+                               << "new.dat"
+                               << ""
+                               << "new.dat";
+    QTest::newRow("same bare name, other prefix") << "X\\"
+                                                  << "b.dat"
+                                                  << ""
+                                                  << "X\\b.dat";
+    QTest::newRow("duplicate in other case") << "folder\\"
+                                             << "A.TXT" << U("Такой файл уже есть") << "";
+    QTest::newRow("prefix without \\") << "SUB"
+                                       << "new.dat" << U("Добавляемый файл не читается!") << "";
     QTest::newRow("prefix outside the code page")
         << U("ПАПКА✓\\") << "new.dat" << app::Say(say::kUnrepresentableText) << "";
   }
@@ -444,8 +467,8 @@ class SlfPageTest : public QObject {
     const QStringList two{U("Удалить из архива 2 файла: «FOLDER\\a.txt», «OTHER\\a.txt»?")};
     QTest::newRow("one, named") << QList<int>{3} << true << QStringList{U("Удалить из архива файл «c.bin»?")}
                                 << QStringList{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt"} << U("Удалено: 1 файл");
-    QTest::newRow("two, picked bottom up") << QList<int>{2, 0} << true << two << QStringList{"b.dat", "c.bin"}
-                                           << U("Удалено: 2 файла");
+    QTest::newRow("two, picked bottom up")
+        << QList<int>{2, 0} << true << two << QStringList{"b.dat", "c.bin"} << U("Удалено: 2 файла");
     QTest::newRow("two, the user says no") << QList<int>{2, 0} << false << two << all << QString();
     QTest::newRow("four: the first three named")
         << QList<int>{0, 1, 2, 3} << false
@@ -480,16 +503,25 @@ class SlfPageTest : public QObject {
   void controlCodesAreShownAsPicturesAndTheStoredNamesAreUsed() {
     ArchiveBuilder content;
     content.catalog = "cat\x07log";
-    content.Add("plain", B("p")).Add("a\x1B" "b", B("escape")).Add("tab\tand\nline.txt", B("tab"));
+    content.Add("plain", B("p"))
+        .Add(
+            "a\x1B"
+            "b",
+            B("escape"))
+        .Add("tab\tand\nline.txt", B("tab"));
     Listed_ page(content);
-    QCOMPARE(Listed(page.w), (QStringList{"plain", QString::fromUtf8("a\u241Bb"),
-                                          QString::fromUtf8("tab\u2409and\u240Aline.txt")}));
+    QCOMPARE(Listed(page.w),
+             (QStringList{"plain", QString::fromUtf8("a\u241Bb"), QString::fromUtf8("tab\u2409and\u240Aline.txt")}));
     QCOMPARE(page.w->SlfLabel2->text(), QString::fromUtf8("cat\u2407log"));
 
     // The listed name is not the stored one, and still the duplicate check sees the member.
     page.w->SlfEdit->setText(QString());
-    WriteBytes(page.out / "a\x1B" "b", B("new"));
-    page.w.dialogs.Then({Q(page.out / "a\x1B" "b")});
+    WriteBytes(page.out /
+                   "a\x1B"
+                   "b",
+               B("new"));
+    page.w.dialogs.Then({Q(page.out / "a\x1B"
+                                      "b")});
     page.w->SlfAddButtonClick();
     QCOMPARE(page.w.messages.shown, QStringList{U("Такой файл уже есть")});
 
@@ -511,7 +543,12 @@ class SlfPageTest : public QObject {
   // the first leaves the second.
   void anEscapeAndItsSpelledOutFormStayTwoMembers() {
     ArchiveBuilder content;
-    content.Add("a\x1B" "b", B("escape")).Add("a\\x1bb", B("spelled"));
+    content
+        .Add(
+            "a\x1B"
+            "b",
+            B("escape"))
+        .Add("a\\x1bb", B("spelled"));
     Listed_ page(content);
     QCOMPARE(Listed(page.w), (QStringList{QString::fromUtf8("a\u241Bb"), QStringLiteral("a\\x1bb")}));
     SelectRows(page.w, {0});
@@ -525,7 +562,8 @@ class SlfPageTest : public QObject {
   void anArchiveHeldByAnotherProgramIsToldAsSuch() {
     TempFolder folder;
     WriteBytes(folder / "held.slf", FourMembers().Build());
-    auto held = base::FileLock::Acquire(folder / "held.slf", base::LockMode::Exclusive, std::chrono::steady_clock::now());
+    auto held =
+        base::FileLock::Acquire(folder / "held.slf", base::LockMode::Exclusive, std::chrono::steady_clock::now());
     QVERIFY(held.ok());
     Window w;
     w.dialogs.Then({Q(folder / "held.slf")});

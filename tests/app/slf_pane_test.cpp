@@ -31,7 +31,10 @@ Bytes B(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 ArchiveBuilder FourMembers() {
   ArchiveBuilder archive;
-  archive.Add("FOLDER\\a.txt", B("first a")).Add("b.dat", B("BB")).Add("OTHER\\a.txt", B("second a")).Add("c.bin", B("C"));
+  archive.Add("FOLDER\\a.txt", B("first a"))
+      .Add("b.dat", B("BB"))
+      .Add("OTHER\\a.txt", B("second a"))
+      .Add("c.bin", B("C"));
   return archive;
 }
 
@@ -152,8 +155,9 @@ class SlfPaneTest : public QObject {
     (keepFolders ? page.w->SlfExtractAllFoldersAction : page.w->SlfExtractAllAction)->trigger();
 
     QCOMPARE(page.w.dialogs.folderCaptions, QStringList{U("Папка для извлечения")});
-    const QStringList asked{U("У некоторых файлов архива одинаковые имена: без папок они заменят друг друга. Файлов "
-                              "в архиве: 4, на диске останется: 3. Извлечь все файлы с папками?")};
+    const QStringList asked{
+        U("У некоторых файлов архива одинаковые имена: без папок они заменят друг друга. Файлов "
+          "в архиве: 4, на диске останется: 3. Извлечь все файлы с папками?")};
     QCOMPARE(page.w.messages.asked, keepFolders ? QStringList() : asked);
     QCOMPARE(page.w.messages.shown, page.w.messages.asked);
     if (!keepFolders) QCOMPARE(page.w.messages.details, QStringList{U("«OTHER\\a.txt» заменит «FOLDER\\a.txt»")});
@@ -211,8 +215,8 @@ class SlfPaneTest : public QObject {
 
     QCOMPARE(page.w.dialogs.runs.back().filter, U("Все файлы|*.*"));
     QCOMPARE(MemberBytes(page.archive, "b.dat"), B("NEW CONTENT"));
-    for (const auto& [member, bytes] : {std::pair{"FOLDER\\a.txt", "first a"}, {"OTHER\\a.txt", "second a"},
-                                        {"c.bin", "C"}}) {
+    for (const auto& [member, bytes] :
+         {std::pair{"FOLDER\\a.txt", "first a"}, {"OTHER\\a.txt", "second a"}, {"c.bin", "C"}}) {
       QCOMPARE(MemberBytes(page.archive, member), B(bytes));
     }
     QCOMPARE(Listed(page.w), (QStringList{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin"}));
@@ -235,7 +239,8 @@ class SlfPaneTest : public QObject {
     page.w->SlfReplaceClick();
     QCOMPARE(ReadBytes(page.archive), before);
     QCOMPARE(page.w.messages.shown,
-             QStringList{U("Архив изменился с тех пор, как был показан его список. Список обновлён: выберите файлы ещё раз.")});
+             QStringList{
+                 U("Архив изменился с тех пор, как был показан его список. Список обновлён: выберите файлы ещё раз.")});
     QCOMPARE(Listed(page.w), (QStringList{"x.dat", "y.dat"}));
   }
 
@@ -276,8 +281,8 @@ class SlfPaneTest : public QObject {
     QVERIFY(drop.isAccepted());
     delete mime;
 
-    QCOMPARE(Listed(page.w), (QStringList{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin", "NEW\\one.txt",
-                                          "NEW\\two.txt"}));
+    QCOMPARE(Listed(page.w),
+             (QStringList{"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt", "c.bin", "NEW\\one.txt", "NEW\\two.txt"}));
     QCOMPARE(MemberBytes(page.archive, "NEW\\two.txt"), B("TWO"));
     QCOMPARE(page.w->statusBar()->currentMessage(), U("Добавлено: NEW\\one.txt, NEW\\two.txt"));
 
@@ -288,8 +293,9 @@ class SlfPaneTest : public QObject {
     std::filesystem::create_directory(page.out / "folder");
     WriteBytes(page.out / "b.dat", B("again"));
     const Refused refusals[] = {
-        {{Q(page.out / "three.txt"), Q(page.out / "folder")}, U("В архив добавляются только файлы, а не папки: folder")},
-        {{Q(page.out / "one.txt")}, U("Такой файл уже есть")},        // already in the archive
+        {{Q(page.out / "three.txt"), Q(page.out / "folder")},
+         U("В архив добавляются только файлы, а не папки: folder")},
+        {{Q(page.out / "one.txt")}, U("Такой файл уже есть")},                       // already in the archive
         {{Q(page.out / "b.dat"), Q(page.out / "B.DAT")}, U("Такой файл уже есть")},  // twice in one drop
     };
     page.w->SlfEdit->setText(QStringLiteral("NEW\\"));

@@ -16,7 +16,8 @@ namespace {
 const QString kOpenFailed = QStringLiteral("Невозможно открыть файл");
 
 std::int32_t I32(const Bytes& b, std::size_t at) {
-  return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                   static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 struct Page {
@@ -188,9 +189,9 @@ class StiPageTest : public QObject {
     const Bytes bmp = ReadBytes(p.dir / "frame.bmp");
     QVERIFY(bmp.size() > 54);
     QCOMPARE(bmp[0], std::uint8_t('B'));
-    QCOMPARE(I32(bmp, 18), 5);                      // width
-    QCOMPARE(std::abs(I32(bmp, 22)), 3);            // height
-    QCOMPARE(int(bmp[28] | bmp[29] << 8), 8);       // bits per pixel
+    QCOMPARE(I32(bmp, 18), 5);                 // width
+    QCOMPARE(std::abs(I32(bmp, 22)), 3);       // height
+    QCOMPARE(int(bmp[28] | bmp[29] << 8), 8);  // bits per pixel
     const QImage back(Q(p.dir / "frame.bmp"));
     QCOMPARE(back.size(), QSize(5, 3));
     const auto palette = TestPalette();

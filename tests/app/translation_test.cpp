@@ -44,7 +44,8 @@ class TranslationTest : public QObject {
     w.dialogs.Then({windowtest::Q(data)});
     w->N5ExportTexts->trigger();
     QCOMPARE(w.messages.shown.size(), 1);
-    QVERIFY2(w.messages.details.value(0).contains(QStringLiteral("Binarydata.slf"), Qt::CaseInsensitive), qPrintable(w.messages.details.value(0)));
+    QVERIFY2(w.messages.details.value(0).contains(QStringLiteral("Binarydata.slf"), Qt::CaseInsensitive),
+             qPrintable(w.messages.details.value(0)));
     QVERIFY(windowtest::ReadBytes(data) == before);
   }
 

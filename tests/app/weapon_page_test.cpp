@@ -81,7 +81,8 @@ class WeaponPageTest : public QObject {
     QCOMPARE(w->WeaponMemo1->toPlainText(), desc);
     QCOMPARE(w->WeaponImage1->size(), size);
     const std::int64_t start = Locate(game.DataPath(), "Itmdsc25.edt").offset;
-    const std::array<std::int64_t, 3> expected = {start + item * 800, start + item * 800 + 160, start + item * 800 + 320};
+    const std::array<std::int64_t, 3> expected = {start + item * 800, start + item * 800 + 160,
+                                                  start + item * 800 + 320};
     const auto offsets = [&] {
       return std::array<std::int64_t, 3>{w->WeaponShortNameOffset, w->WeaponLongNameOffset, w->WeaponDescOffset};
     };
@@ -227,7 +228,8 @@ class WeaponPageTest : public QObject {
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("readBack");  // null: nothing written
-    const QString ya = U("Текст не сохранится целиком: символ «я» (12-й по счёту) и всё, что за ним, игра не прочитает.");
+    const QString ya =
+        U("Текст не сохранится целиком: символ «я» (12-й по счёту) и всё, что за ним, игра не прочитает.");
     QTest::newRow("final я, back") << U("Винтовка моя") << false << ya << QString();
     QTest::newRow("final я, anyway") << U("Винтовка моя") << true << ya << U("Винтовка мо");
     QTest::newRow("я inside stays") << U("Моя винтовка") << false << QString() << U("Моя винтовка");

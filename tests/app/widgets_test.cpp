@@ -175,7 +175,8 @@ class WidgetsTest : public QObject {
       frame.pixels = {0x0F, 0x0E, 0x0D, 0, 0x0C, 0x0B, 0x0A, 0};
       for (int i = 0; i < 256; ++i) {
         const auto v = static_cast<std::uint8_t>(i);
-        frame.colours[static_cast<std::size_t>(i)] = grey ? sti::Rgb{v, v, v} : TestPalette()[static_cast<std::size_t>(i)];
+        frame.colours[static_cast<std::size_t>(i)] = grey ? sti::Rgb{v, v, v}
+                                                          : TestPalette()[static_cast<std::size_t>(i)];
       }
       app::ImageControl control;
       control.ShowFrame(frame);

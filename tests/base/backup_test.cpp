@@ -113,7 +113,8 @@ TEST_F(BackupStoreTest, AStoreThatCannotBeReadIsAFailureNeverEmpty) {
          return true;
        },
        base::Reason::FileInTheWay},
-      {"a plain file", "bad", [&](const fs::path& s) {
+      {"a plain file", "bad",
+       [&](const fs::path& s) {
          WriteFile(s, Bytes{'x'});
          return true;
        },
@@ -122,8 +123,7 @@ TEST_F(BackupStoreTest, AStoreThatCannotBeReadIsAFailureNeverEmpty) {
        base::Reason::LinkInTheWay},
       {"a loop of links", "bad",
        [&](const fs::path& s) {
-         return testsupport::MakeSymlink(dir / "loop2", s, true) &&
-                testsupport::MakeSymlink(s, dir / "loop2", true);
+         return testsupport::MakeSymlink(dir / "loop2", s, true) && testsupport::MakeSymlink(s, dir / "loop2", true);
        },
        base::Reason::None},
   };

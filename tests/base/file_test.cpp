@@ -113,7 +113,8 @@ TEST_F(FileTest, OnlyAnOrdinaryFileOpens) {
 // A device answers to its name in every folder: none is read as a file, emptied as a
 // target or locked as an archive.
 TEST_F(FileTest, DevicesAreRefusedInEveryMode) {
-  for (const fs::path& path : {fs::path(L"NUL"), dir.path() / L"NUL", dir.path() / L"CON", fs::path(L"\\\\.\\NUL"), fs::path(L"CONOUT$")}) {
+  for (const fs::path& path :
+       {fs::path(L"NUL"), dir.path() / L"NUL", dir.path() / L"CON", fs::path(L"\\\\.\\NUL"), fs::path(L"CONOUT$")}) {
     SCOPED_TRACE(base::PathToUtf8(path));
     for (const char* mode : {"rb", "r+b", "w+b", "wb"}) {
       base::File f;
@@ -268,7 +269,8 @@ TEST_F(FileTest, CopyFromMovesExactlyTheRangeWithOrWithoutTheSystemsCopy) {
         EXPECT_EQ(faults::Count(faults::Op::Read) == 0, !plain && kSystemCopies);
       }
       ASSERT_TRUE(to.Close().ok());
-      if (expected.size() < static_cast<std::size_t>(c.at + c.n)) expected.resize(static_cast<std::size_t>(c.at + c.n), 0);
+      if (expected.size() < static_cast<std::size_t>(c.at + c.n))
+        expected.resize(static_cast<std::size_t>(c.at + c.n), 0);
       std::copy(source.begin() + c.from, source.begin() + c.from + c.n, expected.begin() + c.at);
       EXPECT_EQ(testsupport::ReadFile(dir / "to"), expected);
 
@@ -306,7 +308,8 @@ TEST_F(FileTest, WriteBackAsItGoesStepsThroughTheFileAndReportsAFailedStep) {
   const std::size_t chunk = 1 << 20;
   auto write = [&](base::File& f) {
     for (std::size_t at = 0; at < size; at += chunk) {
-      if (base::Status st = f.WriteAt(static_cast<std::int64_t>(at), content.data() + at, std::min(chunk, size - at)); !st)
+      if (base::Status st = f.WriteAt(static_cast<std::int64_t>(at), content.data() + at, std::min(chunk, size - at));
+          !st)
         return st;
     }
     return f.Sync();

@@ -86,10 +86,10 @@ TEST(WorkFile, OnlyTheNamesAReplacementMakesAreWorkFiles) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_TRUE(base::IsWorkFileOf(made[0], target)) << made[0];
   }
-  for (const char* other : {"Faces.slf.k2tmp-notours", "Faces.slf.k2tmp-0123456789ABCDEF",
-                            "Faces.slf.k2tmp-0123456789abcde", "Faces.slf.k2tmp-0123456789abcdef0",
-                            "Faces.slfx.k2tmp-0123456789abcdef", "xFaces.slf.k2tmp-0123456789abcdef",
-                            "Faces.slf.k2journal", "Faces.slf"}) {
+  for (const char* other :
+       {"Faces.slf.k2tmp-notours", "Faces.slf.k2tmp-0123456789ABCDEF", "Faces.slf.k2tmp-0123456789abcde",
+        "Faces.slf.k2tmp-0123456789abcdef0", "Faces.slfx.k2tmp-0123456789abcdef", "xFaces.slf.k2tmp-0123456789abcdef",
+        "Faces.slf.k2journal", "Faces.slf"}) {
     EXPECT_FALSE(base::IsWorkFileOf(dir / other, target)) << other;
   }
 }

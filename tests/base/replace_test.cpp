@@ -117,7 +117,8 @@ TEST_P(WorkFiles, TheContentIsFlushedBeforeItsRenameAndTheFolderAfter) {
     const auto lastWrite = std::find(trace.rbegin(), trace.rend(), Op::Write).base();
     const auto firstRename = std::find(lastWrite, trace.end(), Op::Rename);
     ASSERT_NE(firstRename, trace.end());
-    EXPECT_NE(std::find(lastWrite, firstRename, Op::Sync), firstRename) << "no flush between the content and its rename";
+    EXPECT_NE(std::find(lastWrite, firstRename, Op::Sync), firstRename)
+        << "no flush between the content and its rename";
     const auto lastRename = std::find(trace.rbegin(), trace.rend(), Op::Rename).base();
     EXPECT_NE(std::find(lastRename, trace.end(), Op::Sync), trace.end()) << "no flush of the folder after the rename";
   }

@@ -48,8 +48,7 @@ TEST(WineRegistry, TheGameKeysValueInEitherView) {
       {"Cyrillic folder in escapes",
        Reg(k32 + "\"Path\"=\"C:\\\\\\x0418\\x0433\\x0440\\x044b\\\\\\x41a\\x43e\\x440\\x432\\x430\\x442 2\"\n"), true,
        true, "C:\\Игры\\Корват 2"},
-      {"quotes and a trailing backslash", Reg(k32 + "\"Path\"=\"D:\\\\\\\"K2\\\"\\\\\"\n"), true, true,
-       "D:\\\"K2\"\\"},
+      {"quotes and a trailing backslash", Reg(k32 + "\"Path\"=\"D:\\\\\\\"K2\\\"\\\\\"\n"), true, true, "D:\\\"K2\"\\"},
       {"expandable string", Reg(k32 + "\"Path\"=str(2):\"C:\\\\K2\"\n"), true, true, "C:\\K2"},
       {"value of another type", Reg(k32 + "\"Path\"=dword:00000001\n"), true, false, "dword:00000001"},
       {"key without the value",
@@ -102,12 +101,9 @@ TEST(WineRegistry, WindowsPathThroughDosdevices) {
     const char* windows;
     std::optional<fs::path> mapped;
   } cases[] = {
-      {"C:\\Games\\Korvath 2", real},
-      {"c:\\GAMES\\korvath 2\\", real},  // any case, trailing backslash
-      {"C:/Games/Korvath 2", real},
-      {"D:\\Games", std::nullopt},  // a drive the prefix lacks
-      {"\\\\server\\share", std::nullopt},
-      {"Games", std::nullopt},
+      {"C:\\Games\\Korvath 2", real},      {"c:\\GAMES\\korvath 2\\", real},  // any case, trailing backslash
+      {"C:/Games/Korvath 2", real},        {"D:\\Games", std::nullopt},       // a drive the prefix lacks
+      {"\\\\server\\share", std::nullopt}, {"Games", std::nullopt},
   };
   for (const auto& c : cases) {
     const std::optional<fs::path> got = base::MapWindowsPathUtf8(c.windows, prefix.path());

@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PipeInput{"sti_info_from", {"sti", "info", "x", "--from", "pipe"}, "Невозможно открыть файл"},
                       PipeInput{"edt_read", {"edt", "read", "pipe", "x", "0", "2"}, "Невозможно получить описания"},
                       PipeInput{"slf_add", {"slf", "add", "a.slf", "pipe"}, "Добавляемый файл не читается!"},
-                      PipeInput{"slf_replace", {"slf", "replace", "a.slf", "x", "pipe"}, "Невозможно модифицировать файл!"}),
+                      PipeInput{
+                          "slf_replace", {"slf", "replace", "a.slf", "x", "pipe"}, "Невозможно модифицировать файл!"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SlfCommands, ExtractWritesEveryMemberUnderItsBareNameIntoANewFolder) {
@@ -270,7 +271,8 @@ TEST_F(SlfCommands, AddTakesManyFilesAndAListInOneGo) {
   WriteFile(dir.path() / fs::path(u8"два.txt"), B("22"));
   WriteFile(dir / "three", B("333"));
   // A list as Notepad saves it: a byte-order mark, Windows' line ends, an empty line.
-  WriteFile(dir / "list.txt", B("\xEF\xBB\xBF" "два.txt\r\n\r\nthree\r\n"));
+  WriteFile(dir / "list.txt", B("\xEF\xBB\xBF"
+                                "два.txt\r\n\r\nthree\r\n"));
   const Outcome o = Tool({"slf", "add", "a.slf", "one", "--from-list", "list.txt"});
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out + o.err, "");
@@ -299,7 +301,8 @@ TEST_F(SlfCommands, CreateMakesAnArchiveOfFilesAndFoldersSortedByTheirBytes) {
   ExpectFailure(Tool({"slf", "create", "new.slf", "loose.bin"}), "Такой файл уже есть");
   EXPECT_EQ(ReadFile(dir / "new.slf"), made);
   ExpectFailure(Tool({"slf", "create", "other.slf", "loose.bin", "мод/A.txt", "./LOOSE.BIN"}), "Такой файл уже есть");
-  ExpectFailure(Tool({"slf", "create", "other.slf", "--from-list", "absent.txt"}), "Невозможно прочитать список файлов");
+  ExpectFailure(Tool({"slf", "create", "other.slf", "--from-list", "absent.txt"}),
+                "Невозможно прочитать список файлов");
 #ifndef _WIN32
   fs::create_symlink("../loose.bin", dir.path() / fs::path(u8"мод/link"));
   ExpectFailure(Tool({"slf", "create", "other.slf", "мод"}), "Невозможно создать архив!");
@@ -384,7 +387,11 @@ TEST_F(ControlNames, AreListedWithTheirControlCodesAsPictures) {
 // listed name deletes its own member only.
 TEST_F(SlfCommands, AnEscapeAndItsSpelledOutFormStayTwoMembers) {
   ArchiveBuilder b;
-  b.Add("a\x1B" "b", B("escape")).Add("a\\x1bb", B("spelled"));
+  b.Add(
+       "a\x1B"
+       "b",
+       B("escape"))
+      .Add("a\\x1bb", B("spelled"));
   WriteFile(dir / "pair.slf", b.Build());
   const Outcome listed = Tool({"slf", "list", "pair.slf"});
   ASSERT_EQ(listed.out, "a␛b\na\\x1bb\n");
@@ -477,17 +484,24 @@ INSTANTIATE_TEST_SUITE_P(
         FailedWrite{"add_a_folder", {"slf", "add", "a.slf", ".", "--as", "folder"}, "Добавляемый файл не читается!"},
         FailedWrite{"add_to_itself", {"slf", "add", "a.slf", "a.slf", "--as", "self"}, "Невозможно добавить в архив!"},
         FailedWrite{"add_twice_in_a_batch", {"slf", "add", "a.slf", "new.sti", "./NEW.STI"}, "Такой файл уже есть"},
-        FailedWrite{"add_duplicate_in_a_batch", {"slf", "add", "a.slf", "new.sti", "sub/02.STI"}, "Такой файл уже есть"},
-        FailedWrite{"add_long_name_in_a_batch", {"slf", "add", "a.slf", "new.sti", kTooLong, "new.sti"},
+        FailedWrite{
+            "add_duplicate_in_a_batch", {"slf", "add", "a.slf", "new.sti", "sub/02.STI"}, "Такой файл уже есть"},
+        FailedWrite{"add_long_name_in_a_batch",
+                    {"slf", "add", "a.slf", "new.sti", kTooLong, "new.sti"},
                     "Невозможно добавить в архив!"},
-        FailedWrite{"add_name_not_cp1251_in_a_batch", {"slf", "add", "a.slf", "new.sti", "✓.sti"},
+        FailedWrite{"add_name_not_cp1251_in_a_batch",
+                    {"slf", "add", "a.slf", "new.sti", "✓.sti"},
                     "Символ нельзя сохранить в кодировке Windows-1251"},
-        FailedWrite{"add_names_checked_before_files", {"slf", "add", "a.slf", "new.sti", "absent.sti", "new.sti"},
+        FailedWrite{"add_names_checked_before_files",
+                    {"slf", "add", "a.slf", "new.sti", "absent.sti", "new.sti"},
                     "Такой файл уже есть"},
-        FailedWrite{"add_missing_in_a_batch", {"slf", "add", "a.slf", "new.sti", "absent.sti"},
+        FailedWrite{"add_missing_in_a_batch",
+                    {"slf", "add", "a.slf", "new.sti", "absent.sti"},
                     "Добавляемый файл не читается!"},
-        FailedWrite{"add_a_folder_in_a_batch", {"slf", "add", "a.slf", "new.sti", "."}, "Добавляемый файл не читается!"},
-        FailedWrite{"add_list_missing", {"slf", "add", "a.slf", "--from-list", "absent.txt"},
+        FailedWrite{
+            "add_a_folder_in_a_batch", {"slf", "add", "a.slf", "new.sti", "."}, "Добавляемый файл не читается!"},
+        FailedWrite{"add_list_missing",
+                    {"slf", "add", "a.slf", "--from-list", "absent.txt"},
                     "Невозможно прочитать список файлов"},
         FailedWrite{
             "delete_one_missing", {"slf", "delete", "a.slf", "02.sti", "absent.sti"}, "Файл не найден в архиве"},
@@ -498,7 +512,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailedWrite{"replace_unreadable_file",
                     {"slf", "replace", "a.slf", "02.sti", "absent.sti"},
                     "Невозможно модифицировать файл!"},
-        FailedWrite{"replace_with_a_folder", {"slf", "replace", "a.slf", "02.sti", "."}, "Невозможно модифицировать файл!"},
+        FailedWrite{
+            "replace_with_a_folder", {"slf", "replace", "a.slf", "02.sti", "."}, "Невозможно модифицировать файл!"},
         FailedWrite{"edt_write_outside_member",
                     {"edt", "write", "a.slf", "Aimbios.edt", "1000", "288", "текст"},
                     "Невозможно изменить описания"},

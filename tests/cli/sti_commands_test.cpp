@@ -157,8 +157,9 @@ TEST_P(PictureRoundTrip, GivesBackThePixelsAndThePalette) {
 
 INSTANTIATE_TEST_SUITE_P(K2tool, PictureRoundTrip,
                          ::testing::Values(RoundTrip{".png", Palette::kColours}, RoundTrip{".bmp", Palette::kColours},
-                                           RoundTrip{".png", Palette::kGreysDown}, RoundTrip{".BMP", Palette::kGreysDown},
-                                           RoundTrip{".png", Palette::kGreysUp}, RoundTrip{".bmp", Palette::kGreysUp}),
+                                           RoundTrip{".png", Palette::kGreysDown},
+                                           RoundTrip{".BMP", Palette::kGreysDown}, RoundTrip{".png", Palette::kGreysUp},
+                                           RoundTrip{".bmp", Palette::kGreysUp}),
                          [](const auto& info) {
                            return std::string(info.param.extension + 1) + PaletteName(info.param.palette);
                          });
@@ -300,8 +301,8 @@ Bytes RgbaPng(int w, int h, const std::vector<sti::Rgba>& px) {
   for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
     const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
     z.push_back(at + n >= raw.size() ? 1 : 0);
-    z.insert(z.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                       static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)});
+    z.insert(z.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(~n),
+                       static_cast<std::uint8_t>(~n >> 8)});
     z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
     if (n == 0) break;
   }
@@ -565,7 +566,10 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
   };
   const Case cases[] = {
       {"no module", [](const fs::path&) {}, "модуля картинок нет ни рядом с k2tool, ни там, куда его кладёт установка"},
-      {"no library", [](const fs::path& module) { WriteFile(module, {'n', 'o', 't'}); },
+      {"no library",
+       [](const fs::path& module) {
+         WriteFile(module, {'n', 'o', 't'});
+       },
        "модуль картинок не загружается: файл повреждён, это не модуль k2tool или ему не хватает библиотек Qt"},
       {"another build", [](const fs::path& module) { fs::copy_file(K2TOOL_OTHER_PICTURE_MODULE, module); },
        "модуль картинок от другой сборки k2tool: нужен тот, что собран вместе с этим k2tool"},
@@ -576,7 +580,8 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
   const Bytes whole = ReadFile(real);
   std::vector<Case> cutShort;
   for (const std::size_t size : {std::size_t{1000}, std::size_t{40000}, whole.size() - 64}) {
-    cutShort.push_back({"cut to " + std::to_string(size), [&whole, size](const fs::path& module) {
+    cutShort.push_back({"cut to " + std::to_string(size),
+                        [&whole, size](const fs::path& module) {
                           WriteFile(module, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
                         },
                         cases[1].why});
@@ -594,7 +599,8 @@ TEST_F(StiCommands, WithoutItsModulePicturesAreRefusedAndTheRestWorks) {
     std::string module = (fs::canonical(alone) / K2TOOL_PICTURE_MODULE).string();
     // A missing module: both places looked in are named, beside k2tool and where an install puts it.
     if (c.why == cases[0].why)
-      module += ", " + (fs::canonical(alone) / K2TOOL_PICTURE_MODULE_DIR / K2TOOL_PICTURE_MODULE).lexically_normal().string();
+      module += ", " +
+                (fs::canonical(alone) / K2TOOL_PICTURE_MODULE_DIR / K2TOOL_PICTURE_MODULE).lexically_normal().string();
     for (const auto& args :
          {std::vector<std::string>{"sti", "export", "two.sti", "out.png"}, {"sti", "import", "a.png", "out.sti"}}) {
       const auto o = clitest::Run(args, dir.path(), tool);

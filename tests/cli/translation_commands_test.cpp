@@ -44,7 +44,9 @@ class TextCommands : public clitest::ToolTest, public ::testing::Test {
     const std::string before = po.substr(0, po.find("msgctxt \"" + context + "\""));
     return static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
   }
-  void Put(const std::string& bytes) { testsupport::WriteFile(dir.path() / "in.po", Bytes(bytes.begin(), bytes.end())); }
+  void Put(const std::string& bytes) {
+    testsupport::WriteFile(dir.path() / "in.po", Bytes(bytes.begin(), bytes.end()));
+  }
 };
 
 TEST_F(TextCommands, ExportHasEveryFieldWithItsCurrentTextAndPassesMsgfmt) {
@@ -75,7 +77,8 @@ TEST_F(TextCommands, ExportHasEveryFieldWithItsCurrentTextAndPassesMsgfmt) {
 #ifndef _WIN32
   if (std::system("command -v msgfmt >/dev/null 2>&1") != 0) GTEST_SKIP() << "msgfmt (gettext) is not installed";
   // An empty text too: its msgid "" is no header, having a context.
-  const std::string check = "cd " + clitest::Quote(base::PathToUtf8(dir.path())) + " && msgfmt --check -o /dev/null texts.po";
+  const std::string check = "cd " + clitest::Quote(base::PathToUtf8(dir.path())) +
+                            " && msgfmt --check -o /dev/null texts.po";
   EXPECT_EQ(std::system(check.c_str()), 0);
 #endif
 }
@@ -122,14 +125,15 @@ TEST_F(TextCommands, ImportRefusesTheWholeFileForAnyBadEntryAndNamesEach) {
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out, "");
   const std::string expected =
-      "in.po:" + std::to_string(LineOf(po, "weapon/0/short")) + ": weapon/0/short: длиннее 74 символов (в переводе 75)\n" +
+      "in.po:" + std::to_string(LineOf(po, "weapon/0/short")) +
+      ": weapon/0/short: длиннее 74 символов (в переводе 75)\n" +
       "in.po:" + std::to_string(LineOf(po, "weapon/0/full")) +
-      ": weapon/0/full: символ «☂» нельзя сохранить в кодировке Windows-1251\n" + "in.po:" +
-      std::to_string(LineOf(po, "weapon/1/full")) +
-      ": weapon/1/full: управляющий символ «␊» (перевод строки, табуляция и т. п.) в тексте недопустим\n" + "in.po:" +
-      std::to_string(LineOf(po, "weapon/1/desc")) +
-      ": weapon/1/desc: символ «я» (3-й по счёту) и всё, что за ним, игра не прочитает\n" + "in.po:" +
-      std::to_string(LineOf(po, "merc/0/bio")) + ": merc/0/bio: в игре нет такого текста\n";
+      ": weapon/0/full: символ «☂» нельзя сохранить в кодировке Windows-1251\n" +
+      "in.po:" + std::to_string(LineOf(po, "weapon/1/full")) +
+      ": weapon/1/full: управляющий символ «␊» (перевод строки, табуляция и т. п.) в тексте недопустим\n" +
+      "in.po:" + std::to_string(LineOf(po, "weapon/1/desc")) +
+      ": weapon/1/desc: символ «я» (3-й по счёту) и всё, что за ним, игра не прочитает\n" +
+      "in.po:" + std::to_string(LineOf(po, "merc/0/bio")) + ": merc/0/bio: в игре нет такого текста\n";
   EXPECT_EQ(o.err, expected);
   EXPECT_EQ(ReadFile(Data()), before);
 }
@@ -161,8 +165,8 @@ TEST_F(TextCommands, FindShowsEveryTextHoldingTheWordsWhateverTheirCaseAndYo) {
   const auto put = [&](const std::string& context, const std::string& textUtf8) {
     const po::TextField* f = po::FindTextField(context);
     ASSERT_NE(f, nullptr) << context;
-    const auto o = Tool({"edt", "write", base::PathToUtf8(Data()), f->field.memberCp1251, std::to_string(f->field.offset),
-                         std::to_string(f->field.length), textUtf8});
+    const auto o = Tool({"edt", "write", base::PathToUtf8(Data()), f->field.memberCp1251,
+                         std::to_string(f->field.offset), std::to_string(f->field.length), textUtf8});
     ASSERT_EQ(o.code, 0) << o.err;
   };
   // Given out of table order, to see the table's order come back.

@@ -34,8 +34,7 @@ TEST(FieldTest, NarrowAndWidenWorkInPlace) {
 
   std::uint8_t wide[8] = {'x', 'y', 'z', 0x55, 0x66, 0x77, 0x7F, 0x7F};
   edt::WidenText(wide, 6);
-  EXPECT_EQ(std::vector<std::uint8_t>(wide, wide + 8),
-            (std::vector<std::uint8_t>{'x', 0, 'y', 0, 'z', 0, 0x7F, 0x7F}));
+  EXPECT_EQ(std::vector<std::uint8_t>(wide, wide + 8), (std::vector<std::uint8_t>{'x', 0, 'y', 0, 'z', 0, 0x7F, 0x7F}));
 }
 
 struct DecodeCase {
@@ -47,7 +46,10 @@ struct DecodeCase {
 
 TEST(FieldTest, DecodesStoredUnits) {
   const DecodeCase cases[] = {
-      {"plain letters, high bytes ignored", {Stored('H'), static_cast<std::uint16_t>(0x4100 | Stored('i')), Stored('!')}, 16, "Hi!"},
+      {"plain letters, high bytes ignored",
+       {Stored('H'), static_cast<std::uint16_t>(0x4100 | Stored('i')), Stored('!')},
+       16,
+       "Hi!"},
       {"a final я cannot be told from the end", {Stored(kA), Stored(kB), 0x0000}, 16, std::string{kA, kB}},
       {"a leading zero unit before letters is я", {0x0000, Stored(kA), Stored(kB)}, 16, std::string{kYa, kA, kB}},
       {"яя before a space", {Stored('x'), 0, 0, 0x20, Stored('y')}, 16, std::string{'x', kYa, kYa, ' ', 'y'}},
@@ -57,11 +59,15 @@ TEST(FieldTest, DecodesStoredUnits) {
       {"0x20 and 0x21 are both a space", {Stored('a'), 0x20, 0x21, Stored('b')}, 16, "a  b"},
       {"a stored 0x01 ends the text", {Stored('a'), 0x01, Stored('b')}, 16, "a"},
       {"я before a stored 0x01", {0, 0x01, Stored('b')}, 16, std::string{kYa}},
-      {"a full field reads exactly length/2 characters", {Stored('a'), Stored('b'), Stored('c'), Stored('d'), Stored('e')}, 8,
+      {"a full field reads exactly length/2 characters",
+       {Stored('a'), Stored('b'), Stored('c'), Stored('d'), Stored('e')},
+       8,
        "abcd"},
       {"a zero in the last unit is the end", {Stored('a'), Stored('b'), Stored('c'), 0, Stored('e')}, 8, "abc"},
       {"look-ahead past the field counts as zero, whatever the buffer holds there",
-       {Stored('a'), Stored('b'), static_cast<std::uint16_t>(0x2000 | Stored('c')), 0}, 8, "abc"},
+       {Stored('a'), Stored('b'), static_cast<std::uint16_t>(0x2000 | Stored('c')), 0},
+       8,
+       "abc"},
       {"zero units only", {}, 16, ""},
   };
   for (const auto& c : cases) {
@@ -83,8 +89,13 @@ TEST(FieldTest, EncodesIntoLengthPlusTwoBytes) {
       {"empty text", "", 156, {}},
       {"я alone is a zero unit", std::string{kYa}, 156, {}},
       {"letters shift by one, a space stays", std::string{'a', ' ', kA}, 16, {Stored('a'), 0x20, Stored(kA)}},
-      {"length/2 characters keep a final zero unit", "abcd", 8, {Stored('a'), Stored('b'), Stored('c'), Stored('d'), 0}},
-      {"a longer text is cut to length/2 + 1 characters", "abcdefgh", 8,
+      {"length/2 characters keep a final zero unit",
+       "abcd",
+       8,
+       {Stored('a'), Stored('b'), Stored('c'), Stored('d'), 0}},
+      {"a longer text is cut to length/2 + 1 characters",
+       "abcdefgh",
+       8,
        {Stored('a'), Stored('b'), Stored('c'), Stored('d'), Stored('e')}},
   };
   for (const auto& c : cases) {
@@ -93,18 +104,18 @@ TEST(FieldTest, EncodesIntoLengthPlusTwoBytes) {
     const auto expected = Field(c.units, c.length + 2);
     EXPECT_EQ(std::vector<std::uint8_t>(stored.begin(), stored.end()), expected);
   }
-  EXPECT_EQ(edt::DecodeField(reinterpret_cast<const std::uint8_t*>(edt::EncodeField(std::string{kYa}, 156).data()), 156),
-            "");
+  EXPECT_EQ(
+      edt::DecodeField(reinterpret_cast<const std::uint8_t*>(edt::EncodeField(std::string{kYa}, 156).data()), 156), "");
 }
 
 TEST(FieldTest, PrintableTextSurvivesARoundTrip) {
   const std::string texts[] = {
       "",
       "Sample text, 7.62 mm (NATO) & more!",
-      "\xCF\xF0\xE8\xE2\xE5\xF2 - \xEC\xE8\xF0",        // Cyrillic with a hyphen
-      std::string{kYa, ' ', kA, kYa, 'b', kYa, '-'},      // single я before other characters
-      std::string(77, 'w'),                               // length/2 - 1 characters
-      std::string(78, 'q'),                               // length/2: still ends inside the range
+      "\xCF\xF0\xE8\xE2\xE5\xF2 - \xEC\xE8\xF0",      // Cyrillic with a hyphen
+      std::string{kYa, ' ', kA, kYa, 'b', kYa, '-'},  // single я before other characters
+      std::string(77, 'w'),                           // length/2 - 1 characters
+      std::string(78, 'q'),                           // length/2: still ends inside the range
   };
   for (const auto& text : texts) {
     SCOPED_TRACE(text);

@@ -42,7 +42,8 @@ Bytes Noise(std::size_t n, unsigned seed) {
 // Stored units of an ASCII text followed by zero units, padded to n bytes.
 Bytes StoredText(const std::string& text, std::size_t n) {
   Bytes b(n, 0);
-  for (std::size_t i = 0; i < text.size(); ++i) b[2 * i] = static_cast<std::uint8_t>(text[i] == ' ' ? ' ' : text[i] + 1);
+  for (std::size_t i = 0; i < text.size(); ++i)
+    b[2 * i] = static_cast<std::uint8_t>(text[i] == ' ' ? ' ' : text[i] + 1);
   return b;
 }
 
@@ -58,7 +59,8 @@ class EdtFileTest : public ::testing::Test {
     Bytes items = Noise(1600, 1);
     const Bytes name = StoredText("Knife", 160);
     std::copy(name.begin(), name.end(), items.begin() + 800);
-    starts_ = WriteArchive(archive_, {{"Before.bin", Noise(100, 2)}, {"Itmdsc25.edt", items}, {"After.bin", Noise(64, 3)}});
+    starts_ =
+        WriteArchive(archive_, {{"Before.bin", Noise(100, 2)}, {"Itmdsc25.edt", items}, {"After.bin", Noise(64, 3)}});
   }
   void TearDown() override {
     faults::Reset();

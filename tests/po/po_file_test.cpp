@@ -66,7 +66,8 @@ TEST(PoParse, RefusesWhatItDoesNotKnowAndNamesTheLine) {
       {"comment inside an entry", "msgid \"a\"\n#. note\nmsgstr \"\"\n", 6},
       {"invalid UTF-8", "msgid \"\xC3\x28\"\nmsgstr \"\"\n", 5},
       {"invalid UTF-8 from an escape", "msgid \"a\"\nmsgstr \"\\303\"\n", 5},
-      {"the same entry twice", "msgctxt \"c\"\nmsgid \"a\"\nmsgstr \"\"\n\nmsgctxt \"c\"\nmsgid \"a\"\nmsgstr \"\"\n", 9},
+      {"the same entry twice", "msgctxt \"c\"\nmsgid \"a\"\nmsgstr \"\"\n\nmsgctxt \"c\"\nmsgid \"a\"\nmsgstr \"\"\n",
+       9},
   };
   for (const Case& c : cases) {
     const po::Parsed parsed = po::Parse(std::string(kHeader) + c.body);

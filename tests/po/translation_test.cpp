@@ -139,7 +139,7 @@ TEST_F(WriteEdtTextsTest, PatchesOnlyTheChangedFieldsInANewFileOfTheSameLayout) 
 
   auto n = edt::WriteEdtTexts(archive(), std::vector{Change(0, "Нож"), Change(320, "Кинжал")});
   ASSERT_TRUE(n.ok()) << n.status().Describe();
-  EXPECT_EQ(*n, 1u);  // the knife was there already
+  EXPECT_EQ(*n, 1u);                                   // the knife was there already
   EXPECT_NE(*base::IdentityOf(archive()), *identity);  // renamed into place, not written over
 
   Bytes expected = once;

@@ -67,8 +67,8 @@ TEST(Detail, EveryKindAndReasonIsSaid) {
     for (auto at = text.find("k2tool"); at != std::string::npos; at = text.find("k2tool")) text.erase(at, 6);
     auto latin = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if (latin(text[i]) && (i == 0 || (!latin(text[i - 1]) && text[i - 1] != '.')) && text[i] >= 'a' && i + 2 < text.size() &&
-          latin(text[i + 1]) && latin(text[i + 2]))
+      if (latin(text[i]) && (i == 0 || (!latin(text[i - 1]) && text[i - 1] != '.')) && text[i] >= 'a' &&
+          i + 2 < text.size() && latin(text[i + 1]) && latin(text[i + 2]))
         return false;
     }
     return text.find('\xD0') != std::string::npos || text.find('\xD1') != std::string::npos;

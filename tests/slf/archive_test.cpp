@@ -64,8 +64,8 @@ TEST(EntryView, ANameEndsAtItsFirstZeroOrAt255Bytes) {
     std::size_t zeroAt;  // 256: none in the field
     std::uint8_t fill;
   };
-  const Case cases[] = {{0, 'a'}, {1, 'a'}, {7, 0xC0}, {8, 'a'}, {9, 0xFF}, {15, 0x80}, {100, 'z'},
-                        {247, 0xE0}, {254, 'a'}, {255, 'a'}, {256, 0xC1}};
+  const Case cases[] = {{0, 'a'},   {1, 'a'},    {7, 0xC0},  {8, 'a'},   {9, 0xFF},  {15, 0x80},
+                        {100, 'z'}, {247, 0xE0}, {254, 'a'}, {255, 'a'}, {256, 0xC1}};
   for (const Case& c : cases) {
     SCOPED_TRACE("zero at " + std::to_string(c.zeroAt));
     std::uint8_t entry[slf::kEntrySize];
@@ -133,10 +133,12 @@ TEST_F(ArchiveRead, MemberRangeMustLieInsideTheFile) {
     bad.DataLength = len;
     bad.Serialize(raw);
     EXPECT_EQ(dir->CheckRange(slf::EntryView(raw)).kind(), base::ErrorKind::OutOfRange) << off << " " << len;
-    EXPECT_EQ(dir->ReadMember(slf::EntryView(raw), [](std::int64_t, std::span<const std::uint8_t>) {
-                  ADD_FAILURE() << "a range outside the file is never read";
-                  return base::Status::Ok();
-                }).kind(),
+    EXPECT_EQ(dir->ReadMember(slf::EntryView(raw),
+                              [](std::int64_t, std::span<const std::uint8_t>) {
+                                ADD_FAILURE() << "a range outside the file is never read";
+                                return base::Status::Ok();
+                              })
+                  .kind(),
               base::ErrorKind::OutOfRange);
   }
 }
@@ -148,19 +150,25 @@ TEST_F(ArchiveRead, ReadMemberHandsOverTheBytesInBoundedChunks) {
   ASSERT_TRUE(archive.ok());
   Bytes got;
   std::vector<std::size_t> chunks;
-  ASSERT_TRUE(archive->ReadMember(archive->Entry(0), [&](std::int64_t done, std::span<const std::uint8_t> chunk) {
-    EXPECT_EQ(done, static_cast<std::int64_t>(got.size()));
-    chunks.push_back(chunk.size());
-    got.insert(got.end(), chunk.begin(), chunk.end());
-    return base::Status::Ok();
-  }).ok());
+  ASSERT_TRUE(archive
+                  ->ReadMember(archive->Entry(0),
+                               [&](std::int64_t done, std::span<const std::uint8_t> chunk) {
+                                 EXPECT_EQ(done, static_cast<std::int64_t>(got.size()));
+                                 chunks.push_back(chunk.size());
+                                 got.insert(got.end(), chunk.begin(), chunk.end());
+                                 return base::Status::Ok();
+                               })
+                  .ok());
   EXPECT_EQ(got, big);
   EXPECT_EQ(chunks, (std::vector<std::size_t>{slf::kCopyChunk, slf::kCopyChunk, 17}));
   int calls = 0;
-  ASSERT_TRUE(archive->ReadMember(archive->Entry(1), [&](std::int64_t, std::span<const std::uint8_t>) {
-    ++calls;
-    return base::Status::Ok();
-  }).ok());
+  ASSERT_TRUE(archive
+                  ->ReadMember(archive->Entry(1),
+                               [&](std::int64_t, std::span<const std::uint8_t>) {
+                                 ++calls;
+                                 return base::Status::Ok();
+                               })
+                  .ok());
   EXPECT_EQ(calls, 0);
   // The taker's failure ends the read with its own status.
   int taken = 0;

@@ -97,8 +97,8 @@ TEST_F(OriginalTest, RestoreRefusesAndLeavesTheArchiveAsItIs) {
   const Bytes changed = ReadFile(Archive());
   {
     // Another program holds the archive: the wait gives up at once.
-    auto held = base::FileLock::Acquire(Archive(), base::LockMode::Shared,
-                                        std::chrono::steady_clock::now() + base::kLockWait);
+    auto held =
+        base::FileLock::Acquire(Archive(), base::LockMode::Shared, std::chrono::steady_clock::now() + base::kLockWait);
     ASSERT_TRUE(held);
     faults::FailAt(faults::Op::LockWait, 1);
     EXPECT_EQ(slf::RestoreOriginal(store, Archive()).kind(), base::ErrorKind::Busy);
@@ -110,7 +110,9 @@ TEST_F(OriginalTest, RestoreRefusesAndLeavesTheArchiveAsItIs) {
 #ifdef __linux__
       {faults::Op::Copy, false},  // the system's own copy, which only Linux offers here
 #endif
-      {faults::Op::Write, true}, {faults::Op::Sync, true}, {faults::Op::Rename, true}};
+      {faults::Op::Write, true},
+      {faults::Op::Sync, true},
+      {faults::Op::Rename, true}};
   for (const auto& [op, plain] : failures) {
     SCOPED_TRACE(static_cast<int>(op));
     std::optional<faults::PlainWrites> plainWrites;
@@ -172,7 +174,8 @@ TEST_F(OriginalTest, AnArchiveDeletedSinceItsBackupIsMadeAgain) {
 }
 
 // Keeps the original before each change, as both front ends do, and makes the change.
-void KeepThenChange(const base::BackupStore& store, const fs::path& through, const std::function<base::Status()>& change) {
+void KeepThenChange(const base::BackupStore& store, const fs::path& through,
+                    const std::function<base::Status()>& change) {
   ASSERT_TRUE(slf::KeepOriginal(store, through));
   const base::Status st = change();
   ASSERT_TRUE(st) << st.Describe();
@@ -187,8 +190,7 @@ TEST_F(OriginalTest, AnotherPathToTheSameFileFindsItsOneOriginal) {
   // A change through the link, a delete and then a replace, each a rebuild that gives the
   // link a file of its own.
   KeepThenChange(store, link, [&] { return slf::DeleteFromSlf(link, {"one.txt"}); });
-  KeepThenChange(store, link,
-                 [&] { return slf::ReplaceInSlf("two.txt", slf::MemberContent(dir / "new.txt"), link); });
+  KeepThenChange(store, link, [&] { return slf::ReplaceInSlf("two.txt", slf::MemberContent(dir / "new.txt"), link); });
   auto all = store.List();
   ASSERT_TRUE(all) << all.status().Describe();
   EXPECT_EQ(all->size(), 1u);

@@ -50,39 +50,32 @@ INSTANTIATE_TEST_SUITE_P(
     Bare, OutputNamesTest,
     ::testing::Values(NameCase{"plain.sti", false, Names{"plain.sti"}},
                       NameCase{"BIGFACES\\02.sti", false, Names{"02.sti"}},
-                      NameCase{"dir/evil.txt", false, Names{"evil.txt"}},
-                      NameCase{"C:x.txt", false, Names{"x.txt"}},
+                      NameCase{"dir/evil.txt", false, Names{"evil.txt"}}, NameCase{"C:x.txt", false, Names{"x.txt"}},
                       NameCase{"..\\..\\evil.txt", false, Names{"evil.txt"}},
                       NameCase{kFolder + "\\" + kFile, false, Names{kFile}},
                       NameCase{"com10.dat", false, Names{"com10.dat"}},
-                      NameCase{"console.txt", false, Names{"console.txt"}},
-                      NameCase{"", false, std::nullopt}, NameCase{"SUB\\..", false, std::nullopt},
-                      NameCase{"SUB/.", false, std::nullopt}, NameCase{"TRAIL\\", false, std::nullopt},
-                      NameCase{"c:", false, std::nullopt}, NameCase{"nul", false, std::nullopt},
-                      NameCase{"x\\NUL.txt", false, std::nullopt}, NameCase{"Con .log", false, std::nullopt},
-                      NameCase{"aux", false, std::nullopt}, NameCase{"prn.tar.gz", false, std::nullopt},
-                      NameCase{"COM1", false, std::nullopt}, NameCase{"lpt9.txt", false, std::nullopt},
-                      NameCase{"a<b", false, std::nullopt}, NameCase{"a>b", false, std::nullopt},
-                      NameCase{"a\"b", false, std::nullopt}, NameCase{"a|b", false, std::nullopt},
-                      NameCase{"a?b", false, std::nullopt}, NameCase{"a*b", false, std::nullopt},
-                      NameCase{"tab\there", false, std::nullopt}, NameCase{"name.", false, std::nullopt},
-                      NameCase{"name ", false, std::nullopt}));
+                      NameCase{"console.txt", false, Names{"console.txt"}}, NameCase{"", false, std::nullopt},
+                      NameCase{"SUB\\..", false, std::nullopt}, NameCase{"SUB/.", false, std::nullopt},
+                      NameCase{"TRAIL\\", false, std::nullopt}, NameCase{"c:", false, std::nullopt},
+                      NameCase{"nul", false, std::nullopt}, NameCase{"x\\NUL.txt", false, std::nullopt},
+                      NameCase{"Con .log", false, std::nullopt}, NameCase{"aux", false, std::nullopt},
+                      NameCase{"prn.tar.gz", false, std::nullopt}, NameCase{"COM1", false, std::nullopt},
+                      NameCase{"lpt9.txt", false, std::nullopt}, NameCase{"a<b", false, std::nullopt},
+                      NameCase{"a>b", false, std::nullopt}, NameCase{"a\"b", false, std::nullopt},
+                      NameCase{"a|b", false, std::nullopt}, NameCase{"a?b", false, std::nullopt},
+                      NameCase{"a*b", false, std::nullopt}, NameCase{"tab\there", false, std::nullopt},
+                      NameCase{"name.", false, std::nullopt}, NameCase{"name ", false, std::nullopt}));
 
 // The names of the archive code's own files, in any letter case.
 INSTANTIATE_TEST_SUITE_P(
     Reserved, OutputNamesTest,
-    ::testing::Values(NameCase{"game.slf.k2journal", false, std::nullopt},
-                      NameCase{"MODS\\GAME.SLF.K2JOURNAL", false, std::nullopt},
-                      NameCase{"game.slf.k2Journal.part", false, std::nullopt},
-                      NameCase{"x.k2journalish", false, std::nullopt},
-                      NameCase{"game.slf.K2TMP-0123456789abcdef", false, std::nullopt},
-                      NameCase{"a.k2tmp-", false, std::nullopt},
-                      NameCase{"a.k2journal\\b.txt", false, Names{"b.txt"}},
-                      NameCase{"a.k2journal\\b.txt", true, std::nullopt},
-                      NameCase{"x\\y.k2tmp-1\\b.txt", true, std::nullopt},
-                      NameCase{"k2journal.txt", false, Names{"k2journal.txt"}},
-                      NameCase{"a.k2tmp.txt", false, Names{"a.k2tmp.txt"}},
-                      NameCase{"a.k2 journal", false, Names{"a.k2 journal"}}));
+    ::testing::Values(
+        NameCase{"game.slf.k2journal", false, std::nullopt}, NameCase{"MODS\\GAME.SLF.K2JOURNAL", false, std::nullopt},
+        NameCase{"game.slf.k2Journal.part", false, std::nullopt}, NameCase{"x.k2journalish", false, std::nullopt},
+        NameCase{"game.slf.K2TMP-0123456789abcdef", false, std::nullopt}, NameCase{"a.k2tmp-", false, std::nullopt},
+        NameCase{"a.k2journal\\b.txt", false, Names{"b.txt"}}, NameCase{"a.k2journal\\b.txt", true, std::nullopt},
+        NameCase{"x\\y.k2tmp-1\\b.txt", true, std::nullopt}, NameCase{"k2journal.txt", false, Names{"k2journal.txt"}},
+        NameCase{"a.k2tmp.txt", false, Names{"a.k2tmp.txt"}}, NameCase{"a.k2 journal", false, Names{"a.k2 journal"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     KeepFolders, OutputNamesTest,
@@ -142,7 +135,8 @@ TEST_F(Extract, WorkFilesAKilledRunLeftGoUnlessAnotherRunHoldsThem) {
   const slf::ExtractionResult done = slf::Extract(*archive, {{0}, out});
   std::fclose(other);
   ASSERT_TRUE(done.status.ok()) << done.status.Describe();
-  EXPECT_EQ(testsupport::FilesIn(out), (std::set<std::string>{"x.bin", held.filename().string(), notOurs.filename().string()}));
+  EXPECT_EQ(testsupport::FilesIn(out),
+            (std::set<std::string>{"x.bin", held.filename().string(), notOurs.filename().string()}));
 #else
   GTEST_SKIP() << "work files have no name here while they are written";
 #endif
@@ -346,13 +340,23 @@ const std::string kCapitalCyrillic = "\xCF\xC0\xCF\xCA\xC0.TXT";
 TEST_F(Extract, MembersThatGoToOneFileAreFoundBeforeWriting) {
   const std::string cyr = base::Cp1251ToUtf8(kSmallCyrillic);
   const SameFileCase cases[] = {
-      {"the same bare name", {"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt"}, false, {{0, 2}}, {{"a.txt", "2"}, {"b.dat", "1"}}},
+      {"the same bare name",
+       {"FOLDER\\a.txt", "b.dat", "OTHER\\a.txt"},
+       false,
+       {{0, 2}},
+       {{"a.txt", "2"}, {"b.dat", "1"}}},
       {"three of one bare name", {"a", "X\\a", "Y\\a"}, false, {{0, 1}, {1, 2}}, {{"a", "2"}}},
       {"the same name in another case", {"a.txt", "A.TXT"}, false, {{0, 1}}, {{"a.txt", "1"}}},
       {"Cyrillic letters in another case", {kSmallCyrillic, kCapitalCyrillic}, false, {{0, 1}}, {{cyr, "1"}}},
-      {"folders kept: no two alike", {"FOLDER\\a.txt", "OTHER\\a.txt", "a.txt"}, true, {},
+      {"folders kept: no two alike",
+       {"FOLDER\\a.txt", "OTHER\\a.txt", "a.txt"},
+       true,
+       {},
        {{"FOLDER/a.txt", "0"}, {"OTHER/a.txt", "1"}, {"a.txt", "2"}}},
-      {"folders kept: a folder in another case is one folder", {"Dir\\x", "DIR\\y", "dir\\X"}, true, {{0, 2}},
+      {"folders kept: a folder in another case is one folder",
+       {"Dir\\x", "DIR\\y", "dir\\X"},
+       true,
+       {{0, 2}},
        {{"Dir/x", "2"}, {"Dir/y", "1"}}},
   };
   for (const SameFileCase& c : cases) {
@@ -552,9 +556,8 @@ TEST_F(ExtractMany, AFailureOrAStopAtJobKKeepsTheJobsBeforeItAndNothingElse) {
     if (c.plain) plain.emplace();
     faults::Reset();
     c.arrange(jobs, c.k);
-    const slf::ExtractOutcome done = slf::ExtractMembers(*archive, jobs, [&](std::size_t d, std::size_t) {
-      return static_cast<long>(d) != c.stopAfter;
-    });
+    const slf::ExtractOutcome done = slf::ExtractMembers(
+        *archive, jobs, [&](std::size_t d, std::size_t) { return static_cast<long>(d) != c.stopAfter; });
     faults::Reset();
     EXPECT_EQ(done.status.kind(), c.kind) << done.status.Describe();
     EXPECT_EQ(done.cancelled, c.kind == base::ErrorKind::Cancelled);
@@ -629,8 +632,8 @@ TEST_F(ExtractMany, AKillAnywhereLeavesOnlyWholeFiles) {
     SCOPED_TRACE("killed before operation #" + std::to_string(n));
     fs::remove_all(out);
     fs::create_directory(out);
-    const int status = testsupport::Process::StartRole(
-                           "extract_many_dying", {base::PathToUtf8(archive->path()), base::PathToUtf8(out), std::to_string(n)})
+    const int status = testsupport::Process::StartRole("extract_many_dying", {base::PathToUtf8(archive->path()),
+                                                                              base::PathToUtf8(out), std::to_string(n)})
                            .Wait();
     ASSERT_NE(status, -1) << "the child did not finish";
 #ifndef __linux__

@@ -49,20 +49,22 @@ struct Change {
   std::function<base::Status(const fs::path& folder)> run;
   std::function<void(ArchiveBuilder&)> apply;  // what a rebuild does to the members; none for the add
 };
-const Change kAdd{"add",
-                  [](const fs::path& d) { return slf::AddFileToSlf(d / "game.slf", "NEW\\x.bin", d / "added.bin"); },
-                  {}};
-const Change kReplace{
-    "replace", [](const fs::path& d) { return slf::ReplaceInSlf("readme.txt", d / "new.bin", d / "game.slf"); },
-    [](ArchiveBuilder& b) { b.members[1] = {"readme.txt", kReplacement}; }};
-const Change kDelete{"delete", [](const fs::path& d) { return slf::DeleteFromSlf(d / "game.slf", {"BIGFACES\\02.sti"}); },
+const Change kAdd{
+    "add", [](const fs::path& d) { return slf::AddFileToSlf(d / "game.slf", "NEW\\x.bin", d / "added.bin"); }, {}};
+const Change kReplace{"replace",
+                      [](const fs::path& d) { return slf::ReplaceInSlf("readme.txt", d / "new.bin", d / "game.slf"); },
+                      [](ArchiveBuilder& b) {
+                        b.members[1] = {"readme.txt", kReplacement};
+                      }};
+const Change kDelete{"delete",
+                     [](const fs::path& d) { return slf::DeleteFromSlf(d / "game.slf", {"BIGFACES\\02.sti"}); },
                      [](ArchiveBuilder& b) { b.members.erase(b.members.begin()); }};
 // Readers: one that must see the finished add, and one that only opens.
 const Change kListAdded{"list-added",
                         [](const fs::path& d) {
                           auto opened = slf::Archive::Open(d / "game.slf");
                           return opened && opened->EntryCount() == 5 ? base::Status::Ok()
-                                                                      : base::Status::Fail(ErrorKind::Damaged);
+                                                                     : base::Status::Fail(ErrorKind::Damaged);
                         },
                         {}};
 const Change kList{"list", [](const fs::path& d) { return slf::Archive::Open(d / "game.slf").status(); }, {}};
@@ -122,8 +124,8 @@ K2_CHILD_ROLE(change_held) {
 
 testsupport::Process Spawn(const fs::path& folder, const Change& change, Hold hold, const std::string& gate) {
   return testsupport::Process::StartRole(
-      "change_held",
-      {base::PathToUtf8(folder), change.name, std::to_string(static_cast<int>(hold.op)), std::to_string(hold.nth), gate});
+      "change_held", {base::PathToUtf8(folder), change.name, std::to_string(static_cast<int>(hold.op)),
+                      std::to_string(hold.nth), gate});
 }
 
 class Lock : public ::testing::Test {

@@ -129,18 +129,17 @@ TEST_F(Rewrite, ReplaceFromMemoryWritesWhatReplaceFromAFileWrites) {
     std::vector<std::pair<std::int64_t, std::int64_t>> fromFile, fromMemory;
     std::size_t replacedFromFile = 0, replacedFromMemory = 0;
     WriteFile(archive, Sample().Build());
-    ASSERT_TRUE(slf::ReplaceInSlf("BigFaces\\02.sti", file, archive,
-                                  [&](std::int64_t done, std::int64_t total) { return fromFile.emplace_back(done, total), true; },
-                                  &replacedFromFile)
+    ASSERT_TRUE(slf::ReplaceInSlf(
+                    "BigFaces\\02.sti", file, archive,
+                    [&](std::int64_t done, std::int64_t total) { return fromFile.emplace_back(done, total), true; },
+                    &replacedFromFile)
                     .ok());
     const Bytes expected = ReadFile(archive);
     WriteFile(archive, Sample().Build());
-    ASSERT_TRUE(slf::ReplaceInSlf("BigFaces\\02.sti", slf::MemberContent(std::span<const std::uint8_t>(content)),
-                                  archive,
-                                  [&](std::int64_t done, std::int64_t total) {
-                                    return fromMemory.emplace_back(done, total), true;
-                                  },
-                                  &replacedFromMemory)
+    ASSERT_TRUE(slf::ReplaceInSlf(
+                    "BigFaces\\02.sti", slf::MemberContent(std::span<const std::uint8_t>(content)), archive,
+                    [&](std::int64_t done, std::int64_t total) { return fromMemory.emplace_back(done, total), true; },
+                    &replacedFromMemory)
                     .ok());
     EXPECT_EQ(ReadFile(archive), expected);
     EXPECT_EQ(fromMemory, fromFile);
@@ -271,14 +270,17 @@ TEST_F(Rewrite, AStopAtAnyProgressLeavesTheArchiveAsItWas) {
     std::function<base::Status(const fs::path& archive, const fs::path& file, const slf::Progress& progress)> run;
   };
   const Writer writers[] = {
-      {"delete", [](const fs::path& a, const fs::path&, const slf::Progress& p) { return slf::DeleteFromSlf(a, {"b"}, p); }},
-      {"replace", [](const fs::path& a, const fs::path& f, const slf::Progress& p) { return slf::ReplaceInSlf("a", f, a, p); }},
+      {"delete",
+       [](const fs::path& a, const fs::path&, const slf::Progress& p) { return slf::DeleteFromSlf(a, {"b"}, p); }},
+      {"replace",
+       [](const fs::path& a, const fs::path& f, const slf::Progress& p) { return slf::ReplaceInSlf("a", f, a, p); }},
       {"replace from memory",
        [](const fs::path& a, const fs::path& f, const slf::Progress& p) {
          const Bytes content = ReadFile(f);
          return slf::ReplaceInSlf("a", slf::MemberContent(std::span<const std::uint8_t>(content)), a, p);
        }},
-      {"add", [](const fs::path& a, const fs::path& f, const slf::Progress& p) { return slf::AddFileToSlf(a, "new", f, p); }},
+      {"add",
+       [](const fs::path& a, const fs::path& f, const slf::Progress& p) { return slf::AddFileToSlf(a, "new", f, p); }},
   };
   for (const Writer& w : writers) {
     WriteFile(archive, oldBytes);
@@ -599,9 +601,8 @@ TEST_F(Rewrite, AReplacementMeantForWhatWasReadIsRefusedOnceTheMemberChanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(archive, old);
-    const base::Status r =
-        slf::ReplaceInSlf("readme.txt", slf::MemberContent(std::span<const std::uint8_t>(wanted)).OnlyIfStill(c.readEarlier),
-                          archive);
+    const base::Status r = slf::ReplaceInSlf(
+        "readme.txt", slf::MemberContent(std::span<const std::uint8_t>(wanted)).OnlyIfStill(c.readEarlier), archive);
     if (c.replaced) {
       EXPECT_TRUE(r) << r.Describe();
       EXPECT_NE(ReadFile(archive), old);
@@ -787,8 +788,8 @@ K2_CHILD_ROLE(operation_crashing) {
 
 // Runs op in a child that dies just before its nth file operation; returns its exit code.
 int RunAndCrashAt(const Operation& op, const fs::path& archive, const fs::path& file, long n) {
-  return testsupport::Process::StartRole("operation_crashing", {op.name, base::PathToUtf8(archive),
-                                                                base::PathToUtf8(file), std::to_string(n)})
+  return testsupport::Process::StartRole(
+             "operation_crashing", {op.name, base::PathToUtf8(archive), base::PathToUtf8(file), std::to_string(n)})
       .Wait();
 }
 
@@ -890,7 +891,8 @@ TEST_F(Journal, OpenRollsBackAnInterruptedAdd) {
   };
   const Case cases[] = {
       {"before the counts", [](Bytes&) {}},
-      {"after the counts", [](Bytes& b) {
+      {"after the counts",
+       [](Bytes& b) {
          testsupport::PutI32(b, 512, 6);
          testsupport::PutI32(b, 516, 6);
        }},
@@ -963,7 +965,8 @@ TEST_F(Journal, AJournalThatDoesNotFitIsLeftAlone) {
          b.resize(b.size() - 9);
          WriteFile(j, b);
        }},
-      {"archive grown past the add", [](const fs::path& a, const fs::path&) { fs::resize_file(a, fs::file_size(a) + 1000); }},
+      {"archive grown past the add",
+       [](const fs::path& a, const fs::path&) { fs::resize_file(a, fs::file_size(a) + 1000); }},
       {"archive smaller than before",
        [this](const fs::path& a, const fs::path&) { fs::resize_file(a, oldBytes.size() - 10); }},
       {"another catalog text",
@@ -1129,7 +1132,8 @@ TEST_F(Journal, ApplyingANamedJournalAsksForItsSizesAndHeaderOnly) {
          WriteFile(moved, b);
        },
        ErrorKind::JournalInvalid},
-      {"archive grown past the add", [&] { fs::resize_file(moved, fs::file_size(moved) + 1); }, ErrorKind::JournalInvalid},
+      {"archive grown past the add", [&] { fs::resize_file(moved, fs::file_size(moved) + 1); },
+       ErrorKind::JournalInvalid},
       {"checksum broken",
        [&] {
          Bytes b = journalBytes;

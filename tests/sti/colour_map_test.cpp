@@ -24,7 +24,9 @@ TrueColourPicture Photograph(int w = 96, int h = 80) {
     for (int x = 0; x < w; ++x) {
       seed = seed * 1664525u + 1013904223u;
       const int noise = static_cast<int>(seed >> 29) - 4;
-      const auto c = [&](double v) { return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v) + noise, 0, 255)); };
+      const auto c = [&](double v) {
+        return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v) + noise, 0, 255));
+      };
       p.pixels.push_back(Rgba{c(255.0 * x / w), c(255.0 * y / h), c(128 + 100 * std::sin((x + y) / 9.0)), 255});
     }
   }
@@ -33,7 +35,8 @@ TrueColourPicture Photograph(int w = 96, int h = 80) {
 
 // A drawing: a few flat colours in bands, black among them.
 TrueColourPicture Drawing() {
-  const Rgba inks[] = {{0, 0, 0, 255}, {200, 30, 30, 255}, {30, 160, 40, 255}, {250, 250, 240, 255}, {20, 40, 180, 255}};
+  const Rgba inks[] = {
+      {0, 0, 0, 255}, {200, 30, 30, 255}, {30, 160, 40, 255}, {250, 250, 240, 255}, {20, 40, 180, 255}};
   TrueColourPicture p{33, 17, {}};
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) p.pixels.push_back(inks[(x / 4 + y / 3) % 5]);
@@ -47,7 +50,8 @@ std::array<Rgb, 256> Cube() {
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
       for (int b = 0; b < 6; ++b)
-        p[i++] = Rgb{static_cast<std::uint8_t>(r * 51), static_cast<std::uint8_t>(g * 51), static_cast<std::uint8_t>(b * 51)};
+        p[i++] = Rgb{static_cast<std::uint8_t>(r * 51), static_cast<std::uint8_t>(g * 51),
+                     static_cast<std::uint8_t>(b * 51)};
   return p;
 }
 
@@ -60,11 +64,18 @@ TEST(MapToPalette, TransparencyComesFromAlphaAloneAndNoColourPastTheCount) {
   palette[1] = {250, 250, 250};
   palette[2] = {200, 0, 0};
   palette[3] = {10, 10, 10};
-  palette[4] = {0, 0, 0};          // past the count
-  palette[5] = {201, 0, 0};        // past the count
-  const TrueColourPicture picture{4, 2,
-                                  {{0, 0, 0, 255}, {0, 0, 0, 128}, {0, 0, 0, 127}, {201, 0, 0, 0},
-                                   {201, 0, 0, 255}, {255, 255, 255, 200}, {9, 9, 9, 255}, {90, 90, 90, 1}}};
+  palette[4] = {0, 0, 0};    // past the count
+  palette[5] = {201, 0, 0};  // past the count
+  const TrueColourPicture picture{4,
+                                  2,
+                                  {{0, 0, 0, 255},
+                                   {0, 0, 0, 128},
+                                   {0, 0, 0, 127},
+                                   {201, 0, 0, 0},
+                                   {201, 0, 0, 255},
+                                   {255, 255, 255, 200},
+                                   {9, 9, 9, 255},
+                                   {90, 90, 90, 1}}};
   for (const Dither dither : {Dither::None, Dither::Diffuse}) {
     SCOPED_TRACE(dither == Dither::None ? "nearest" : "diffused");
     const auto got = sti::MapToPalette(picture, palette, 4, dither);

@@ -50,19 +50,33 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, RunLengthTest,
     testing::Values(
         // Rows fill top to bottom, each from its right-most column; bytes 3 and 7 are pad.
-        RunCase{"ThreeByTwoWithPad", 3, 2, {0x03, 0x0A, 0x0B, 0x0C, 0x00, 0x03, 0x0D, 0x0E, 0x0F, 0x00},
+        RunCase{"ThreeByTwoWithPad",
+                3,
+                2,
+                {0x03, 0x0A, 0x0B, 0x0C, 0x00, 0x03, 0x0D, 0x0E, 0x0F, 0x00},
                 {0x0F, 0x0E, 0x0D, 0x00, 0x0C, 0x0B, 0x0A, 0x00}},
-        RunCase{"HighBitEndOfRow", 3, 2, {0x03, 0x0A, 0x0B, 0x0C, 0x80, 0x03, 0x0D, 0x0E, 0x0F, 0x80},
+        RunCase{"HighBitEndOfRow",
+                3,
+                2,
+                {0x03, 0x0A, 0x0B, 0x0C, 0x80, 0x03, 0x0D, 0x0E, 0x0F, 0x80},
                 {0x0F, 0x0E, 0x0D, 0x00, 0x0C, 0x0B, 0x0A, 0x00}},
         // Leading transparent pixels end up on the right.
         RunCase{"TransparentFirst", 4, 1, {0x82, 0x02, 0x05, 0x06, 0x00}, {0x06, 0x05, 0x00, 0x00}},
-        RunCase{"NoPadWhenWidthIsMultipleOfFour", 4, 2,
+        RunCase{"NoPadWhenWidthIsMultipleOfFour",
+                4,
+                2,
                 {0x04, 0x01, 0x02, 0x03, 0x04, 0x00, 0x04, 0x05, 0x06, 0x07, 0x08, 0x00},
                 {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}},
-        RunCase{"PadOfTwoAndMixedRuns", 2, 2, {0x81, 0x01, 0x07, 0x00, 0x01, 0x09, 0x81, 0x00},
+        RunCase{"PadOfTwoAndMixedRuns",
+                2,
+                2,
+                {0x81, 0x01, 0x07, 0x00, 0x01, 0x09, 0x81, 0x00},
                 {0x00, 0x09, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00}},
         // Row lengths are not counted: a long row runs on into the row below, over its pad.
-        RunCase{"RowLongerThanWidth", 3, 2, {0x04, 0x01, 0x02, 0x03, 0x04, 0x00, 0x01, 0x05, 0x00},
+        RunCase{"RowLongerThanWidth",
+                3,
+                2,
+                {0x04, 0x01, 0x02, 0x03, 0x04, 0x00, 0x01, 0x05, 0x00},
                 {0x00, 0x05, 0x00, 0x04, 0x03, 0x02, 0x01, 0x00}},
         // A stream that yields fewer pixels leaves the rest zero.
         RunCase{"ShortStream", 3, 2, {0x02, 0x05, 0x06, 0x00}, {0, 0, 0, 0, 0x00, 0x06, 0x05, 0x00}},
@@ -109,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LongRunCase{"RunOverRowsAndPad", 21, 6, 100, 100},
                     // 13 places before the buffer's first byte, 16 and 8 at a group's edge.
                     LongRunCase{"CutByBufferStart", 5, 2, 40, 40}, LongRunCase{"CutAtTwoGroups", 16, 1, 17, 17},
-                    LongRunCase{"CutAtOneGroup", 8, 1, 127, 127},
-                    LongRunCase{"CutByDataEnd", 64, 1, 100, 37}, LongRunCase{"CutByDataEndAtAGroup", 64, 1, 60, 24}),
+                    LongRunCase{"CutAtOneGroup", 8, 1, 127, 127}, LongRunCase{"CutByDataEnd", 64, 1, 100, 37},
+                    LongRunCase{"CutByDataEndAtAGroup", 64, 1, 60, 24}),
     [](const testing::TestParamInfo<LongRunCase>& info) { return std::string(info.param.name); });
 
 // Random streams on frames large and small: runs of every kind and length, rows that are
@@ -140,7 +154,8 @@ TEST(RunLength, AnyStreamDecodesAsPixelByPixel) {
         placed += n;
       }
     }
-    if (round % 4 == 1 && data.size() > 2) data.resize(data.size() - 1 - rng() % std::min<std::size_t>(data.size() - 1, 100));
+    if (round % 4 == 1 && data.size() > 2)
+      data.resize(data.size() - 1 - rng() % std::min<std::size_t>(data.size() - 1, 100));
     while (pixels > 127 * static_cast<std::int64_t>(data.size())) data.push_back(0x80);  // the decoder's size check
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", round " + std::to_string(round));
     const auto r = Decode(StiBuilder{}.Frame(width, height, data).Build());
@@ -196,9 +211,9 @@ TEST(StiHeader, FlagsDecideWhatIsDecoded) {
     std::uint8_t flags;
     sti::Outcome outcome;
   };
-  for (const Case c : {Case{40, sti::Outcome::Decoded}, Case{41, sti::Outcome::Decoded},
-                       Case{4, sti::Outcome::NotShown}, Case{0, sti::Outcome::Undecoded},
-                       Case{42, sti::Outcome::Undecoded}, Case{255, sti::Outcome::Undecoded}}) {
+  for (const Case c :
+       {Case{40, sti::Outcome::Decoded}, Case{41, sti::Outcome::Decoded}, Case{4, sti::Outcome::NotShown},
+        Case{0, sti::Outcome::Undecoded}, Case{42, sti::Outcome::Undecoded}, Case{255, sti::Outcome::Undecoded}}) {
     SCOPED_TRACE(int{c.flags});
     StiBuilder b;
     b.flags = c.flags;
@@ -312,10 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"FrameZero", OneFrame().Build(), 0, ErrorKind::OutOfRange},
         FaultCase{"FrameAboveCount", OneFrame().Build(), 2, ErrorKind::OutOfRange},
         FaultCase{"FrameNegative", OneFrame().Build(), -1, ErrorKind::OutOfRange},
-        FaultCase{"WidthZero", With(OneFrame(), [](StiBuilder& b) { b.frames[0].width = 0; }), 1,
-                  ErrorKind::Damaged},
-        FaultCase{"HeightZero", With(OneFrame(), [](StiBuilder& b) { b.frames[0].height = 0; }), 1,
-                  ErrorKind::Damaged},
+        FaultCase{"WidthZero", With(OneFrame(), [](StiBuilder& b) { b.frames[0].width = 0; }), 1, ErrorKind::Damaged},
+        FaultCase{"HeightZero", With(OneFrame(), [](StiBuilder& b) { b.frames[0].height = 0; }), 1, ErrorKind::Damaged},
         FaultCase{"WidthAbove32767", With(OneFrame(), [](StiBuilder& b) { b.frames[0].width = 32768; }), 1,
                   ErrorKind::Damaged},
         FaultCase{"HeightAbove32767", With(OneFrame(), [](StiBuilder& b) { b.frames[0].height = 40000; }), 1,
@@ -340,16 +353,14 @@ INSTANTIATE_TEST_SUITE_P(
                   ErrorKind::Damaged},
         FaultCase{"NegativeDataLength", With(OneFrame(), [](StiBuilder& b) { b.frames[0].dataLength = -1; }), 1,
                   ErrorKind::Damaged},
-        FaultCase{"DataLengthBeyondFile", With(OneFrame(), [](StiBuilder& b) { b.frames[0].dataLength = 11; }),
-                  1, ErrorKind::OutOfRange},
-        FaultCase{"HugeDataLength",
-                  With(OneFrame(), [](StiBuilder& b) { b.frames[0].dataLength = 0x7FFFFFFF; }), 1,
+        FaultCase{"DataLengthBeyondFile", With(OneFrame(), [](StiBuilder& b) { b.frames[0].dataLength = 11; }), 1,
                   ErrorKind::OutOfRange},
-        FaultCase{"DataOffsetBeforeFile", With(OneFrame(), [](StiBuilder& b) { b.frames[0].dataOffset = -900; }),
-                  1, ErrorKind::OutOfRange},
-        FaultCase{"DataOffsetBeyondFile",
-                  With(OneFrame(), [](StiBuilder& b) { b.frames[0].dataOffset = 0x7FFFFFF0; }), 1,
-                  ErrorKind::OutOfRange}),
+        FaultCase{"HugeDataLength", With(OneFrame(), [](StiBuilder& b) { b.frames[0].dataLength = 0x7FFFFFFF; }), 1,
+                  ErrorKind::OutOfRange},
+        FaultCase{"DataOffsetBeforeFile", With(OneFrame(), [](StiBuilder& b) { b.frames[0].dataOffset = -900; }), 1,
+                  ErrorKind::OutOfRange},
+        FaultCase{"DataOffsetBeyondFile", With(OneFrame(), [](StiBuilder& b) { b.frames[0].dataOffset = 0x7FFFFFF0; }),
+                  1, ErrorKind::OutOfRange}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST(DamagedImage, TheLargestFillableFrameIsStillDecoded) {
@@ -391,8 +402,8 @@ TEST_F(StiFileTest, LooseFileDecodes) {
 }
 
 TEST_F(StiFileTest, MissingFileIsOpenFailed) {
-  for (const auto& source : {sti::ImageSource{dir / "none.sti", std::nullopt},
-                             sti::ImageSource{dir / "none.slf", std::string("a.sti")}}) {
+  for (const auto& source :
+       {sti::ImageSource{dir / "none.sti", std::nullopt}, sti::ImageSource{dir / "none.slf", std::string("a.sti")}}) {
     const auto r = sti::LoadImage(source, 1);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.status().kind(), ErrorKind::OpenFailed);

@@ -67,8 +67,8 @@ TEST(StiWriter, RunsLongerThan127AreSplit) {
     int zeros;     // leading transparent pixels of each row, left to right
     int literals;  // then this many non-zero pixels
   };
-  for (const Case c : {Case{"Transparent", 300, 0}, Case{"Literal", 0, 300}, Case{"Both", 128, 254},
-                       Case{"Exactly127", 127, 127}}) {
+  for (const Case c :
+       {Case{"Transparent", 300, 0}, Case{"Literal", 0, 300}, Case{"Both", 128, 254}, Case{"Exactly127", 127, 127}}) {
     SCOPED_TRACE(c.name);
     const int width = c.zeros + c.literals;
     sti::FrameToWrite f{width, 2, {}};
@@ -106,7 +106,7 @@ TEST(StiWriter, WritesEveryByteAsLaidDown) {
   const Bytes& b = *image;
 
   const Bytes data = {0x03, 0x0A, 0x0B, 0x0C, 0x00, 0x03, 0x0D, 0x0E, 0x0F, 0x00,  // frame 1
-                      0x82, 0x02, 0x05, 0x06, 0x00};                                // frame 2
+                      0x82, 0x02, 0x05, 0x06, 0x00};                               // frame 2
   Bytes header(64, 0);
   header[0] = 'S';
   header[1] = 'T';
@@ -185,7 +185,8 @@ std::vector<sti::FrameToWrite> ThreeFrames() {
 }
 
 std::int32_t I32(const Bytes& b, std::size_t at) {
-  return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                   static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 TEST(StiReplaceFrame, ChangesTheFrameAndKeepsEveryOtherByte) {
@@ -228,7 +229,8 @@ TEST(StiReplaceFrame, ChangesTheFrameAndKeepsEveryOtherByte) {
     EXPECT_EQ(I32(out, 8), static_cast<std::int32_t>(out.size() - kArea));
     std::int32_t pixels = c.width * c.height;
     for (int k = 0; k < 3; ++k) {
-      if (k != c.frame - 1) pixels += frames[static_cast<std::size_t>(k)].width * frames[static_cast<std::size_t>(k)].height;
+      if (k != c.frame - 1)
+        pixels += frames[static_cast<std::size_t>(k)].width * frames[static_cast<std::size_t>(k)].height;
     }
     EXPECT_EQ(I32(out, 4), pixels);
   }

@@ -40,7 +40,7 @@ struct Member {
 struct ArchiveBuilder {
   std::string catalog = "Catalog";
   std::vector<Member> members;
-  std::size_t gapBefore = 0;  // unreferenced bytes between header and first member
+  std::size_t gapBefore = 0;     // unreferenced bytes between header and first member
   std::uint8_t headFill = 0x11;  // bytes 0..255 and the header's tail, to see them copied
   std::int32_t countCopy = -7;   // deliberately unlike the count
 
@@ -119,8 +119,7 @@ inline Bytes ReadFile(const std::filesystem::path& p) {
 
 // Makes link a symbolic link to target; false where the system will not make one (a
 // Windows account without the right to), so that a test of links can skip.
-inline bool MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& link,
-                        bool folder = false) {
+inline bool MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& link, bool folder = false) {
   std::error_code ec;
   if (folder) {
     std::filesystem::create_directory_symlink(target, link, ec);

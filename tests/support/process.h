@@ -22,10 +22,10 @@ struct ChildRoleRegistration {
 #define K2_CHILD_ROLE_CAT2(a, b) a##b
 #define K2_CHILD_ROLE_CAT(a, b) K2_CHILD_ROLE_CAT2(a, b)
 // K2_CHILD_ROLE(name) { ... return status; } with `args` in scope.
-#define K2_CHILD_ROLE(name)                                                                        \
-  static int K2_CHILD_ROLE_CAT(ChildRole_, name)(const std::vector<std::string>& args);            \
+#define K2_CHILD_ROLE(name)                                                                          \
+  static int K2_CHILD_ROLE_CAT(ChildRole_, name)(const std::vector<std::string>& args);              \
   static const ::testsupport::ChildRoleRegistration K2_CHILD_ROLE_CAT(childRoleRegistration_, name)( \
-      #name, &K2_CHILD_ROLE_CAT(ChildRole_, name));                                                \
+      #name, &K2_CHILD_ROLE_CAT(ChildRole_, name));                                                  \
   static int K2_CHILD_ROLE_CAT(ChildRole_, name)([[maybe_unused]] const std::vector<std::string>& args)
 
 // A started process; it is waited for (or killed) by its owner.

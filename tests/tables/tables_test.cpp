@@ -139,7 +139,8 @@ TEST(WeaponCatalogueTest, ItemsAndPicturesKeepTheirInvariants) {
   EXPECT_EQ(items, expectedItems);  // a set of 50 from 50 rows: distinct as well
 
   std::set<std::string> expectedPictures;
-  for (int n = 0; n <= 39; ++n) expectedPictures.insert("Gun" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".sti");
+  for (int n = 0; n <= 39; ++n)
+    expectedPictures.insert("Gun" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".sti");
   expectedPictures.insert("Gun46.sti");
   for (int n = 50; n <= 58; ++n) expectedPictures.insert("Gun" + std::to_string(n) + ".sti");
   EXPECT_EQ(pictures, expectedPictures);
