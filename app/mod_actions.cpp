@@ -81,7 +81,8 @@ void ModActions::N5SaveModClick() {
   form.SaveDialog.DefaultExt = QStringLiteral("k2mod");
   form.SaveDialog.Filter = app::Say(say::kModFilesFilter);
   form.SaveDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = form.dialogRunner.RunSave(form.SaveDialog);
+  const std::optional<QString> chosen =
+      form.dialogRunner.RunSaveFor(QStringLiteral("save-mod"), form.SaveDialog, form.GamePath);
   if (!chosen) return;
   if (base::Status st = mod::WriteModFile(FolderPath(*chosen), *made); !st) {
     form.ShowFailure(say::kCannotMakeMod, st);
@@ -90,24 +91,32 @@ void ModActions::N5SaveModClick() {
   form.ShowStatus(app::Say(say::kModSaved) + QDir::toNativeSeparators(*chosen));
 }
 
-void ModActions::N5InstallModClick() {
+std::optional<ModActions::ChosenMod> ModActions::ChooseModFile(const QString& action, std::string_view failure) {
   if (form.GamePath.isEmpty()) {
     form.ShowStatus(app::Say(say::kNoGameFolder));
-    return;
+    return std::nullopt;
   }
-  // Both pages read their entry again afterwards: their edits are settled first.
-  if (!form.SettleEdits(TForm1::kBothPages)) return;
+  if (!form.SettleEdits(TForm1::kBothPages)) return std::nullopt;
   form.OpenDialog.DefaultExt = QStringLiteral("k2mod");
   form.OpenDialog.Filter = app::Say(say::kModFilesFilter);
   form.OpenDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
-  if (!chosen) return;
-  base::Digest digest{};
-  auto read = mod::ReadModFile(FolderPath(*chosen), &digest);
+  const std::optional<QString> chosen = form.dialogRunner.RunOpenFor(action, form.OpenDialog, form.GamePath);
+  if (!chosen) return std::nullopt;
+  ChosenMod mod{*chosen, {}, {}};
+  auto read = mod::ReadModFile(FolderPath(*chosen), &mod.digest);
   if (!read) {
-    form.ShowFailure(say::kCannotReadMod, read.status());
-    return;
+    form.ShowFailure(failure, read.status());
+    return std::nullopt;
   }
+  mod.read = std::move(*read);
+  return mod;
+}
+
+void ModActions::N5InstallModClick() {
+  const std::optional<ChosenMod> chosen = ChooseModFile(QStringLiteral("install-mod"), say::kCannotReadMod);
+  if (!chosen) return;
+  const mod::Mod* read = &chosen->read;
+  const base::Digest& digest = chosen->digest;
   const std::filesystem::path game = FolderPath(form.GamePath);
   auto plan = mod::PlanChanges(game, read->changes);
   if (!plan) {
@@ -143,29 +152,18 @@ void ModActions::N5InstallModClick() {
     return;
   }
   if (auto folder = base::DefaultBackupStore()) {
-    if (base::Status st = mod::NoteApplied(base::BackupStore(*folder), game, digest, *read, FolderPath(*chosen)); !st)
+    if (base::Status st = mod::NoteApplied(base::BackupStore(*folder), game, digest, *read, FolderPath(chosen->path));
+        !st)
       form.ShowFailure(say::kCannotApplyMod, st);
   }
   form.ShowStatus(app::Say(say::kModInstalled) + QString::number(lines.size()));
 }
 
 void ModActions::N5RemoveModClick() {
-  if (form.GamePath.isEmpty()) {
-    form.ShowStatus(app::Say(say::kNoGameFolder));
-    return;
-  }
-  if (!form.SettleEdits(TForm1::kBothPages)) return;
-  form.OpenDialog.DefaultExt = QStringLiteral("k2mod");
-  form.OpenDialog.Filter = app::Say(say::kModFilesFilter);
-  form.OpenDialog.OnCanClose = nullptr;
-  const std::optional<QString> chosen = form.dialogRunner.RunOpen(form.OpenDialog);
+  const std::optional<ChosenMod> chosen = ChooseModFile(QStringLiteral("remove-mod"), say::kCannotReadMod);
   if (!chosen) return;
-  base::Digest digest{};
-  auto read = mod::ReadModFile(FolderPath(*chosen), &digest);
-  if (!read) {
-    form.ShowFailure(say::kCannotReadMod, read.status());
-    return;
-  }
+  const mod::Mod* read = &chosen->read;
+  const base::Digest& digest = chosen->digest;
   auto folder = base::DefaultBackupStore();
   if (!folder) {
     form.ShowFailure(say::kCannotRevertMod, folder.status());

@@ -3,6 +3,14 @@
 // TForm1 forward here): the player's changes saved as a mod, a mod installed when nothing
 // clashes, and taken off again.
 
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+#include "base/sha256.h"
+#include "mod/mod_file.h"
+
 class TForm1;
 
 namespace app {
@@ -16,6 +24,16 @@ class ModActions {
   void N5RemoveModClick();
 
  private:
+  // A mod file the user chose, read whole: nothing when the user stopped or the file cannot
+  // be read (then told, with failure as the sentence). Edits not yet written are settled first,
+  // since both pages read their entry again after a mod is put in or taken off.
+  struct ChosenMod {
+    QString path;
+    base::Digest digest{};
+    mod::Mod read;
+  };
+  std::optional<ChosenMod> ChooseModFile(const QString& action, std::string_view failure);
+
   TForm1& form;
 };
 
