@@ -91,6 +91,23 @@ void ModActions::N5SaveModClick() {
   form.ShowStatus(app::Say(say::kModSaved) + QDir::toNativeSeparators(*chosen));
 }
 
+bool ModActions::PutChanges(const std::filesystem::path& game, const std::vector<mod::Change>& changes,
+                            std::string_view failure) {
+  const mod::Outcome outcome = mod::PutChanges(game, changes, nullptr);
+  form.originals->ReadPagesAgain();
+  if (!outcome.plan.conflicts.empty()) {
+    form.messages.Show(app::Say(say::kModConflicts), ConflictLines(outcome.plan.conflicts));
+    return false;
+  }
+  if (!outcome.status) {
+    std::vector<std::string> done;
+    for (const auto& path : outcome.done) done.push_back(base::PathToUtf8(path));
+    form.ShowFailure(say::WithDone(failure, done), outcome.status);
+    return false;
+  }
+  return true;
+}
+
 std::optional<ModActions::ChosenMod> ModActions::ChooseModFile(const QString& action, std::string_view failure) {
   if (form.GamePath.isEmpty()) {
     form.ShowStatus(app::Say(say::kNoGameFolder));
@@ -139,18 +156,7 @@ void ModActions::N5InstallModClick() {
   for (const mod::ArchiveWork& work : plan->archives) {
     if (!work.toDo.empty() && !form.originals->KeepOriginalBeforeChange(work.path)) return;
   }
-  const mod::Outcome outcome = mod::PutChanges(game, read->changes, nullptr);
-  form.originals->ReadPagesAgain();
-  if (!outcome.plan.conflicts.empty()) {
-    form.messages.Show(app::Say(say::kModConflicts), ConflictLines(outcome.plan.conflicts));
-    return;
-  }
-  if (!outcome.status) {
-    std::vector<std::string> done;
-    for (const auto& path : outcome.done) done.push_back(base::PathToUtf8(path));
-    form.ShowFailure(say::WithDone(say::kCannotApplyMod, done), outcome.status);
-    return;
-  }
+  if (!PutChanges(game, read->changes, say::kCannotApplyMod)) return;
   if (auto folder = base::DefaultBackupStore()) {
     if (base::Status st = mod::NoteApplied(base::BackupStore(*folder), game, digest, *read, FolderPath(chosen->path));
         !st)
@@ -176,18 +182,7 @@ void ModActions::N5RemoveModClick() {
     form.ShowFailure(say::kCannotRevertMod, reverse.status());
     return;
   }
-  const mod::Outcome outcome = mod::PutChanges(game, *reverse, nullptr);
-  form.originals->ReadPagesAgain();
-  if (!outcome.plan.conflicts.empty()) {
-    form.messages.Show(app::Say(say::kModConflicts), ConflictLines(outcome.plan.conflicts));
-    return;
-  }
-  if (!outcome.status) {
-    std::vector<std::string> done;
-    for (const auto& path : outcome.done) done.push_back(base::PathToUtf8(path));
-    form.ShowFailure(say::WithDone(say::kCannotRevertMod, done), outcome.status);
-    return;
-  }
+  if (!PutChanges(game, *reverse, say::kCannotRevertMod)) return;
   if (base::Status st = mod::ForgetApplied(store, game, digest); !st) form.ShowFailure(say::kCannotRevertMod, st);
   form.ShowStatus(app::Say(say::kModRemoved));
 }
