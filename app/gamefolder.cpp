@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/seams.h"
 #include "app/settings.h"
 #include "base/file.h"
 #include "base/path.h"
 #include "base/registry.h"
 #include "base/wine_registry.h"
 #include "base/replace.h"
+#include "say/sentences.h"
 #include "tables/tables.h"
 
 namespace app {
@@ -85,7 +87,7 @@ GameFolder GameFolderFromRegistry() {
       break;
     case base::RegistryText::State::ValueNotString:
       game.state = GameFolder::State::ValueNotString;
-      game.detail = QStringLiteral("(тип %1)").arg(found.type);
+      game.detail = app::Say(say::kRegistryValueType).arg(found.type);
       break;
   }
   return game;

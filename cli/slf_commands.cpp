@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "cli/commands.h"
 #include "cli/support.h"
+#include "say/detail.h"
 #include "slf/archive.h"
 #include "slf/extract.h"
 #include "slf/journal.h"
@@ -105,12 +106,11 @@ std::optional<std::string> NameToAdd(const std::string& utf8, std::string_view s
   auto name = ArgToCp1251(utf8, "NAME");
   if (!name) return std::nullopt;
   if (name->empty()) {
-    Fail(sentence, "имя нового файла архива пусто");
+    Fail(sentence, say::kWhyNameEmpty);
     return std::nullopt;
   }
   if (name->size() > slf::kNameBytes) {
-    Fail(sentence,
-         "имя «" + ToUtf8(*name) + "» длиннее 255 байт (" + std::to_string(name->size()) + " байт в Windows-1251)");
+    Fail(sentence, say::Fill(say::kWhyNameTooLong, {ToUtf8(*name), std::to_string(name->size())}));
     return std::nullopt;
   }
   return name;
@@ -191,10 +191,7 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
   const slf::ExtractionResult done = slf::Extract(*a, {chosen, PathArg(dir), keepFolders});
   if (done.status.ok()) return kDone;
   if (done.status.kind() == base::ErrorKind::OutOfRange) return Fail(say::kCannotReadArchive, done.status);
-  if (done.refusal == slf::ExtractionResult::Refusal::UnsafeName) {
-    return Fail(say::kCannotSave, "имя «" + ToUtf8(a->Entry(done.unsafe).name()) +
-                                      "» нельзя сделать безопасным именем файла внутри папки " + dir);
-  }
+  // An unsafe name's status names the member; the rest name the file or folder.
   return Fail(say::kCannotSave, done.status);
 }
 
@@ -220,8 +217,7 @@ int SlfCreate(const std::string& archive, const std::vector<std::string>& paths,
   auto catalogCp1251 = ArgToCp1251(catalog, "TEXT");
   if (!catalogCp1251) return kFailed;
   if (catalogCp1251->size() > slf::kNameBytes)
-    return Fail(say::kCannotCreate,
-                "текст каталога длиннее 255 байт (" + std::to_string(catalogCp1251->size()) + " байт в Windows-1251)");
+    return Fail(say::kCannotCreate, say::Fill(say::kWhyCatalogTooLong, {std::to_string(catalogCp1251->size())}));
   // The whole walk comes first: nothing is made before every path has been looked at.
   std::vector<slf::NewMember> members;
   for (const std::string& path : *named) {
@@ -248,7 +244,10 @@ int SlfCreate(const std::string& archive, const std::vector<std::string>& paths,
       if (!name) return kFailed;
       below.push_back({std::move(*name), it->path()});
     }
-    if (ec) return Fail(say::kCannotCreate, ShowPath(top) + ": " + ec.message());
+    if (ec) {
+      return Fail(say::kCannotCreate,
+                  base::Status::Fail(base::ErrorKind::ReadFailed).In(top).System(base::ErrorOf(ec)));
+    }
     std::sort(below.begin(), below.end(), [](const slf::NewMember& a, const slf::NewMember& b) {
       return a.nameCp1251 < b.nameCp1251;  // byte by byte, unsigned
     });

@@ -75,7 +75,7 @@ std::optional<int> ReadPalette(const std::string& name, sti::ImagePalette& out) 
   return std::nullopt;
 }
 #else
-int NoPictures() { return Fail(say::kNoPictures, "эта сборка k2tool собрана без Qt и не читает и не пишет BMP и PNG"); }
+int NoPictures() { return Fail(say::kNoPictures, say::kWhyNoQtBuild); }
 #endif
 
 }  // namespace

@@ -80,8 +80,8 @@ std::optional<std::string> Convert(std::string_view utf8, std::string_view what,
       return std::nullopt;
     }
     if (!(shown ? base::ShownUnicodeToCp1251(*cp) : base::UnicodeToCp1251(*cp))) {
-      Fail(say::kNotCp1251, "«" + std::string(utf8.substr(start, i - start)) + "» (" + CodePointLabel(*cp) + ") в " +
-                                std::string(what) + " «" + std::string(utf8) + "»");
+      Fail(say::kNotCp1251,
+           say::Fill(say::kWhyNotCp1251, {utf8.substr(start, i - start), CodePointLabel(*cp), what, utf8}));
       return std::nullopt;
     }
   }

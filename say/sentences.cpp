@@ -26,6 +26,11 @@ const std::string_view kCannotCreate = "Невозможно создать ар
 const std::string_view kCannotReadList = "Невозможно прочитать список файлов";
 const std::string_view kWhyLink = "символическая ссылка не добавляется";
 const std::string_view kWhyLineNotUtf8 = "строка не является текстом UTF-8";
+const std::string_view kWhyNameEmpty = "имя нового файла архива пусто";
+const std::string_view kWhyNameTooLong = "имя «%1» длиннее 255 байт (%2 байт в Windows-1251)";
+const std::string_view kWhyCatalogTooLong = "текст каталога длиннее 255 байт (%1 байт в Windows-1251)";
+const std::string_view kWhyNotCp1251 = "«%1» (%2) в %3 «%4»";
+const std::string_view kWhyNoQtBuild = "эта сборка k2tool собрана без Qt и не читает и не пишет BMP и PNG";
 const std::string_view kBadPicture = "Невозможно прочитать картинку";
 const std::string_view kCannotDecode = "Невозможно раскодировать изображение";
 const std::string_view kNoSuchFrame = "Такого кадра в изображении нет";
@@ -116,6 +121,7 @@ const std::string_view kNoGameArchives =
     "установлена игра.";
 const std::string_view kGamePathNotText =
     "Невозможно прочитать путь к игре из реестра: значение \"Path\" не является строкой.";
+const std::string_view kRegistryValueType = "(тип %1)";
 const std::string_view kUnexpectedError = "Непредвиденная ошибка.";
 const std::string_view kUnrepresentableText =
     "Текст содержит символы, которых нет в кодировке игры (Windows-1251). Ничего не записано.";

@@ -47,6 +47,12 @@ extern const std::string_view kCannotCreate;       // a new archive cannot be ma
 extern const std::string_view kCannotReadList;     // a --from-list file cannot be read; a detail follows
 extern const std::string_view kWhyLink;            // the detail: a symbolic link found in a folder to add
 extern const std::string_view kWhyLineNotUtf8;     // the detail: a line of a list is not UTF-8; its number follows
+extern const std::string_view kWhyNameEmpty;       // the detail: the name of a member to add is empty
+extern const std::string_view kWhyNameTooLong;     // the detail: %1 a member name, %2 its bytes in Windows-1251
+extern const std::string_view kWhyCatalogTooLong;  // the detail: %1 the catalogue text's bytes in Windows-1251
+extern const std::string_view kWhyNotCp1251;       // the detail of kNotCp1251: %1 the character, %2 its code, %3
+                                                   // the argument's name, %4 the argument
+extern const std::string_view kWhyNoQtBuild;       // the detail of kNoPictures in a build without Qt
 
 // k2tool's command line: what is wrong with it, as k2tool says it before its usage.
 extern const std::string_view kCommandMissing;   // no command given; %1 the commands there are
@@ -125,6 +131,7 @@ extern const std::string_view kPoFilesFilter;  // "caption|pattern"
 extern const std::string_view kGameNotFound;           // the registry does not know the game
 extern const std::string_view kNoGameArchives;         // a game folder without the game's archives; %1 its Data folder
 extern const std::string_view kGamePathNotText;        // the registry's game path is not a string; a detail follows
+extern const std::string_view kRegistryValueType;      // that detail: %1 the type the registry value has
 extern const std::string_view kUnexpectedError;        // an exception that carries no text
 extern const std::string_view kUnrepresentableText;    // a text or name holds a character the game's code page lacks
 extern const std::string_view kNotAnArchive;           // an opened file's directory does not fit in it
