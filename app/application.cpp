@@ -4,8 +4,14 @@
 #include <QTranslator>
 
 #include <exception>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "app/seams.h"
+#include "base/status.h"
+#include "say/detail.h"
+#include "say/sentences.h"
 
 bool app::InstallQtTranslation(QCoreApplication& application) {
   auto* translator = new QTranslator(&application);
@@ -36,22 +42,34 @@ bool K2Application::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-void K2Application::ReportCurrentException() {
-  QString text;
+std::pair<QString, QString> K2Application::CurrentExceptionText() {
+  const QString unexpected = app::Say(say::kUnexpectedError);
   try {
     throw;
-  } catch (const std::exception& e) {
-    text = QString::fromUtf8(e.what());
+  } catch (const std::bad_alloc&) {
+    return {unexpected, app::Say(say::kSysNoMemory)};
+  } catch (const std::system_error& e) {
+    // Before runtime_error, which it is: a file system's failure, with the system's code.
+    return {unexpected, QString::fromStdString(say::SystemReason(base::ErrorOf(e.code())))};
+  } catch (const std::runtime_error& e) {
+    return {QString::fromUtf8(e.what()), QString()};
   } catch (...) {
-    text = app::Say(say::kUnexpectedError);
+    return {unexpected, QString()};
   }
-  if (auto* application = dynamic_cast<K2Application*>(QCoreApplication::instance())) application->Report(text);
 }
 
-void K2Application::Report(const QString& text) {
+void K2Application::ReportCurrentException() {
+  const auto [text, detail] = CurrentExceptionText();
+  if (auto* application = dynamic_cast<K2Application*>(QCoreApplication::instance())) {
+    application->Report(text, detail);
+  }
+}
+
+void K2Application::Report(const QString& text, const QString& detail) {
   if (messages_) {
-    messages_->Show(text);
+    messages_->Show(text, detail);
   } else {
-    QMessageBox::critical(activeWindow(), applicationName(), text);
+    QMessageBox::critical(activeWindow(), applicationName(),
+                          detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail);
   }
 }

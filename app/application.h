@@ -23,9 +23,14 @@ class K2Application : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
   // Shows the exception being handled; called from a catch block.
   static void ReportCurrentException();
+  // The words for the exception being handled, and below them why (empty when nothing
+  // more is known); called from a catch block. Our own throws carry a Russian sentence as
+  // a std::runtime_error; what the standard library throws carries English, so only the
+  // Russian words of its kind are shown.
+  static std::pair<QString, QString> CurrentExceptionText();
 
  private:
-  void Report(const QString& text);
+  void Report(const QString& text, const QString& detail);
   app::Messages* messages_ = nullptr;
 };
 

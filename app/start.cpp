@@ -82,9 +82,9 @@ int RunEditor(K2Application& application, const std::function<void()>& beforeLoo
     application.exec();
     RememberWindowGeometry(window);
     application.SetMessages(nullptr);
-  } catch (const std::exception& e) {
+  } catch (...) {
     application.SetMessages(nullptr);  // the window's message seam is gone with it
-    QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromUtf8(e.what()));
+    K2Application::ReportCurrentException();
   }
   return 0;
 }

@@ -1,7 +1,10 @@
 // An exception that escapes a handler is shown, and the program goes on.
 
 #include <QPushButton>
+#include <filesystem>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/application.h"
 #include "window_fixture.h"
@@ -28,6 +31,44 @@ class ExceptionsTest : public QObject {
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(clicks, 2);
     QCOMPARE(messages.shown.size(), 1);
+    application_.SetMessages(nullptr);
+  }
+
+  // What the standard library throws carries English; the box says only what it knows in
+  // Russian.
+  void LibraryExceptionsAreToldInRussian_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("detail");
+    const QString unexpected = QString::fromUtf8("Непредвиденная ошибка.");
+    QTest::newRow("no memory") << 0 << unexpected << QString::fromUtf8("не хватает памяти");
+    QTest::newRow("a file system's failure") << 1 << unexpected << QString::fromUtf8("файл не найден");
+    QTest::newRow("a program's fault") << 2 << unexpected << QString();
+    QTest::newRow("anything else") << 3 << unexpected << QString();
+  }
+  void LibraryExceptionsAreToldInRussian() {
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, detail);
+    MessageRecorder messages;
+    application_.SetMessages(&messages);
+    QPushButton button;
+    connect(&button, &QPushButton::clicked, app::Guarded([kind] {
+      switch (kind) {
+        case 0:
+          throw std::bad_alloc();
+        case 1:
+          throw std::filesystem::filesystem_error("cannot open",
+                                                  std::make_error_code(std::errc::no_such_file_or_directory));
+        case 2:
+          throw std::out_of_range("vector::_M_range_check");
+        default:
+          throw 42;
+      }
+    }));
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(messages.shown, QStringList{text});
+    QCOMPARE(messages.details, QStringList{detail});
     application_.SetMessages(nullptr);
   }
 
