@@ -130,9 +130,10 @@ void EntryTree::focusInEvent(QFocusEvent* event) {
 
 QImage FrameToImage(const sti::DecodedFrame& frame) { return qtpicture::ToImage(sti::PictureOf(frame)); }
 
-bool SavePicture(const QImage& picture, const std::filesystem::path& path, sti::PictureFormat format) {
+base::Status SavePicture(const QImage& picture, const std::filesystem::path& path, sti::PictureFormat format) {
   const auto bytes = qtpicture::EncodeImage(picture, format);
-  return bytes.ok() && base::WriteFileWhole(path, *bytes).ok();
+  if (!bytes.ok()) return base::Status(bytes.status()).In(path);
+  return base::WriteFileWhole(path, *bytes);
 }
 
 ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {}
@@ -148,11 +149,11 @@ void ImageControl::Clear() {
   update();
 }
 
-bool ImageControl::SaveBmp(const QString& path) const {
+base::Status ImageControl::SaveBmp(const QString& path) const {
   return SavePicture(picture_, base::PathFromUtf8(path.toStdString()), sti::PictureFormat::Bmp);
 }
 
-bool ImageControl::SavePng(const QString& path) const {
+base::Status ImageControl::SavePng(const QString& path) const {
   return SavePicture(picture_, base::PathFromUtf8(path.toStdString()), sti::PictureFormat::Png);
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/status.h"
 #include "sti/decoder.h"
 #include "sti/picture.h"
 
@@ -94,8 +95,8 @@ class EntryTree : public QTreeWidget {
 QImage FrameToImage(const sti::DecodedFrame& frame);
 
 // An 8-bit indexed picture (as FrameToImage makes it) written to path as the one encoder of
-// both programs writes it; false when it cannot be encoded or written.
-bool SavePicture(const QImage& picture, const std::filesystem::path& path, sti::PictureFormat format);
+// both programs writes it; the failure, naming path, when it cannot be encoded or written.
+base::Status SavePicture(const QImage& picture, const std::filesystem::path& path, sti::PictureFormat format);
 
 // Shows one picture at its own size; taking a frame resizes the control to the frame and
 // keeps its position.
@@ -108,9 +109,9 @@ class ImageControl : public QWidget {
   void Clear();
   bool HasPicture() const { return !picture_.isNull(); }
   const QImage& Picture() const { return picture_; }
-  // An 8-bit palettized BMP of the picture; false when it cannot be written.
-  bool SaveBmp(const QString& path) const;
-  bool SavePng(const QString& path) const;
+  // An 8-bit palettized BMP (or indexed PNG) of the picture, as SavePicture writes it.
+  base::Status SaveBmp(const QString& path) const;
+  base::Status SavePng(const QString& path) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -79,8 +79,8 @@ void StiPage::StiSaveButtonClick() {
   form.SaveDialog.Filter = app::Say(say::kBmpPicturesFilter);
   const std::optional<QString> chosen = form.dialogRunner.RunSave(form.SaveDialog);
   if (!chosen || SavesOverTheImage(*chosen)) return;
-  if (!form.StiImage->SaveBmp(*chosen)) {
-    form.ShowMessage(app::Say(say::kCannotSave));
+  if (base::Status st = form.StiImage->SaveBmp(*chosen); !st) {
+    form.ShowFailure(say::kCannotSave, st);
     return;
   }
   form.ShowStatus(app::Say(say::kSavedWhat).arg(app::FileNamePart(*chosen)));
@@ -96,8 +96,8 @@ void StiPage::StiSavePngClick() {
   const std::optional<QString> chosen =
       form.dialogRunner.RunSaveFor(QStringLiteral("frame-png"), form.SaveDialog, form.GamePath);
   if (!chosen || SavesOverTheImage(*chosen)) return;
-  if (!form.StiImage->SavePng(*chosen)) {
-    form.ShowMessage(app::Say(say::kCannotSave));
+  if (base::Status st = form.StiImage->SavePng(*chosen); !st) {
+    form.ShowFailure(say::kCannotSave, st);
     return;
   }
   form.ShowStatus(app::Say(say::kSavedWhat).arg(app::FileNamePart(*chosen)));

@@ -312,9 +312,14 @@ class StiPageTest : public QObject {
     QVERIFY(p.w->StiSaveAllFramesAction->isEnabled());
     for (QAction* action : {p.w->StiSavePngAction, p.w->StiSaveAllFramesAction}) {
       p.w.messages.shown.clear();
+      p.w.messages.details.clear();
       p.w.dialogs.Then({Q(p.dir / "no such folder" / "frame.png")});
       action->trigger();
       QCOMPARE(p.w.messages.shown, QStringList{"Невозможно сохранить файл!"});
+      // And why, for each of them.
+      QCOMPARE(p.w.messages.details.size(), qsizetype{1});
+      QVERIFY2(p.w.messages.details.front().contains(QStringLiteral("no such folder")),
+               qPrintable(p.w.messages.details.front()));
     }
   }
 
