@@ -488,7 +488,8 @@ QMimeData* SlfPage::SlfDragData() {
   // the drop target can still copy from it after the drag.
   slfDragFolder = std::make_shared<QTemporaryDir>();
   if (!slfDragFolder->isValid()) {
-    form.ShowMessage(app::Say(say::kCannotSave));
+    form.ShowFailure(say::kCannotSave,
+                     base::Status::Fail(base::ErrorKind::OpenFailed, base::Reason::NoTemporaryFolder));
     return nullptr;
   }
   const fs::path folder = base::PathFromUtf8(slfDragFolder->path().toStdString());

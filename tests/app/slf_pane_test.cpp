@@ -329,6 +329,29 @@ class SlfPaneTest : public QObject {
     SelectOnly(page.w, {});
     QVERIFY(!page.w->SlfDragData());
   }
+
+  // No folder of the window's own for a drag: nothing is carried, and the box says why.
+  void dragWithoutATemporaryFolderSaysWhy() {
+#ifdef _WIN32
+    QSKIP("the temporary folder comes from TMP there");
+#endif
+    Page page;
+    SelectOnly(page.w, {1});
+    const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray before = qgetenv("TMPDIR");
+    // A file where the temporary folder should be.
+    WriteBytes(page.out / "not a folder", B("x"));
+    qputenv("TMPDIR", QFile::encodeName(Q(page.out / "not a folder")));
+    std::unique_ptr<QMimeData> data(page.w->SlfDragData());
+    if (wasSet) {
+      qputenv("TMPDIR", before);
+    } else {
+      qunsetenv("TMPDIR");
+    }
+    QVERIFY(!data);
+    QCOMPARE(page.w.messages.shown, QStringList{U("Невозможно сохранить файл!")});
+    QCOMPARE(page.w.messages.details, QStringList{U("не удаётся создать папку для временных файлов")});
+  }
 };
 
 QTEST_MAIN(SlfPaneTest)
