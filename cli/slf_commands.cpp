@@ -191,7 +191,10 @@ int SlfExtract(const std::string& archive, const std::vector<std::string>& membe
   const slf::ExtractionResult done = slf::Extract(*a, {chosen, PathArg(dir), keepFolders});
   if (done.status.ok()) return kDone;
   if (done.status.kind() == base::ErrorKind::OutOfRange) return Fail(say::kCannotReadArchive, done.status);
-  // An unsafe name's status names the member; the rest name the file or folder.
+  // An unsafe name is told with the folder it cannot go into; the rest name their file.
+  if (done.refusal == slf::ExtractionResult::Refusal::UnsafeName) {
+    return Fail(say::kCannotSave, base::Status(done.status).In(PathArg(dir)));
+  }
   return Fail(say::kCannotSave, done.status);
 }
 
