@@ -56,6 +56,8 @@ void ModActions::N5SaveModClick() {
     form.ShowStatus(app::Say(say::kNoGameFolder));
     return;
   }
+  // The mod holds what the archives hold: edits still in the pages would be left out unasked.
+  if (!form.SettleEdits(TForm1::kBothPages)) return;
   const std::optional<QString> title = form.messages.AskText(app::Say(say::kModTitle), QString());
   if (!title) return;
   const std::optional<QString> author = form.messages.AskText(app::Say(say::kModAuthor), QString());
