@@ -40,7 +40,7 @@ base::Result<fs::path> LocateArchive(const fs::path& gameDir, const std::string&
   if (!canonical) return canonical.status();
   const fs::path relative = canonical->lexically_relative(*game);
   if (relative.empty() || *relative.begin() == ".." || relative.is_absolute())
-    return base::Status::Fail(ErrorKind::Damaged, Reason::ModUnsafeArchive).In(found).Member(nameCp1251);
+    return base::Status::Fail(ErrorKind::Damaged, Reason::ModArchiveOutside).In(found).Member(nameCp1251);
   if (!fs::is_regular_file(*canonical, ec)) return missing();
   return *canonical;
 }

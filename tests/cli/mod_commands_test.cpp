@@ -255,4 +255,18 @@ TEST_F(ModCommands, AHostileModIsRefusedWithOneLineAndNothingWritten) {
   EXPECT_EQ(ReadFile(dir.path() / "fresh/Readme.slf"), (Bytes{'t', 'e', 'x', 't'}));
 }
 
+#ifndef _WIN32
+// Only the game folder tells an archive that leads out of it; the line says so in words.
+TEST_F(ModCommands, AnArchiveLinkedFromOutsideIsNamedInTheRefusal) {
+  fs::create_symlink(dir.path() / "pristine/Data/Faces.slf", dir.path() / "fresh/Data/Linked.slf");
+  const std::string digest = base::DigestToHex(base::Sha256Of(std::string_view("x")));
+  const std::string list = "k2mod\t1\ntitle\t\nauthor\t\ndeleted\tData\\Linked.slf\t02.sti\t" + digest + "\t-\n";
+  WriteFile(dir.path() / "link.k2mod", ArchiveBuilder().Add("k2mod.txt", Bytes(list.begin(), list.end())).Build());
+  const Outcome o = Tool({"mod", "apply", "fresh", "link.k2mod"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, std::string("Невозможно установить мод: fresh/Data/Linked.slf") +
+                       ": «Data\\Linked.slf»: архив ведёт за пределы папки игры\n");
+}
+#endif
+
 }  // namespace
