@@ -56,6 +56,8 @@ void ModActions::N5SaveModClick() {
     form.ShowStatus(app::Say(say::kNoGameFolder));
     return;
   }
+  // The mod holds what the archives hold: edits still in the pages would be left out unasked.
+  if (!form.SettleEdits(TForm1::kBothPages)) return;
   const std::optional<QString> title = form.messages.AskText(app::Say(say::kModTitle), QString());
   if (!title) return;
   const std::optional<QString> author = form.messages.AskText(app::Say(say::kModAuthor), QString());
@@ -91,9 +93,7 @@ void ModActions::N5SaveModClick() {
   form.ShowStatus(app::Say(say::kModSaved) + QDir::toNativeSeparators(*chosen));
 }
 
-bool ModActions::PutChanges(const std::filesystem::path& game, const std::vector<mod::Change>& changes,
-                            std::string_view failure) {
-  const mod::Outcome outcome = mod::PutChanges(game, changes, nullptr);
+bool ModActions::TellOutcome(const mod::Outcome& outcome, std::string_view failure) {
   form.originals->ReadPagesAgain();
   if (!outcome.plan.conflicts.empty()) {
     form.messages.Show(app::Say(say::kModConflicts), ConflictLines(outcome.plan.conflicts));
@@ -156,7 +156,7 @@ void ModActions::N5InstallModClick() {
   for (const mod::ArchiveWork& work : plan->archives) {
     if (!work.toDo.empty() && !form.originals->KeepOriginalBeforeChange(work.path)) return;
   }
-  if (!PutChanges(game, read->changes, say::kCannotApplyMod)) return;
+  if (!TellOutcome(mod::PutChanges(game, read->changes, nullptr), say::kCannotApplyMod)) return;
   if (auto folder = base::DefaultBackupStore()) {
     if (base::Status st = mod::NoteApplied(base::BackupStore(*folder), game, digest, *read, FolderPath(chosen->path));
         !st)
@@ -182,7 +182,7 @@ void ModActions::N5RemoveModClick() {
     form.ShowFailure(say::kCannotRevertMod, reverse.status());
     return;
   }
-  if (!PutChanges(game, *reverse, say::kCannotRevertMod)) return;
+  if (!TellOutcome(mod::PutChanges(game, *reverse), say::kCannotRevertMod)) return;
   if (base::Status st = mod::ForgetApplied(store, game, digest); !st) form.ShowFailure(say::kCannotRevertMod, st);
   form.ShowStatus(app::Say(say::kModRemoved));
 }

@@ -5,12 +5,11 @@
 
 #include <QString>
 
-#include <filesystem>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "base/sha256.h"
+#include "mod/apply.h"
 #include "mod/mod_file.h"
 
 class TForm1;
@@ -35,9 +34,9 @@ class ModActions {
     mod::Mod read;
   };
   std::optional<ChosenMod> ChooseModFile(const QString& action, std::string_view failure);
-  // The changes put in (or taken off) across their archives at once, and both pages read again;
-  // true when all went in, else the conflicts or the failure have been told.
-  bool PutChanges(const std::filesystem::path& game, const std::vector<mod::Change>& changes, std::string_view failure);
+  // After changes were put in (or taken off) across their archives at once: both pages read
+  // again; true when all went in, else the conflicts or the failure have been told.
+  bool TellOutcome(const mod::Outcome& outcome, std::string_view failure);
 
   TForm1& form;
 };

@@ -144,7 +144,8 @@ enum class Reason {
   ModMemberMissing,          // the member to replace or delete is not there
   ModOriginalDiffers,        // the kept original is not the one the mod was made from
   ModArchiveMissing,         // no archive of that name lies in the game folder (or it is no archive)
-  Last = ModArchiveMissing,  // keep it the last: the tests word every reason up to it
+  ModArchiveOutside,         // the archive's file, every link followed, lies outside the game folder
+  Last = ModArchiveOutside,  // keep it the last: the tests word every reason up to it
 };
 
 // The system's own code for a failure, and whose codes they are: errno values (POSIX, and

@@ -86,7 +86,7 @@ int ModRevert(const std::string& gameDir, const std::string& file) {
   if (!store) return kFailed;
   auto reverse = mod::ReverseChanges(PathArg(gameDir), *read, *store);
   if (!reverse) return Fail(say::kCannotRevertMod, reverse.status());
-  const mod::Outcome outcome = mod::PutChanges(PathArg(gameDir), *reverse, nullptr);
+  const mod::Outcome outcome = mod::PutChanges(PathArg(gameDir), *reverse);
   if (!outcome.status) return FailPut(say::kCannotRevertMod, outcome);
   if (base::Status st = mod::ForgetApplied(*store, PathArg(gameDir), digest); !st)
     return Fail(say::kCannotRevertMod, st);

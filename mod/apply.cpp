@@ -40,7 +40,7 @@ base::Result<fs::path> LocateArchive(const fs::path& gameDir, const std::string&
   if (!canonical) return canonical.status();
   const fs::path relative = canonical->lexically_relative(*game);
   if (relative.empty() || *relative.begin() == ".." || relative.is_absolute())
-    return base::Status::Fail(ErrorKind::Damaged, Reason::ModUnsafeArchive).In(found).Member(nameCp1251);
+    return base::Status::Fail(ErrorKind::Damaged, Reason::ModArchiveOutside).In(found).Member(nameCp1251);
   if (!fs::is_regular_file(*canonical, ec)) return missing();
   return *canonical;
 }
@@ -101,14 +101,21 @@ base::Result<Examined> Examine(slf::Archive& archive, const std::vector<const Ch
 // One member of the new form: carried over from the archive, or new bytes.
 struct Piece {
   std::string name;
-  std::optional<std::size_t> from;  // the archive's entry
+  // The archive's entry, copied whole into the new directory; its data too unless patched.
+  std::optional<std::size_t> from;
+  bool patched = false;
   std::vector<std::uint8_t> bytes;
   std::int64_t length = 0;
+  std::array<std::uint8_t, 16> tail{};  // the end of a new entry
 };
 
+using Placements = std::map<const Change*, Placement>;
+
 // The archive's new form: its members in their order with the deleted ones gone, the
-// replaced and text-patched ones in their places, the added ones last.
-base::Result<std::vector<Piece>> NewForm(slf::Archive& archive, const std::vector<const Change*>& toDo) {
+// replaced and text-patched ones in their places, the added ones last, or where they stood
+// in the original for those that taking a mod off puts back.
+base::Result<std::vector<Piece>> NewForm(slf::Archive& archive, const std::vector<const Change*>& toDo,
+                                         const Placements& placed) {
   std::map<std::string, const Change*> byMember;
   std::map<std::string, std::vector<const Change*>> textsOf;
   for (const Change* c : toDo) {
@@ -127,11 +134,12 @@ base::Result<std::vector<Piece>> NewForm(slf::Archive& archive, const std::vecto
     const bool first = seen.insert(key).second;
     const auto change = first ? byMember.find(key) : byMember.end();
     const auto texts = first ? textsOf.find(key) : textsOf.end();
-    Piece piece{std::string(entry.name()), i, {}, entry.dataLength()};
+    Piece piece{std::string(entry.name()), i, false, {}, entry.dataLength()};
     if (change != byMember.end()) {
       if (change->second->kind == ChangeKind::Deleted) continue;
-      piece = {change->second->target, std::nullopt, change->second->bytes,
+      piece = {change->second->target, std::nullopt, false, change->second->bytes,
                static_cast<std::int64_t>(change->second->bytes.size())};
+      if (const auto p = placed.find(change->second); p != placed.end()) piece.tail = p->second.tail;
     } else if (texts != textsOf.end()) {
       auto bytes = MemberBytes(archive, entry);
       if (!bytes) return bytes.status();
@@ -140,16 +148,28 @@ base::Result<std::vector<Piece>> NewForm(slf::Archive& archive, const std::vecto
         const std::string stored = edt::EncodeField(c->textCp1251, field->field.length);
         std::memcpy(bytes->data() + field->field.offset, stored.data(), stored.size());
       }
-      piece = {std::string(entry.name()), std::nullopt, std::move(*bytes), entry.dataLength()};
+      // Texts are written in place: the member keeps its entry, as it does in the game the mod was made on.
+      piece = {std::string(entry.name()), i, true, std::move(*bytes), entry.dataLength()};
     } else if (base::Status st = archive.CheckRange(entry); !st) {
       return st;
     }
     pieces.push_back(std::move(piece));
   }
+  std::vector<std::pair<std::size_t, Piece>> putBack;
   for (const Change* c : toDo) {
-    if (c->kind == ChangeKind::Added)
-      pieces.push_back({c->target, std::nullopt, c->bytes, static_cast<std::int64_t>(c->bytes.size())});
+    if (c->kind != ChangeKind::Added) continue;
+    Piece piece{c->target, std::nullopt, false, c->bytes, static_cast<std::int64_t>(c->bytes.size())};
+    if (const auto p = placed.find(c); p != placed.end()) {
+      piece.tail = p->second.tail;
+      putBack.emplace_back(p->second.place, std::move(piece));
+    } else {
+      pieces.push_back(std::move(piece));
+    }
   }
+  // Lowest place first: each lands where it stood once those before it stand there again.
+  std::stable_sort(putBack.begin(), putBack.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [place, piece] : putBack)
+    pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(std::min(place, pieces.size())), std::move(piece));
   return pieces;
 }
 
@@ -173,8 +193,9 @@ base::Status Write(slf::Archive& archive, const std::vector<Piece>& pieces, base
   for (const Piece& p : pieces) {
     slf::SlfEntry entry = p.from ? archive.Entry(*p.from).Copy()
                                  : slf::SlfEntry::Make(p.name, 0, static_cast<std::int32_t>(p.length));
+    if (!p.from) entry.EntryTail = p.tail;
     entry.DataOffset = static_cast<std::int32_t>(position);
-    if (p.from) {
+    if (p.from && !p.patched) {
       const base::Status st = archive.ReadMember(archive.Entry(*p.from), [&](std::int64_t done, auto chunk) {
         return out.WriteAt(position + done, chunk.data(), chunk.size());
       });
@@ -190,12 +211,13 @@ base::Status Write(slf::Archive& archive, const std::vector<Piece>& pieces, base
   return out.WriteAt(position, directory.data(), directory.size());
 }
 
-// The original member or text a change expected, from the kept original.
-base::Status FromOriginal(slf::Archive& original, const Change& change, Change& reverse) {
+// The original member or text a change expected, from the kept original, and where the member stood there.
+base::Status FromOriginal(slf::Archive& original, const Change& change, Change& reverse, Placement& placement) {
   const bool text = change.kind == ChangeKind::Text;
   const std::string member = text ? FieldOf(change.archive, change.target)->field.memberCp1251 : change.target;
   const auto index = original.Find(member);
   if (!index) return Why(Reason::ModOriginalDiffers).In(original.path()).Member(member);
+  placement = {*index, original.Entry(*index).Copy().EntryTail};
   auto bytes = MemberBytes(original, original.Entry(*index));
   if (!bytes) return bytes.status();
   if (text) {
@@ -240,7 +262,10 @@ base::Result<Plan> PlanChanges(const fs::path& gameDir, const std::vector<Change
   return plan;
 }
 
-Outcome PutChanges(const fs::path& gameDir, const std::vector<Change>& changes, const base::BackupStore* store) {
+namespace {
+
+Outcome Put(const fs::path& gameDir, const std::vector<Change>& changes, const base::BackupStore* store,
+            const Placements& placed) {
   Outcome outcome;
   auto plan = PlanChanges(gameDir, changes);
   if (!plan) {
@@ -266,7 +291,7 @@ Outcome PutChanges(const fs::path& gameDir, const std::vector<Change>& changes, 
       outcome.status = archive.status();
       return outcome;
     }
-    auto pieces = NewForm(*archive, work.toDo);
+    auto pieces = NewForm(*archive, work.toDo, placed);
     auto size = pieces ? SizeOf(work.path, *pieces) : base::Result<std::int64_t>(pieces.status());
     if (!size) {
       outcome.status = size.status();
@@ -274,16 +299,17 @@ Outcome PutChanges(const fs::path& gameDir, const std::vector<Change>& changes, 
     }
     // The archive is examined again under its writer's lock: what counts is what it holds then.
     const std::vector<const Change*>* all = &work.changes;
-    archives.push_back({work.path, *size, false, [all, path = work.path](slf::Archive* current, base::File& out) {
-                          if (!current) return base::Status::Fail(ErrorKind::Damaged).In(path);
-                          auto examined = Examine(*current, *all);
-                          if (!examined) return examined.status();
-                          if (!examined->conflicts.empty()) return examined->conflicts.front().why;
-                          auto pieces = NewForm(*current, examined->toDo);
-                          if (!pieces) return pieces.status();
-                          if (auto size = SizeOf(path, *pieces); !size) return size.status();
-                          return Write(*current, *pieces, out);
-                        }});
+    archives.push_back(
+        {work.path, *size, false, [all, &placed, path = work.path](slf::Archive* current, base::File& out) {
+           if (!current) return base::Status::Fail(ErrorKind::Damaged).In(path);
+           auto examined = Examine(*current, *all);
+           if (!examined) return examined.status();
+           if (!examined->conflicts.empty()) return examined->conflicts.front().why;
+           auto pieces = NewForm(*current, examined->toDo, placed);
+           if (!pieces) return pieces.status();
+           if (auto size = SizeOf(path, *pieces); !size) return size.status();
+           return Write(*current, *pieces, out);
+         }});
   }
   if (archives.empty()) return outcome;
   slf::CommitResult committed = slf::CommitArchives(archives);
@@ -292,9 +318,20 @@ Outcome PutChanges(const fs::path& gameDir, const std::vector<Change>& changes, 
   return outcome;
 }
 
-base::Result<std::vector<Change>> ReverseChanges(const fs::path& gameDir, const Mod& mod,
-                                                 const base::BackupStore& store) {
-  std::vector<Change> reverse;
+}  // namespace
+
+Outcome PutChanges(const fs::path& gameDir, const std::vector<Change>& changes, const base::BackupStore* store) {
+  return Put(gameDir, changes, store, {});
+}
+
+Outcome PutChanges(const fs::path& gameDir, const Reversal& reversal) {
+  Placements placed;
+  for (const auto& [k, placement] : reversal.placements) placed.emplace(&reversal.changes[k], placement);
+  return Put(gameDir, reversal.changes, nullptr, placed);
+}
+
+base::Result<Reversal> ReverseChanges(const fs::path& gameDir, const Mod& mod, const base::BackupStore& store) {
+  Reversal reverse;
   std::map<fs::path, std::optional<slf::Archive>> originals;
   for (const Change& c : mod.changes) {
     auto path = LocateArchive(gameDir, c.archive);
@@ -328,9 +365,11 @@ base::Result<std::vector<Change>> ReverseChanges(const fs::path& gameDir, const 
         break;
     }
     if (r.kind != ChangeKind::Deleted) {
-      if (base::Status st = FromOriginal(*original, c, r); !st) return st;
+      Placement placement;
+      if (base::Status st = FromOriginal(*original, c, r, placement); !st) return st;
+      if (r.kind != ChangeKind::Text) reverse.placements.emplace(reverse.changes.size(), placement);
     }
-    reverse.push_back(std::move(r));
+    reverse.changes.push_back(std::move(r));
   }
   return reverse;
 }

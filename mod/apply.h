@@ -4,7 +4,10 @@
 // (slf::CommitArchives). A change already in place is skipped, so putting a mod on twice,
 // or again after a run that stopped midway, changes nothing more than once.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,18 @@ struct Plan {
 // not an archive inside gameDir: missing, no archive, or reached through a link out of it.
 base::Result<Plan> PlanChanges(const std::filesystem::path& gameDir, const std::vector<Change>& changes);
 
+// Where a member that taking a mod off puts back stood in the kept original, and the end of
+// its directory entry there: put back so, the archive is that original again.
+struct Placement {
+  std::size_t place = 0;
+  std::array<std::uint8_t, 16> tail{};
+};
+
+struct Reversal {
+  std::vector<Change> changes;
+  std::map<std::size_t, Placement> placements;  // by the index of the change they place
+};
+
 struct Outcome {
   base::Status status;
   Plan plan;  // as checked; conflicts make status a failure and nothing is written
@@ -51,10 +66,12 @@ struct Outcome {
 // status is a ModFindsOther failure and nothing is written.
 Outcome PutChanges(const std::filesystem::path& gameDir, const std::vector<Change>& changes,
                    const base::BackupStore* store);
+// The same for the changes that take a mod off, each put back member where it stood.
+Outcome PutChanges(const std::filesystem::path& gameDir, const Reversal& reversal);
 
 // The changes that take the mod off again, from the archives' kept originals (each checked
 // against the digest the mod recorded). NoBackup for an archive whose original is not kept.
-base::Result<std::vector<Change>> ReverseChanges(const std::filesystem::path& gameDir, const Mod& mod,
-                                                 const base::BackupStore& store);
+base::Result<Reversal> ReverseChanges(const std::filesystem::path& gameDir, const Mod& mod,
+                                      const base::BackupStore& store);
 
 }  // namespace mod

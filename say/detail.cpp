@@ -293,11 +293,13 @@ std::string_view ReasonWords(Reason reason) {
     case Reason::ModNameTaken:
       return kWhyModNameTaken;
     case Reason::ModMemberMissing:
-      return kWhyModMemberMissing;
+      return kWhyNoSuchMember;
     case Reason::ModOriginalDiffers:
       return kWhyModOriginalDiffers;
     case Reason::ModArchiveMissing:
       return kWhyModArchiveMissing;
+    case Reason::ModArchiveOutside:
+      return kWhyModArchiveOutside;
   }
   return {};
 }

@@ -335,9 +335,9 @@ extern const std::string_view kWhyModNothingChanged;
 extern const std::string_view kWhyModNoOriginals;
 extern const std::string_view kWhyModFindsOther;
 extern const std::string_view kWhyModNameTaken;
-extern const std::string_view kWhyModMemberMissing;
 extern const std::string_view kWhyModOriginalDiffers;
 extern const std::string_view kWhyModArchiveMissing;
+extern const std::string_view kWhyModArchiveOutside;
 extern const std::string_view kWhyStopped;  // a cancelled operation
 extern const std::string_view kWhyCannotOpen;
 extern const std::string_view kWhyCannotRead;

@@ -4,6 +4,8 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "base/backup.h"
 #include "demo/demo.h"
 #include "mod/members.h"
@@ -87,6 +89,28 @@ class ModTest : public QObject {
       QCOMPARE(w->PersMemo1->toPlainText().left(4), QStringLiteral("Рысь"));
       QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Мод удалён."));
     }
+  }
+
+  // What the pages hold but the archives do not yet is settled first, or the mod would lack it.
+  void anEditNotYetWrittenIsAskedAboutBeforeTheModIsMade() {
+    const auto file = folder / "a.k2mod";
+    Window w(Window::Given(windowtest::Q(folder / "game")));
+    UseGameStore();
+    w->PersList->setCurrentItem(w->PersList->topLevelItem(0)->child(1));  // tree index 2
+    w->PersMemo1->setPlainText(QStringLiteral("Unsaved bio"));
+    w.messages.saveAnswers.push_back(app::Messages::SaveAnswer::Save);
+    w.messages.texts = {QString(), QString()};
+    w.messages.answers = {true};
+    w.dialogs.Then({windowtest::Q(file)});
+    w->N5SaveMod->trigger();
+    QCOMPARE(w.messages.asked.front(), QStringLiteral("Сохранить изменения?"));
+    QVERIFY2(w.messages.details.back().contains(QStringLiteral("merc/2/bio")), qPrintable(w.messages.details.back()));
+    auto read = mod::ReadModFile(file);
+    QVERIFY2(read.ok(), read.status().Describe().c_str());
+    const auto text = std::find_if(read->changes.begin(), read->changes.end(),
+                                   [](const mod::Change& c) { return c.target == "merc/2/bio"; });
+    QVERIFY(text != read->changes.end());
+    QCOMPARE(text->textCp1251, std::string("Unsaved bio"));
   }
 
   void aModThatClashesIsListedAndNotInstalled() {

@@ -184,6 +184,29 @@ TEST_F(ModCommands, RevertPutsTheOriginalsBackAlsoAfterAnApplyThatStoppedMidway)
   ExpectSameArchives("fresh", "game");
 }
 
+// Directory entries end in bytes of the game's own that every rewrite carries over.
+TEST_F(ModCommands, ApplyAndRevertKeepEachEntryAndPutADeletedMemberBackWhereItStood) {
+  for (const char* game : {"game", "fresh", "pristine"}) {
+    for (const char* name : {"Data/Faces.slf", "Data/Binarydata.slf"}) {
+      Bytes bytes = ReadFile(dir.path() / game / name);
+      const std::int32_t count = testsupport::GetI32(bytes, 512);
+      const std::size_t directory = bytes.size() - static_cast<std::size_t>(count) * 280;
+      for (std::int32_t i = 0; i < count; ++i)
+        std::fill_n(bytes.begin() + directory + i * 280 + 264, 16, static_cast<std::uint8_t>(0xA0 + i % 7));
+      WriteFile(dir.path() / game / name, bytes);
+    }
+  }
+  WriteFile(dir.path() / "portrait.sti", Bytes{'S', 'T', 'I', 1, 2, 3});
+  Ok({"slf", "replace", Archive("game", "Data/Faces.slf"), "BIGFACES\\02.sti", P("portrait.sti"), "--backup"});
+  Ok({"slf", "delete", Archive("game", "Data/Faces.slf"), "--backup", "65FACE\\37.sti"});
+  WriteText("game", "merc/1/bio", "Новый рассказ о Рыси");
+  Ok({"mod", "make", "game", "a.k2mod"});
+  Ok({"mod", "apply", "fresh", "a.k2mod"});
+  ExpectSameArchives("fresh", "game");
+  Ok({"mod", "revert", "fresh", "a.k2mod"});
+  ExpectSameArchives("fresh", "pristine");
+}
+
 TEST_F(ModCommands, MakeRefusesAGameWithoutOriginalsOrWithoutChanges) {
   const auto refused = [&](const char* game) {
     const Outcome o = Tool({"mod", "make", game, "a.k2mod"});
@@ -231,5 +254,19 @@ TEST_F(ModCommands, AHostileModIsRefusedWithOneLineAndNothingWritten) {
   ExpectSameArchives("fresh", "pristine");
   EXPECT_EQ(ReadFile(dir.path() / "fresh/Readme.slf"), (Bytes{'t', 'e', 'x', 't'}));
 }
+
+#ifndef _WIN32
+// Only the game folder tells an archive that leads out of it; the line says so in words.
+TEST_F(ModCommands, AnArchiveLinkedFromOutsideIsNamedInTheRefusal) {
+  fs::create_symlink(dir.path() / "pristine/Data/Faces.slf", dir.path() / "fresh/Data/Linked.slf");
+  const std::string digest = base::DigestToHex(base::Sha256Of(std::string_view("x")));
+  const std::string list = "k2mod\t1\ntitle\t\nauthor\t\ndeleted\tData\\Linked.slf\t02.sti\t" + digest + "\t-\n";
+  WriteFile(dir.path() / "link.k2mod", ArchiveBuilder().Add("k2mod.txt", Bytes(list.begin(), list.end())).Build());
+  const Outcome o = Tool({"mod", "apply", "fresh", "link.k2mod"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, std::string("Невозможно установить мод: fresh/Data/Linked.slf") +
+                       ": «Data\\Linked.slf»: архив ведёт за пределы папки игры\n");
+}
+#endif
 
 }  // namespace
