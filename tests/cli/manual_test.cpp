@@ -132,6 +132,31 @@ TEST_F(Manual, NamesEveryCommandAndOptionOfTheParser) {
   }
 }
 
+// Each page's title line says the version the programs report, filled in when configured.
+TEST_F(Manual, TitleLinesNameTheProgramsVersion) {
+  const clitest::Outcome o = clitest::Run({"--version"}, dir.path());
+  ASSERT_EQ(o.code, 0) << o.err;
+  std::istringstream said(o.out);
+  std::string program, version;
+  said >> program >> version;
+  ASSERT_FALSE(version.empty()) << o.out;
+  const struct {
+    const char* page;
+    const char* program;
+  } pages[] = {{K2TOOL_MANUAL_EN, "k2tool"},
+               {K2TOOL_MANUAL_RU, "k2tool"},
+               {K2EDITOR_MANUAL_EN, "k2editor"},
+               {K2EDITOR_MANUAL_RU, "k2editor"}};
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.page);
+    const std::string text = clitest::Text(p.page);
+    const std::string title = text.substr(0, text.find('\n'));
+    EXPECT_EQ(title.rfind(".TH ", 0), 0u) << title;
+    EXPECT_NE(title.find("\"" + std::string(p.program) + " " + version + "\""), std::string::npos) << title;
+    EXPECT_EQ(title.find('@'), std::string::npos) << title;
+  }
+}
+
 TEST_F(Manual, CompletionOffersEveryCommandAndOptionOfTheParser) {
   if (!fs::exists("/usr/share/bash-completion/bash_completion")) GTEST_SKIP() << "bash-completion is not installed";
   const std::vector<Command> commands = WalkParser(dir.path());
