@@ -111,7 +111,8 @@ base::Status CopyMember(Archive& archive, const EntryView& entry, base::File& ou
   });
 }
 
-base::Status MakeFolders(const fs::path& root, const std::vector<fs::path>& folders, fs::path& folder) {
+base::Status MakeFolders(const fs::path& root, const std::vector<fs::path>& folders, fs::path& folder,
+                         std::vector<fs::path>* made) {
   folder = root;
   for (const fs::path& part : folders) {
     folder /= part;
@@ -123,6 +124,7 @@ base::Status MakeFolders(const fs::path& root, const std::vector<fs::path>& fold
       continue;
     }
     if (!fs::create_directory(folder, ec) && ec) return Refuse(folder, base::Reason::None).System(base::ErrorOf(ec));
+    if (made) made->push_back(folder);
   }
   return base::Status::Ok();
 }
@@ -232,12 +234,12 @@ std::optional<std::vector<PlannedExtraction>> PlanExtraction(const Archive& arch
 }
 
 std::vector<ExtractJob> PrepareFolders(const Archive& archive, const std::vector<PlannedExtraction>& plans,
-                                       const fs::path& root, base::Status& folderFailure) {
+                                       const fs::path& root, base::Status& folderFailure, std::vector<fs::path>* made) {
   std::vector<ExtractJob> jobs;
   folderFailure = base::Status::Ok();
   for (const PlannedExtraction& plan : plans) {
     fs::path folder;
-    if (base::Status st = MakeFolders(root, plan.folders, folder); !st.ok()) {
+    if (base::Status st = MakeFolders(root, plan.folders, folder, made); !st.ok()) {
       folderFailure = st;
       break;
     }
@@ -332,8 +334,15 @@ ExtractionResult Extract(Archive& archive, const ExtractionPlan& plan,
     }
   }
 
+  // Every folder made here, outermost first: the files are flushed in their folders, and a
+  // folder made for them is flushed in the one that holds it, or a power cut could lose it
+  // with everything below.
+  std::vector<fs::path> made;
   std::error_code ec;
   if (!fs::is_directory(plan.folder, ec)) {
+    for (fs::path level = plan.folder; !level.empty() && !fs::exists(fs::symlink_status(level, ec));
+         level = level.parent_path())
+      made.insert(made.begin(), level);
     fs::create_directories(plan.folder, ec);
     if (ec) {
       result.status = base::Status::Fail(base::ErrorKind::OpenFailed).In(plan.folder).System(base::ErrorOf(ec));
@@ -341,12 +350,17 @@ ExtractionResult Extract(Archive& archive, const ExtractionPlan& plan,
     }
   }
   base::Status folderFailure;
-  const std::vector<ExtractJob> jobs = PrepareFolders(archive, *plans, plan.folder, folderFailure);
+  const std::vector<ExtractJob> jobs = PrepareFolders(archive, *plans, plan.folder, folderFailure, &made);
   // What a killed extraction left beside its targets, unless another run is writing it.
   std::set<fs::path> folders;
   for (const ExtractJob& job : jobs) folders.insert(job.target.parent_path());
   for (const fs::path& folder : folders) base::RemoveUnheldWorkFiles(folder);
   const ExtractOutcome outcome = ExtractMembers(archive, jobs, progress);
+  // As with the files' own folders, a flush that fails leaves the names as durable as the
+  // system makes them.
+  std::set<fs::path> holders;
+  for (const fs::path& folder : made) holders.insert(FolderOf(folder));
+  for (const fs::path& holder : holders) (void)base::SyncFolder(holder);
 
   std::set<fs::path> seen;
   for (std::size_t i = 0; i < outcome.placed; ++i) {

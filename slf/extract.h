@@ -32,9 +32,10 @@ std::optional<std::vector<std::string>> OutputNames(std::string_view memberName,
 base::Status CopyMember(Archive& archive, const EntryView& entry, base::File& out);
 
 // Creates the folders below root one by one, never through a symbolic link that could
-// lead outside root; folder receives the innermost one.
+// lead outside root; folder receives the innermost one, made (when given) each folder that
+// was created, outermost first.
 base::Status MakeFolders(const std::filesystem::path& root, const std::vector<std::filesystem::path>& folders,
-                         std::filesystem::path& folder);
+                         std::filesystem::path& folder, std::vector<std::filesystem::path>* made = nullptr);
 
 // Writes the member to target. A symbolic link or a folder standing there is refused; a
 // file already there is replaced only once the new content is complete on disk, and a
@@ -66,9 +67,10 @@ std::optional<std::vector<PlannedExtraction>> PlanExtraction(const Archive& arch
 
 // Makes each plan's folders below root (MakeFolders), in plan order, and gives the jobs
 // for the plans up to the first whose folders cannot be made; folderFailure says why (OK
-// when every plan got its folder).
+// when every plan got its folder); made (when given) receives the folders created.
 std::vector<ExtractJob> PrepareFolders(const Archive& archive, const std::vector<PlannedExtraction>& plans,
-                                       const std::filesystem::path& root, base::Status& folderFailure);
+                                       const std::filesystem::path& root, base::Status& folderFailure,
+                                       std::vector<std::filesystem::path>* made = nullptr);
 
 struct ExtractOutcome {
   std::size_t placed = 0;  // jobs put in place, from the first on

@@ -322,7 +322,14 @@ base::Result<std::vector<std::int64_t>> MeasureSources(const fs::path& archive, 
     // One look at the file: a folder, a device or a pipe has no size here.
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(source, ec);
-    if (ec) return Fail(base::ErrorKind::SourceUnreadable, source, base::Reason::None).System(base::ErrorOf(ec));
+    if (ec) {
+      // The library says only "not supported" of a pipe or a device: the user is told what it is.
+      std::error_code typeEc;
+      const fs::file_status type = fs::status(source, typeEc);
+      if (fs::exists(type) && !fs::is_directory(type) && !fs::is_regular_file(type))
+        return Fail(base::ErrorKind::SourceUnreadable, source, base::Reason::NotOrdinaryFile);
+      return Fail(base::ErrorKind::SourceUnreadable, source, base::Reason::None).System(base::ErrorOf(ec));
+    }
     // A size beyond any archive would wrap the sums.
     if (size > static_cast<std::uintmax_t>(kMaxArchiveSize)) return TooLarge(archive, static_cast<std::int64_t>(size));
     if (target && static_cast<std::int64_t>(size) == archiveSize && fs::equivalent(source, *target, ec))

@@ -145,6 +145,24 @@ INSTANTIATE_TEST_SUITE_P(
                           "slf_replace", {"slf", "replace", "a.slf", "x", "pipe"}, "Невозможно модифицировать файл!"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+#ifndef _WIN32
+// A pipe among the files to add or to make an archive of is told as what it is, not by the
+// system's error number.
+TEST_F(SlfCommands, APipeAmongTheSourcesIsToldAsNoOrdinaryFile) {
+  ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0600), 0);
+  WriteFile(dir / "one", B("1"));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"slf", "add", "a.slf", "one", "pipe"},
+                                               std::vector<std::string>{"slf", "create", "new.slf", "one", "pipe"}}) {
+    SCOPED_TRACE(args[1]);
+    const Outcome o = Tool(args);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find("pipe: это не обычный файл"), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(Archive(), original);
+  EXPECT_FALSE(fs::exists(dir / "new.slf"));
+}
+#endif
+
 TEST_F(SlfCommands, ExtractWritesEveryMemberUnderItsBareNameIntoANewFolder) {
   const auto o = Tool({"slf", "extract", "a.slf", "-C", "out/deeper"});
   ASSERT_EQ(o.code, 0) << o.err;

@@ -514,6 +514,22 @@ TEST_F(ExtractMany, AFewFilesAreFlushedEachAndManyAtOnce) {
 #endif
 }
 
+// Folders an extraction makes are flushed in the folders that hold them, so that a power cut
+// cannot lose them with the files below: the file, its folder, and the holders of the four
+// folders made (the top folder, "new" and "deeper" given, "A" and "B" from the name).
+TEST_F(Extract, TheFoldersItMakesAreFlushedWhereTheyStand) {
+  Open(ArchiveBuilder{}.Add("A\\B\\x", {7}).Build());
+  const fs::path out = tmp / "new" / "deeper";
+  faults::Reset();
+  ASSERT_TRUE(slf::Extract(*archive, {{0}, out, true}).status.ok());
+  EXPECT_EQ(testsupport::ReadFile(out / "A" / "B" / "x"), (Bytes{7}));
+  EXPECT_EQ(faults::Count(Op::Sync), 2 + 4);
+  // Into folders that are there already: the file and its folder alone.
+  faults::Reset();
+  ASSERT_TRUE(slf::Extract(*archive, {{0}, out, true}).status.ok());
+  EXPECT_EQ(faults::Count(Op::Sync), 2);
+}
+
 // A failure or a stop at job k keeps the jobs before it, placed and whole, and leaves
 // nothing of the others.
 TEST_F(ExtractMany, AFailureOrAStopAtJobKKeepsTheJobsBeforeItAndNothingElse) {
