@@ -69,33 +69,36 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
     return;
   }
 
-  const auto bytes = sti::ReadPictureFile(base::PathFromUtf8(chosen->toStdString()));
-  auto picture = bytes.ok() ? qtpicture::DecodeTrueColour(sti::AsBytes(*bytes))
-                            : base::Result<sti::TrueColourPicture>(bytes.status());
-  if (!picture.ok()) {
-    form.ShowFailure(say::kBadPicture, picture.status());
+  const int width = target->width, height = target->height;
+  sti::ImportRequest request;
+  request.files = {base::PathFromUtf8(chosen->toStdString())};
+  request.steps = {qtpicture::DecodeTrueColour, qtpicture::FitPicture};
+  request.fitTo = [&](const sti::TrueColourPicture& picture) -> std::optional<std::pair<int, int>> {
+    if (picture.width == width && picture.height == height) return std::nullopt;
+    if (!form.messages.Ask(app::Say(say::kFitToFrame).arg(picture.width).arg(picture.height).arg(width).arg(height),
+                           app::Say(say::kFitToFrameDetail)))
+      return std::nullopt;
+    return std::pair{width, height};
+  };
+  request.colours = [&]() -> std::optional<sti::ImportColours> {
+    sti::ImportColours colours;
+    colours.palette = target->palette;
+    colours.makePalette = target->mayMakePalette &&
+                          form.messages.Ask(app::Say(say::kMakePalette), app::Say(say::kMakePaletteDetail));
+    colours.dither = form.messages.Ask(app::Say(say::kDiffuseColours), app::Say(say::kDiffuseColoursDetail))
+                         ? sti::Dither::Diffuse
+                         : sti::Dither::None;
+    return colours;
+  };
+  const sti::ImportOutcome imported = sti::ImportPictures(request);
+  if (imported.step == sti::ImportStep::ReadFile || imported.step == sti::ImportStep::ReadPicture) {
+    form.ShowFailure(say::kBadPicture, imported.status);
     return;
   }
-  const int width = target->width, height = target->height;
-  if ((picture->width != width || picture->height != height) &&
-      form.messages.Ask(app::Say(say::kFitToFrame).arg(picture->width).arg(picture->height).arg(width).arg(height),
-                        app::Say(say::kFitToFrameDetail))) {
-    picture = qtpicture::FitPicture(*picture, width, height);
-    if (!picture.ok()) {
-      form.ShowFailure(say::kBadPicture, picture.status());
-      return;
-    }
-  }
-  sti::ImportColours colours;
-  colours.palette = target->palette;
-  colours.makePalette = target->mayMakePalette &&
-                        form.messages.Ask(app::Say(say::kMakePalette), app::Say(say::kMakePaletteDetail));
-  colours.dither = form.messages.Ask(app::Say(say::kDiffuseColours), app::Say(say::kDiffuseColoursDetail))
-                       ? sti::Dither::Diffuse
-                       : sti::Dither::None;
-  const int newWidth = picture->width, newHeight = picture->height;
-  auto imported = sti::MapPictures({std::move(*picture)}, colours);
-  auto replaced = imported.ok() ? sti::ReplaceFirstFrame(old, *imported) : imported.status();
+  const int newWidth = imported.ok() ? imported.imported.frames.front().width : width;
+  const int newHeight = imported.ok() ? imported.imported.frames.front().height : height;
+  auto replaced = imported.ok() ? sti::ReplaceFirstFrame(old, imported.imported)
+                                : base::Result<std::vector<std::uint8_t>>(imported.status);
   if (!replaced.ok()) {
     form.ShowFailure(say::kCannotModify, replaced.status());
     return;

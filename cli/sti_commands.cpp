@@ -166,15 +166,15 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
   for (const std::string& input : inputs) read.push_back(PathArg(input));
   if (colours.paletteFrom) read.push_back(PathArg(*colours.paletteFrom));
   if (base::Status st = base::NotOverAnInput(PathArg(output), read); !st) return Fail(say::kCannotSave, st);
-  std::vector<std::string> files;
-  for (const std::string& input : inputs) {
-    auto bytes = sti::ReadPictureFile(PathArg(input));
-    if (!bytes) return Fail(say::kCannotOpenPicture, bytes.status());
-    files.push_back(std::move(*bytes));
-  }
   std::array<sti::Rgb, 256> palette{};
   std::vector<sti::FrameToWrite> frames;
   if (!colours.paletteFrom && !colours.quantise) {
+    std::vector<std::string> files;
+    for (const std::string& input : inputs) {
+      auto bytes = sti::ReadPictureFile(PathArg(input));
+      if (!bytes) return Fail(say::kCannotOpenPicture, bytes.status());
+      files.push_back(std::move(*bytes));
+    }
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       auto picture = (*pictures)->decode(sti::AsBytes(files[i]));
       if (!picture) {
@@ -187,28 +187,38 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
       frames.push_back(sti::FrameToWrite{picture->width, picture->height, std::move(picture->pixels)});
     }
   } else {
-    std::vector<sti::TrueColourPicture> read;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-      auto picture = (*pictures)->decodeTrueColour(sti::AsBytes(files[i]));
-      if (!picture) return Fail(say::kBadPicture, base::Status(picture.status()).In(PathArg(inputs[i])));
-      if (colours.fit) {
-        picture = (*pictures)->fit(*picture, colours.fit->first, colours.fit->second);
-        if (!picture) return Fail(say::kBadPicture, base::Status(picture.status()).In(PathArg(inputs[i])));
+    sti::ImportRequest request;
+    for (const std::string& input : inputs) request.files.push_back(PathArg(input));
+    request.steps = {(*pictures)->decodeTrueColour, (*pictures)->fit};
+    request.fitTo = [&](const sti::TrueColourPicture&) { return colours.fit; };
+    std::optional<int> told;
+    request.colours = [&]() -> std::optional<sti::ImportColours> {
+      sti::ImportColours choice;
+      if (colours.paletteFrom) {
+        told = ReadPalette(*colours.paletteFrom, choice.palette);
+        if (told) return std::nullopt;
+      } else {
+        choice.palette.count = 256;
+        choice.makePalette = true;
       }
-      read.push_back(std::move(*picture));
+      choice.dither = colours.dither ? sti::Dither::Diffuse : sti::Dither::None;
+      return choice;
+    };
+    sti::ImportOutcome imported = sti::ImportPictures(request);
+    switch (imported.step) {
+      case sti::ImportStep::Done:
+        break;
+      case sti::ImportStep::ReadFile:
+        return Fail(say::kCannotOpenPicture, imported.status);
+      case sti::ImportStep::ReadPicture:
+        return Fail(say::kBadPicture, base::Status(imported.status).In(request.files[imported.picture]));
+      case sti::ImportStep::Colours:
+        return *told;
+      case sti::ImportStep::Map:
+        return Fail(say::kCannotSave, base::Status(imported.status).In(PathArg(output)));
     }
-    sti::ImportColours choice;
-    if (colours.paletteFrom) {
-      if (auto rc = ReadPalette(*colours.paletteFrom, choice.palette)) return *rc;
-    } else {
-      choice.palette.count = 256;
-      choice.makePalette = true;
-    }
-    choice.dither = colours.dither ? sti::Dither::Diffuse : sti::Dither::None;
-    auto imported = sti::MapPictures(read, choice);
-    if (!imported) return Fail(say::kCannotSave, base::Status(imported.status()).In(PathArg(output)));
-    palette = imported->palette.colours;
-    frames = std::move(imported->frames);
+    palette = imported.imported.palette.colours;
+    frames = std::move(imported.imported.frames);
   }
   auto encoded = sti::EncodeSti(palette, frames);
   if (!encoded) return Fail(say::kCannotSave, base::Status(encoded.status()).In(PathArg(output)));

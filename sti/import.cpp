@@ -54,6 +54,49 @@ base::Result<ImportedFrames> MapPictures(const std::vector<TrueColourPicture>& p
   return out;
 }
 
+ImportOutcome ImportPictures(const ImportRequest& request) {
+  ImportOutcome out;
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < request.files.size(); ++i) {
+    auto bytes = ReadPictureFile(request.files[i]);
+    if (!bytes) {
+      out.step = ImportStep::ReadFile;
+      out.picture = i;
+      out.status = bytes.status();
+      return out;
+    }
+    files.push_back(std::move(*bytes));
+  }
+  std::vector<TrueColourPicture> pictures;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    auto picture = request.steps.decode(AsBytes(files[i]));
+    if (picture) {
+      if (const auto size = request.fitTo(*picture)) picture = request.steps.fit(*picture, size->first, size->second);
+    }
+    if (!picture) {
+      out.step = ImportStep::ReadPicture;
+      out.picture = i;
+      out.status = picture.status();
+      return out;
+    }
+    pictures.push_back(std::move(*picture));
+  }
+  files.clear();
+  const std::optional<ImportColours> colours = request.colours();
+  if (!colours) {
+    out.step = ImportStep::Colours;
+    return out;
+  }
+  auto imported = MapPictures(pictures, *colours);
+  if (!imported) {
+    out.step = ImportStep::Map;
+    out.status = imported.status();
+    return out;
+  }
+  out.imported = std::move(*imported);
+  return out;
+}
+
 base::Result<std::vector<std::uint8_t>> ReplaceFirstFrame(std::span<const std::uint8_t> image,
                                                           const ImportedFrames& imported) {
   if (imported.frames.size() != 1)

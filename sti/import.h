@@ -5,8 +5,11 @@
 // needs Qt (qtpicture/); everything after that is here, for both programs.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,6 +74,41 @@ struct ImportedFrames {
 
 // Fails as MapToPalette does when the palette leaves no colour for an opaque pixel.
 base::Result<ImportedFrames> MapPictures(const std::vector<TrueColourPicture>& pictures, const ImportColours& colours);
+
+// What reading a picture takes of Qt: the window passes qtpicture's routines, k2tool those
+// of its picture module.
+struct PictureSteps {
+  std::function<base::Result<TrueColourPicture>(std::span<const std::uint8_t>)> decode;
+  std::function<base::Result<TrueColourPicture>(const TrueColourPicture&, int width, int height)> fit;
+};
+
+// One import of pictures of any colours, and what it asks as it goes (the window asks the
+// user; k2tool answers from its options).
+struct ImportRequest {
+  std::vector<std::filesystem::path> files;
+  PictureSteps steps;
+  // The size to fit a decoded picture to; none keeps it as it is.
+  std::function<std::optional<std::pair<int, int>>(const TrueColourPicture&)> fitTo;
+  // The colours to map onto, asked once every picture is read and fitted; none stops the
+  // import (the front end has said why).
+  std::function<std::optional<ImportColours>()> colours;
+};
+
+// Where an import stopped: a file not read, a picture not decoded or fitted, or the colours
+// not given or not mapped onto.
+enum class ImportStep { Done, ReadFile, ReadPicture, Colours, Map };
+
+struct ImportOutcome {
+  ImportStep step = ImportStep::Done;
+  std::size_t picture = 0;  // the file, for ReadFile and ReadPicture
+  base::Status status;
+  ImportedFrames imported;  // with Done
+  bool ok() const { return step == ImportStep::Done; }
+};
+
+// Every file read whole (in order, before any is decoded), each decoded and fitted as
+// fitTo says, then the pictures mapped onto the colours asked for.
+ImportOutcome ImportPictures(const ImportRequest& request);
 
 // The image with its first frame replaced by the one imported frame (as ReplaceFrame) and,
 // when the import made its palette, colours 1 to count - 1 set to the made ones (colour 0,

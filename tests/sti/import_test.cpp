@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sti_builder.h"
+#include "support/archive_builder.h"
 
 namespace {
 
@@ -184,3 +185,77 @@ TEST(ImportTarget, ReplacingTheFirstFrameWritesOnlyTheColoursMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each file's first two bytes give its picture's size; a third byte makes it undecodable.
+base::Result<TrueColourPicture> FakeDecode(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() != 2) return base::Status::Fail(ErrorKind::InvalidArgument, base::Reason::PictureUnreadable);
+  return ThreeColours(bytes[0], bytes[1]);
+}
+
+}  // namespace
+
+// The one import behind both programs: every file read before any is decoded, a picture
+// fitted only when asked, the colours asked for only once all are read, and the step that
+// failed told with the file it failed on.
+TEST(ImportPictures, ReadsDecodesFitsAndMapsInThatOrder) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "a", Bytes{9, 4});
+  testsupport::WriteFile(dir / "b", Bytes{5, 5});
+  testsupport::WriteFile(dir / "bad", Bytes{5, 5, 5});
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    bool giveColours;
+    int paletteCount;
+    sti::ImportStep step;
+    std::size_t picture;
+  };
+  const Case cases[] = {
+      {"two pictures, the second fitted", {"a", "b"}, true, 256, sti::ImportStep::Done, 0},
+      {"a file missing after one that cannot be decoded", {"bad", "none"}, true, 256, sti::ImportStep::ReadFile, 1},
+      {"a picture that cannot be decoded", {"a", "bad"}, true, 256, sti::ImportStep::ReadPicture, 1},
+      {"no colours given", {"a"}, false, 256, sti::ImportStep::Colours, 0},
+      {"no colour for an opaque pixel", {"a"}, true, 1, sti::ImportStep::Map, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<int, int>> fitted;
+    int coloursAsked = 0;
+    sti::ImportRequest request;
+    for (const std::string& f : c.files) request.files.push_back(dir / f);
+    request.steps.decode = FakeDecode;
+    request.steps.fit = [&](const TrueColourPicture& p, int w, int h) -> base::Result<TrueColourPicture> {
+      fitted.push_back({p.width, p.height});
+      return ThreeColours(w, h);
+    };
+    request.fitTo = [](const TrueColourPicture& p) -> std::optional<std::pair<int, int>> {
+      if (p.width == 9) return std::nullopt;
+      return std::pair{7, 3};
+    };
+    request.colours = [&]() -> std::optional<sti::ImportColours> {
+      ++coloursAsked;
+      if (!c.giveColours) return std::nullopt;
+      sti::ImportColours colours;
+      colours.palette.colours = Marked();
+      colours.palette.count = c.paletteCount;
+      return colours;
+    };
+    const sti::ImportOutcome out = sti::ImportPictures(request);
+    EXPECT_EQ(out.step, c.step);
+    if (c.step == sti::ImportStep::ReadFile || c.step == sti::ImportStep::ReadPicture) {
+      EXPECT_EQ(out.picture, c.picture);
+      EXPECT_FALSE(out.status.ok());
+      EXPECT_EQ(coloursAsked, 0);
+    }
+    if (c.step == sti::ImportStep::Map) EXPECT_FALSE(out.status.ok());
+    if (c.step != sti::ImportStep::Done) continue;
+    EXPECT_EQ(coloursAsked, 1);
+    EXPECT_EQ(fitted, (std::vector<std::pair<int, int>>{{5, 5}}));
+    ASSERT_EQ(out.imported.frames.size(), 2u);
+    EXPECT_EQ(out.imported.frames[0].width, 9);
+    EXPECT_EQ(out.imported.frames[1].width, 7);
+    EXPECT_EQ(out.imported.frames[1].height, 3);
+  }
+}
