@@ -514,6 +514,20 @@ TEST_F(StiCommands, NoOutputGoesOverAnInput) {
   }
 }
 
+// A fit larger than a frame may be is refused by its size, as the output that cannot be
+// made, before any picture is read (here the picture is not even there).
+TEST_F(StiCommands, AFitTooLargeIsRefusedBeforeAnyPictureIsRead) {
+  for (const char* fit : {"4097x4096", "32767x32767"}) {
+    const auto o = Tool({"sti", "import", "missing.png", "out.sti", "--quantise", "--fit", fit});
+    EXPECT_EQ(o.code, 1) << fit;
+    std::string size(fit);
+    size.replace(size.find('x'), 1, " × ");
+    EXPECT_EQ(o.err, "Невозможно сохранить файл!: out.sti: картинка " + size +
+                         " слишком велика: в кадре может быть не больше 16777216 точек\n");
+    EXPECT_FALSE(fs::exists(dir / "out.sti"));
+  }
+}
+
 #endif  // K2TOOL_WITH_PICTURES
 
 // Options that cannot go together, or a size that is none: bad usage, nothing written.
