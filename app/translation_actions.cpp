@@ -36,7 +36,7 @@ void TranslationActions::N5ExportTextsClick() {
       form.dialogRunner.RunSaveFor(QStringLiteral("export-texts"), form.SaveDialog, form.GamePath);
   if (!chosen) return;
   // Never over one of the archives the texts come from.
-  if (base::Status st = base::NotOverAnInput(FolderPath(*chosen), po::TextArchives(FolderPath(form.GamePath))); !st) {
+  if (base::Status st = base::NotOverAGameFile(FolderPath(*chosen), po::TextArchives(FolderPath(form.GamePath))); !st) {
     form.ShowFailure(say::kCannotSave, st);
     return;
   }

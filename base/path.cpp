@@ -3,6 +3,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/replace.h"
 #include "base/system.h"
 #include "base/text.h"
 
@@ -72,6 +73,18 @@ std::filesystem::path ResolveGamePath(const std::filesystem::path& gameDir, std:
     start = end + 1;
   }
   return cur;
+}
+
+Status NotOverAGameFile(const fs::path& output, std::span<const fs::path> gameFiles) {
+  if (Status st = NotOverAnInput(output, gameFiles); !st) return st;
+  const std::string name = PathToUtf8(output.filename());
+  for (const fs::path& file : gameFiles) {
+    if (!SameNameIgnoringCase(name, PathToUtf8(file.filename()))) continue;
+    std::error_code ec;
+    if (fs::equivalent(FolderOf(output), FolderOf(file), ec))
+      return Status::Fail(ErrorKind::InvalidArgument, Reason::OutputIsInput).In(file);
+  }
+  return Status::Ok();
 }
 
 }  // namespace base

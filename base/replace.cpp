@@ -138,6 +138,7 @@ Status WriteFilesWhole(std::span<const NewFile> files) {
     std::unique_ptr<WorkFile> work = std::make_unique<WorkFile>();
   };
   std::vector<Written> written;
+  const std::size_t budget = OpenFilesBudget();
   for (const NewFile& f : files) {
     Result<fs::path> target = ResolveTarget(f.path);
     if (!target) return target.status();
@@ -159,6 +160,10 @@ Status WriteFilesWhole(std::span<const NewFile> files) {
     if (Status st = w.work->file().Sync(); !st) return std::move(st).In(w.target);
     if (w.existed) {
       if (Status st = w.work->CopyPermissionsFrom(w.target); !st) return st;
+    }
+    // Beyond what may stay open, the rest wait closed under their work names.
+    if (written.size() >= budget) {
+      if (Status st = w.work->Park(w.target); !st) return st;
     }
     written.push_back(std::move(w));
   }

@@ -73,10 +73,15 @@ class WorkFile {
   // As Place, for a target that must not exist yet: a file there, or one that comes in
   // between, is left alone and the call fails AlreadyThere. Closes the file.
   Status PlaceNew(const std::filesystem::path& target);
+  // Closes the flushed file, first giving it its work name if it has none, so that a batch
+  // of more files than a process may hold open can keep them all until it places them.
+  // Place then renames it into its target; Discard removes it.
+  Status Park(const std::filesystem::path& target);
   void Discard();
 
  private:
-  Status LinkAs(const std::filesystem::path& name);
+  // Links the unnamed file under a fresh work name beside target.
+  Status NameWorkFile(const std::filesystem::path& target);
 
   File file_;
   std::filesystem::path named_;  // its name in the folder; empty while it has none
@@ -146,8 +151,8 @@ Status WriteFileWhole(const std::filesystem::path& path, std::span<const std::ui
 // keeping its permissions, a symbolic link staying a link). A failure before that leaves
 // nothing of the run; one in the placing removes the new files already placed (a file that
 // was replaced stays replaced). The failure names the file or folder at fault, never a
-// work file. Every work file is open until the placing, so a run stays well below
-// OpenFilesBudget.
+// work file. Work files stay open until the placing up to OpenFilesBudget; the rest are
+// closed under their work names, which a run killed before the placing leaves behind.
 struct NewFile {
   std::filesystem::path path;
   std::span<const std::uint8_t> bytes;

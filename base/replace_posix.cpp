@@ -111,8 +111,37 @@ Status WorkFile::CopyPermissionsFrom(const fs::path& from) {
   return Status::Ok();
 }
 
-Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState* expected) {
+Status WorkFile::NameWorkFile(const fs::path& target) {
+#if defined(__linux__) && defined(O_TMPFILE)
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = target;
+    candidate += std::string(kWorkFileMark) + RandomSuffix();
+    if (io_seam::Fails(IoOp::Rename)) return Status::Fail(ErrorKind::RenameFailed).In(target).Errno(EIO);
+    const int err = LinkUnnamed(file_.Descriptor(), candidate);
+    if (err == EEXIST) continue;
+    // The work name is ours, not the user's: the failure names what they chose.
+    if (err != 0) return SystemFailure(ErrorKind::RenameFailed, target, ErrnoError(err));
+    named_ = candidate;
+    return Status::Ok();
+  }
+  return Status::Fail(ErrorKind::RenameFailed, Reason::NoFreeName).In(target);
+#else
+  (void)target;
+  return Status::Fail(ErrorKind::InvalidArgument, Reason::ProgramFault);
+#endif
+}
+
+Status WorkFile::Park(const fs::path& target) {
   if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, Reason::ProgramFault);
+  if (named_.empty()) {
+    if (Status st = NameWorkFile(target); !st) return st;
+  }
+  if (Status st = file_.Close(); !st) return std::move(st).In(target);
+  return Status::Ok();
+}
+
+Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState* expected) {
+  if (!file_.IsOpen() && named_.empty()) return Status::Fail(ErrorKind::InvalidArgument, Reason::ProgramFault);
 #if defined(__linux__) && defined(O_TMPFILE)
   if (named_.empty()) {
     const int fd = file_.Descriptor();
@@ -131,17 +160,7 @@ Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState
     }
     // A link cannot replace a file, so the work file takes a name of its own first and
     // the rename follows at once.
-    for (int attempt = 0;; ++attempt) {
-      if (attempt == 100) return Status::Fail(ErrorKind::RenameFailed, Reason::NoFreeName).In(target);
-      fs::path candidate = target;
-      candidate += std::string(kWorkFileMark) + RandomSuffix();
-      if (io_seam::Fails(IoOp::Rename)) return Status::Fail(ErrorKind::RenameFailed).In(candidate).Errno(EIO);
-      const int err = LinkUnnamed(fd, candidate);
-      if (err == EEXIST) continue;
-      if (err != 0) return SystemFailure(ErrorKind::RenameFailed, candidate, ErrnoError(err));
-      named_ = candidate;
-      break;
-    }
+    if (Status st = NameWorkFile(target); !st) return st;
     if (Status st = RenameOver(named_, target); !st) return st;
     named_.clear();
     if (after == AfterPlace::Close) (void)file_.Close();
@@ -149,7 +168,7 @@ Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState
   }
 #endif
   (void)after;
-  // Windows refuses to rename a file that is still open.
+  // A parked file is closed already.
   Status st = file_.Close();
   if (st) st = RenameOver(named_, target, expected);
   if (!st) return st;

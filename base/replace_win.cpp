@@ -77,10 +77,17 @@ Status WorkFile::CopyPermissionsFrom(const fs::path& from) {
   return Status::Ok();
 }
 
-Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState* expected) {
+Status WorkFile::Park(const fs::path& target) {
   if (!file_.IsOpen()) return Status::Fail(ErrorKind::InvalidArgument, Reason::ProgramFault);
+  // Work files here always have their names.
+  if (Status st = file_.Close(); !st) return std::move(st).In(target);
+  return Status::Ok();
+}
+
+Status WorkFile::Place(const fs::path& target, AfterPlace after, const FileState* expected) {
+  if (!file_.IsOpen() && named_.empty()) return Status::Fail(ErrorKind::InvalidArgument, Reason::ProgramFault);
   (void)after;
-  // Windows refuses to rename a file that is still open.
+  // Windows refuses to rename a file that is still open (a parked one is closed already).
   Status st = file_.Close();
   if (st) st = RenameOver(named_, target, expected);
   if (!st) return st;

@@ -166,6 +166,11 @@ int StiImport(const std::vector<std::string>& inputs, const std::string& output,
   for (const std::string& input : inputs) read.push_back(PathArg(input));
   if (colours.paletteFrom) read.push_back(PathArg(*colours.paletteFrom));
   if (base::Status st = base::NotOverAnInput(PathArg(output), read); !st) return Fail(say::kCannotSave, st);
+  // A frame too large to make is refused by its size before any picture is read.
+  if (colours.fit) {
+    if (base::Status st = sti::PictureSizeFits(colours.fit->first, colours.fit->second); !st)
+      return Fail(say::kCannotSave, std::move(st).In(PathArg(output)));
+  }
   std::array<sti::Rgb, 256> palette{};
   std::vector<sti::FrameToWrite> frames;
   if (!colours.paletteFrom && !colours.quantise) {

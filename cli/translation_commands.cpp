@@ -13,7 +13,7 @@
 namespace cli {
 
 int TextExport(const std::string& gameDir, const std::string& file) {
-  if (base::Status st = base::NotOverAnInput(PathArg(file), po::TextArchives(PathArg(gameDir))); !st)
+  if (base::Status st = base::NotOverAGameFile(PathArg(file), po::TextArchives(PathArg(gameDir))); !st)
     return Fail(say::kCannotSave, st);
   auto texts = po::ReadGameTexts(PathArg(gameDir));
   if (!texts) return Fail(say::kCannotGetTexts, texts.status());

@@ -55,11 +55,6 @@ class QuietQt {
   QtMessageHandler previous_;
 };
 
-base::Status TooLarge(std::int64_t width, std::int64_t height) {
-  return base::Status::Fail(base::ErrorKind::TooLarge, base::Reason::PictureTooLarge)
-      .With({width, height, kMostPicturePoints});
-}
-
 // libpng tells of a damaged file on stderr by itself, past any handler of Qt's; the
 // standard error is pointed at the null device while a picture is read.
 class QuietStderr {
@@ -185,8 +180,9 @@ base::Result<QImage> ReadPicture(std::span<const std::uint8_t> bytes, bool jpeg)
     return Refuse(base::Reason::PictureCutShort);
   // Judged by the size its header gives, before Qt allocates anything for it.
   const QSize size = reader.size();
-  if (size.isValid() && std::int64_t{size.width()} * size.height() > kMostPicturePoints)
-    return TooLarge(size.width(), size.height());
+  if (size.isValid()) {
+    if (base::Status st = sti::PictureSizeFits(size.width(), size.height()); !st) return st;
+  }
   reader.setAllocationLimit(kPictureMemoryMiB);
   // A photograph stands as its camera says; a palette picture is taken exactly as stored.
   reader.setAutoTransform(jpeg);
@@ -197,7 +193,7 @@ base::Result<QImage> ReadPicture(std::span<const std::uint8_t> bytes, bool jpeg)
   }
   if (QuietQt::dataMissing) return Refuse(base::Reason::PictureDataMissing);
   if (image.isNull()) return Refuse(base::Reason::PictureUnreadable);
-  if (std::int64_t{image.width()} * image.height() > kMostPicturePoints) return TooLarge(image.width(), image.height());
+  if (base::Status st = sti::PictureSizeFits(image.width(), image.height()); !st) return st;
   return image;
 }
 
@@ -265,7 +261,7 @@ base::Result<sti::TrueColourPicture> FitPicture(const sti::TrueColourPicture& pi
   QuietQt quiet;
   if (width < 1 || height < 1 || width > sti::kMaxDimension || height > sti::kMaxDimension)
     return Refuse(base::Reason::FrameSizeOutOfBounds).With({width, height});
-  if (std::int64_t{width} * height > kMostPicturePoints) return TooLarge(width, height);
+  if (base::Status st = sti::PictureSizeFits(width, height); !st) return st;
   if (picture.width == width && picture.height == height) return picture;
   static_assert(sizeof(sti::Rgba) == 4);
   const QImage source(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,

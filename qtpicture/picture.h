@@ -16,18 +16,15 @@
 
 namespace qtpicture {
 
-// The most points a picture read or a frame fitted may have: one import holds a point up to
-// four times over at four bytes (the decoded picture, its RGBA copy, the fitted canvas and
-// its conversion), and stays within 256 MiB. Qt's own allocation limit for a read is set to
-// the same 256 MiB. A larger picture is refused by its size before anything is allocated.
-inline constexpr std::int64_t kMostPicturePoints = std::int64_t{16} << 20;
+// Qt's own allocation limit for a read: the same 256 MiB that sti::kMostPicturePoints
+// keeps one import within.
 inline constexpr int kPictureMemoryMiB = 256;
 
 // The picture in a file's bytes: BMP or PNG, and JPEG when jpeg is set (a photograph turned
 // as its orientation says; a palette picture is taken exactly as stored). InvalidArgument
 // for another format, a file cut short, one whose data breaks off inside (which Qt only
 // warns of, making the missing rows up) or one Qt cannot read; TooLarge (PictureTooLarge)
-// for one of more than kMostPicturePoints.
+// for one of more than sti::kMostPicturePoints.
 base::Result<QImage> ReadPicture(std::span<const std::uint8_t> bytes, bool jpeg);
 
 // Any BMP, PNG or JPEG picture as true colour.
@@ -42,7 +39,7 @@ base::Result<sti::IndexedPicture> DecodeIndexed(std::span<const std::uint8_t> by
 QImage FitToFrame(const QImage& image, int width, int height);
 
 // The same on the core's picture; a picture of that size comes back as it is. A size of
-// more than kMostPicturePoints is refused (TooLarge, PictureTooLarge) before any work.
+// more than sti::kMostPicturePoints is refused (TooLarge, PictureTooLarge) before any work.
 base::Result<sti::TrueColourPicture> FitPicture(const sti::TrueColourPicture& picture, int width, int height);
 
 // The picture's pixels as straight RGBA, row by row; an empty picture when Qt has no room

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -262,6 +263,40 @@ TEST_P(WorkFiles, AKilledWriteLeavesTheOldFileOrTheNew) {
     EXPECT_EQ(ReadFile(target), kNew);
     EXPECT_GT(n, 4);
   }
+}
+
+// Several files as one output, more of them than the process may hold open at once (600 is
+// beyond what Windows' C library allows; elsewhere the limit is lowered for the test): all of
+// them, or (when the last place is taken by a folder) none and no work file.
+TEST_P(WorkFiles, ManyFilesAreWrittenWholeOrAbsentBeyondTheOpenFileLimit) {
+#ifndef _WIN32
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit low = before;
+  low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 100);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+#endif
+  const Bytes content = {'f', 'r', 'a', 'm', 'e'};
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "the last place taken" : "all placed");
+    const fs::path out = dir / (blocked ? "blocked" : "free");
+    fs::create_directories(out);
+    std::vector<base::NewFile> files;
+    for (int i = 0; i < 600; ++i) files.push_back({out / ("f" + std::to_string(i)), content});
+    if (blocked) fs::create_directories(files.back().path);
+    const base::Status st = base::WriteFilesWhole(files);
+    EXPECT_EQ(st.ok(), !blocked) << static_cast<int>(st.kind());
+    const std::set<std::string> left = FilesIn(out);
+    if (blocked) {
+      EXPECT_EQ(left, std::set<std::string>{"f599"});
+    } else {
+      EXPECT_EQ(left.size(), files.size());
+      for (const base::NewFile& f : files) EXPECT_EQ(ReadFile(f.path), content) << f.path;
+    }
+  }
+#ifndef _WIN32
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Base, WorkFiles, ::testing::Bool(),

@@ -491,11 +491,14 @@ TEST_F(StiCommands, NoOutputGoesOverAnInput) {
       {{"sti", "import", "a.png", "a.png"}, "a.png", "a.png"},
       {{"sti", "import", "a.png", "two.sti", "--palette-from", "two.sti"}, "two.sti", "two.sti"},
       {{"text", "export", "game", "game/Data/Binarydata.slf"}, "game/Data/Binarydata.slf", "game/Data/Binarydata.slf"},
+      // Where names differ by case, the game's lookup could take this new file for the archive.
+      {{"text", "export", "game", "game/Data/BINARYDATA.SLF"}, "game/Data/Binarydata.slf", "game/Data/Binarydata.slf"},
       {{"slf", "extract", "Data/Faces.slf", "-C", "Data"}, "Data/Faces.slf", "Data/Faces.slf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     const std::set<std::string> before = testsupport::FilesIn(dir.path());
+    const std::set<std::string> gameBefore = testsupport::FilesIn(dir / "game" / "Data");
     const Bytes outputBefore = ReadFile(dir / c.output);
     const auto o = Tool(c.args);
     EXPECT_EQ(o.code, 1) << o.err;
@@ -507,6 +510,21 @@ TEST_F(StiCommands, NoOutputGoesOverAnInput) {
     EXPECT_NE(lower(o.err).find(lower(fs::path(c.input).filename().string())), std::string::npos) << o.err;
     EXPECT_EQ(ReadFile(dir / c.output), outputBefore);
     EXPECT_EQ(testsupport::FilesIn(dir.path()), before);
+    EXPECT_EQ(testsupport::FilesIn(dir / "game" / "Data"), gameBefore);
+  }
+}
+
+// A fit larger than a frame may be is refused by its size, as the output that cannot be
+// made, before any picture is read (here the picture is not even there).
+TEST_F(StiCommands, AFitTooLargeIsRefusedBeforeAnyPictureIsRead) {
+  for (const char* fit : {"4097x4096", "32767x32767"}) {
+    const auto o = Tool({"sti", "import", "missing.png", "out.sti", "--quantise", "--fit", fit});
+    EXPECT_EQ(o.code, 1) << fit;
+    std::string size(fit);
+    size.replace(size.find('x'), 1, " × ");
+    EXPECT_EQ(o.err, "Невозможно сохранить файл!: out.sti: картинка " + size +
+                         " слишком велика: в кадре может быть не больше 16777216 точек\n");
+    EXPECT_FALSE(fs::exists(dir / "out.sti"));
   }
 }
 
