@@ -7,8 +7,11 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QShortcut>
 #include <QStatusBar>
@@ -55,6 +58,28 @@ class AltOpensMenuStyle : public QProxyStyle {
   }
 };
 
+// A drag of files over a text field is a file for the window to open, never text to put in
+// the field: ignored there, the drag goes on to the window.
+class FileDragsToTheWindow : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+      return QObject::eventFilter(watched, event);
+    }
+    auto* drag = static_cast<QDropEvent*>(event);
+    const QMimeData* data = drag->mimeData();
+    if (!data || !data->hasUrls()) return false;
+    const QList<QUrl> urls = data->urls();
+    if (!std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) return false;
+    drag->ignore();
+    return true;
+  }
+};
+
 }  // namespace
 
 TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDialogs& dialogs, QWidget* parent)
@@ -98,6 +123,12 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   stiPage->Connect();
   slfPage->Connect();
   pictureIn->Connect();
+  auto* fileDrags = new FileDragsToTheWindow(this);
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->installEventFilter(fileDrags);
+  for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>()) {
+    memo->installEventFilter(fileDrags);
+    memo->viewport()->installEventFilter(fileDrags);
+  }
 
   // The game folder: found once, here, before the window is shown.
   GamePath.clear();
