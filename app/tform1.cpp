@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -577,6 +578,18 @@ void TForm1::N4Click() {
 
 void TForm1::OpenFromOutside(const QString& file) {
   if (!OpenGivenFile(file)) ShowMessage(app::Say(say::kCannotOpenFromOutside).arg(QDir::toNativeSeparators(file)));
+}
+
+void TForm1::KeepGeometryForTheNextStart() {
+  // Kept with the pane, the window would open wider by it on the first page, and wider again
+  // each time it is closed on the SLF page.
+  if (!SlfDetailsDock->isHidden() && !isMaximized() && !isFullScreen()) {
+    const int pages = centralWidget()->width();
+    SlfDetailsDock->hide();
+    layout()->activate();
+    resize(pages, height());
+  }
+  app::RememberWindowGeometry(*this);
 }
 
 namespace {
