@@ -600,9 +600,11 @@ QString DroppedFile(const QMimeData* data) {
   return data->urls().front().toLocalFile();
 }
 
-// A drag that enters, and one that moves on: the same file, the same answer.
+// A drag that enters, and one that moves on: the same file, the same answer. Members dragged
+// out of the list are no file from outside: let go over the window, they would open as the
+// temporary copies the drag carries.
 void AcceptOneFile(QDragMoveEvent* event) {
-  if (DroppedFile(event->mimeData()).isEmpty()) return event->ignore();
+  if (event->source() != nullptr || DroppedFile(event->mimeData()).isEmpty()) return event->ignore();
   event->setDropAction(Qt::CopyAction);
   event->accept();
 }
@@ -615,7 +617,7 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) { AcceptOneFile(event); }
 
 void TForm1::dropEvent(QDropEvent* event) {
   const QString file = DroppedFile(event->mimeData());
-  if (file.isEmpty()) return event->ignore();
+  if (event->source() != nullptr || file.isEmpty()) return event->ignore();
   event->setDropAction(Qt::CopyAction);
   event->accept();
   app::Guarded([this, file] { OpenFromOutside(file); })();
