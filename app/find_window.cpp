@@ -69,7 +69,7 @@ FindWindow::FindWindow(TForm1& form) : QDialog(&form), form(form) {
 
 void FindWindow::Search() {
   FindHits->clear();
-  if (form.GamePath.isEmpty()) {
+  if (!form.HasGameFolder()) {
     form.ShowStatus(app::Say(say::kNoGameFolder));
     return;
   }

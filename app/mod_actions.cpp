@@ -52,7 +52,7 @@ QString ConflictLines(const std::vector<mod::Conflict>& conflicts) {
 namespace app {
 
 void ModActions::N5SaveModClick() {
-  if (form.GamePath.isEmpty()) {
+  if (!form.HasGameFolder()) {
     form.ShowStatus(app::Say(say::kNoGameFolder));
     return;
   }
@@ -109,7 +109,7 @@ bool ModActions::TellOutcome(const mod::Outcome& outcome, std::string_view failu
 }
 
 std::optional<ModActions::ChosenMod> ModActions::ChooseModFile(const QString& action, std::string_view failure) {
-  if (form.GamePath.isEmpty()) {
+  if (!form.HasGameFolder()) {
     form.ShowStatus(app::Say(say::kNoGameFolder));
     return std::nullopt;
   }

@@ -80,7 +80,7 @@ int RunEditor(K2Application& application, const std::function<void()>& beforeLoo
     if (const QString file = GivenFile(QApplication::arguments()); !file.isEmpty()) window.OpenFromOutside(file);
     if (beforeLoop) beforeLoop();
     application.exec();
-    RememberWindowGeometry(window);
+    window.KeepGeometryForTheNextStart();
     application.SetMessages(nullptr);
   } catch (...) {
     application.SetMessages(nullptr);  // the window's message seam is gone with it

@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QShortcut>
 #include <QStatusBar>
@@ -55,6 +59,28 @@ class AltOpensMenuStyle : public QProxyStyle {
   }
 };
 
+// A drag of files over a text field is a file for the window to open, never text to put in
+// the field: ignored there, the drag goes on to the window.
+class FileDragsToTheWindow : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+      return QObject::eventFilter(watched, event);
+    }
+    auto* drag = static_cast<QDropEvent*>(event);
+    const QMimeData* data = drag->mimeData();
+    if (!data || !data->hasUrls()) return false;
+    const QList<QUrl> urls = data->urls();
+    if (!std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) return false;
+    drag->ignore();
+    return true;
+  }
+};
+
 }  // namespace
 
 TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDialogs& dialogs, QWidget* parent)
@@ -98,6 +124,12 @@ TForm1::TForm1(const app::GameFolder& game, app::Messages& messages, app::FileDi
   stiPage->Connect();
   slfPage->Connect();
   pictureIn->Connect();
+  auto* fileDrags = new FileDragsToTheWindow(this);
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->installEventFilter(fileDrags);
+  for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>()) {
+    memo->installEventFilter(fileDrags);
+    memo->viewport()->installEventFilter(fileDrags);
+  }
 
   // The game folder: found once, here, before the window is shown.
   GamePath.clear();
@@ -548,6 +580,18 @@ void TForm1::OpenFromOutside(const QString& file) {
   if (!OpenGivenFile(file)) ShowMessage(app::Say(say::kCannotOpenFromOutside).arg(QDir::toNativeSeparators(file)));
 }
 
+void TForm1::KeepGeometryForTheNextStart() {
+  // Kept with the pane, the window would open wider by it on the first page, and wider again
+  // each time it is closed on the SLF page.
+  if (!SlfDetailsDock->isHidden() && !isMaximized() && !isFullScreen()) {
+    const int pages = centralWidget()->width();
+    SlfDetailsDock->hide();
+    layout()->activate();
+    resize(pages, height());
+  }
+  app::RememberWindowGeometry(*this);
+}
+
 namespace {
 
 // The one local file a drag carries, or nothing.
@@ -556,9 +600,11 @@ QString DroppedFile(const QMimeData* data) {
   return data->urls().front().toLocalFile();
 }
 
-// A drag that enters, and one that moves on: the same file, the same answer.
+// A drag that enters, and one that moves on: the same file, the same answer. Members dragged
+// out of the list are no file from outside: let go over the window, they would open as the
+// temporary copies the drag carries.
 void AcceptOneFile(QDragMoveEvent* event) {
-  if (DroppedFile(event->mimeData()).isEmpty()) return event->ignore();
+  if (event->source() != nullptr || DroppedFile(event->mimeData()).isEmpty()) return event->ignore();
   event->setDropAction(Qt::CopyAction);
   event->accept();
 }
@@ -571,7 +617,7 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) { AcceptOneFile(event); }
 
 void TForm1::dropEvent(QDropEvent* event) {
   const QString file = DroppedFile(event->mimeData());
-  if (file.isEmpty()) return event->ignore();
+  if (event->source() != nullptr || file.isEmpty()) return event->ignore();
   event->setDropAction(Qt::CopyAction);
   event->accept();
   app::Guarded([this, file] { OpenFromOutside(file); })();

@@ -249,6 +249,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1 {
   // A file from outside the window (the command line, a drop): OpenGivenFile, and any
   // other file refused with one box.
   void OpenFromOutside(const QString& file);
+  // At the program's end: the window's size and place kept for the next start, as the first
+  // page has them (without the SLF details pane, which that page does not show).
+  void KeepGeometryForTheNextStart();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -17,6 +17,12 @@ int main() {
   const int runs = bench::Runs(31);
 
   bench::Scratch scratch("window-bench");
+  // The editor reads and writes its settings (the window's size among them) below the home
+  // folder: the windows run in a home of their own, never the user's.
+  const std::filesystem::path home = scratch / "home";
+  std::filesystem::create_directories(home);
+  ::setenv("HOME", home.c_str(), 1);
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) ::unsetenv(name);
   const std::filesystem::path game = scratch / "game";
   if (base::Status st = demo::WriteDemoGame(game); !st) bench::Die("cannot write the demo game: " + st.Describe());
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstring>
+#include <vector>
 
 #include "app/application.h"
 #include "app/start.h"
@@ -24,7 +25,13 @@ void QuitWhenIdle() {
 }
 
 int Editor(int argc, char** argv) {
-  K2Application application(argc, argv);
+  // The editor's own command line, without the word that chose it: k2editor would take that
+  // word for a file to open, and stop at the box that refuses it.
+  std::vector<char*> args{argv[0]};
+  args.insert(args.end(), argv + 2, argv + argc);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  K2Application application(count, args.data());
   return app::RunEditor(application, QuitWhenIdle);
 }
 

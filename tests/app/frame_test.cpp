@@ -393,6 +393,25 @@ class FrameTest : public QObject {
       QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
       QVERIFY(QGuiApplication::screenAt(w->frameGeometry().center()) != nullptr);
     }
+    // Closed on the SLF page, whose details pane widened it: the next start opens on the first
+    // page, without the pane, at the size the pages had, and not wider by the pane each time.
+    for (int start = 0; start < 2; ++start) {
+      Window w;
+      app::RestoreWindowGeometry(*w.form);
+      w->show();
+      QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+      QTRY_COMPARE(w->size(), QSize(700, 500));
+      w->PageControl->setCurrentWidget(w->SlfPage);
+      QTRY_VERIFY(w->width() > 700);
+      QVERIFY(w->close());
+      w->KeepGeometryForTheNextStart();
+    }
+    {
+      Window w;
+      app::RestoreWindowGeometry(*w.form);
+      w->show();
+      QTRY_COMPARE(w->size(), QSize(700, 500));
+    }
     forget();
   }
 

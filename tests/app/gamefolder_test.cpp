@@ -1,6 +1,7 @@
 // Finding the game: --game-dir, the folder chosen before, the Wine prefix (whose system.reg
 // and dosdevices tests/base/wine_registry_test.cpp reads closer).
 
+#include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -262,6 +263,22 @@ class GameFolderTest : public QObject {
     w->PersList->expandAll();
     QTest::mouseClick(w->PersList->viewport(), Qt::LeftButton, {}, w->PersList->visualItemRect(lynx).center());
     QCOMPARE(w.messages.shown.size(), 1);
+    // The game menu's actions on the game's texts wait for a folder too, and say so below.
+    w.messages.texts = {QStringLiteral("мод"), QStringLiteral("автор")};
+    for (QAction* action : {w->N5ExportTexts, w->N5ImportTexts, w->N5SaveMod, w->N5InstallMod, w->N5RemoveMod}) {
+      w->statusBar()->clearMessage();
+      action->trigger();
+      QVERIFY2(
+          w->statusBar()->currentMessage() == QStringLiteral("Папка игры не выбрана: наемники и оружие недоступны."),
+          qPrintable(action->text()));
+    }
+    w->N5Find->trigger();
+    auto* findText = w->findChild<QLineEdit*>(QStringLiteral("FindText"));
+    QVERIFY(findText != nullptr);
+    findText->setText(QStringLiteral("Рысь"));
+    emit findText->returnPressed();
+    QCOMPARE(w.messages.shown.size(), 1);
+    QCOMPARE(w.dialogs.runs.size(), std::size_t{0});
 
 #ifndef _WIN32
     TempFolder prefix;

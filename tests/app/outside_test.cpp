@@ -17,12 +17,14 @@ namespace {
 
 const QString kNotOurs = QStringLiteral("Редактор открывает только рисунки STI и архивы SLF. Этот файл не открыт: %1");
 
-// A drag of files entering target and dropped there; whether the drop was taken.
+// A drag of files entering target and dropped there; whether the drop was taken. Like a
+// file manager's, the drag carries the files' paths as text too.
 bool Drop(QWidget* target, const QStringList& files) {
   QMimeData mime;
   QList<QUrl> urls;
   for (const QString& file : files) urls << QUrl::fromLocalFile(file);
   mime.setUrls(urls);
+  mime.setText(files.join(QLatin1Char('\n')));
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &enter);
   if (!enter.isAccepted()) return false;
@@ -96,6 +98,50 @@ class OutsideTest : public QObject {
     QCOMPARE(w->SlfArchivePath, Q(dir / "test.slf"));
     QCOMPARE(Listed(w), (QStringList{"a.txt", "other.slf"}));
     QCOMPARE(w.messages.shown, QStringList());
+  }
+
+  // A file dropped on a text field is opened as on the rest of the window, and its path
+  // never goes into the field as text.
+  void dropsOnTextFieldsOpenTheFile() {
+    TempFolder dir;
+    WriteBytes(dir / "face.sti", StiImage({{4, 4}}));
+    WriteBytes(dir / "test.slf", testsupport::ArchiveBuilder().Add("a.txt", Bytes{'A'}).Build());
+    Window w(Window::Given(Q(dir.path())));
+    w->show();
+    const struct {
+      QWidget* page;
+      QWidget* field;
+    } fields[] = {{w->PersPage, w->PersMemo1->viewport()},
+                  {w->PersPage, w->PersEdit1},
+                  {w->WeaponPage, w->WeaponMemo1->viewport()},
+                  {w->WeaponPage, w->WeaponEdit1},
+                  {w->SlfPage, w->SlfEdit}};
+    for (const auto& [page, field] : fields) {
+      w->PageControl->setCurrentWidget(page);
+      QVERIFY2(Drop(field, {Q(dir / "face.sti")}), qPrintable(field->objectName()));
+      QCOMPARE(w->PageControl->currentWidget(), w->StiPage);
+      QCOMPARE(w->StiFilePath, Q(dir / "face.sti"));
+      w->StiFilePath.clear();
+    }
+    w->PageControl->setCurrentWidget(w->PersPage);
+    QVERIFY(Drop(w->PersMemo2->viewport(), {Q(dir / "test.slf")}));
+    QCOMPARE(w->PageControl->currentWidget(), w->SlfPage);
+    QCOMPARE(Listed(w), QStringList{"a.txt"});
+    for (const QString& text : {w->PersMemo1->toPlainText(), w->PersMemo2->toPlainText(), w->WeaponMemo1->toPlainText(),
+                                w->PersEdit1->text(), w->WeaponEdit1->text(), w->SlfEdit->text()}) {
+      QCOMPARE(text, QString());
+    }
+    QCOMPARE(w.messages.shown, QStringList());
+
+    // Text dragged from elsewhere still goes into the field.
+    w->PageControl->setCurrentWidget(w->WeaponPage);
+    QMimeData text;
+    text.setText(QStringLiteral("Рысь"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->WeaponMemo1->viewport(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->WeaponMemo1->viewport(), &drop);
+    QCOMPARE(w->WeaponMemo1->toPlainText(), QStringLiteral("Рысь"));
   }
 };
 
