@@ -38,6 +38,12 @@ QString ChangeLine(const mod::Change& c) {
          app::Say(KindWords(c.kind));
 }
 
+QString AllChangeLines(const mod::Mod& read) {
+  QStringList lines;
+  for (const mod::Change& c : read.changes) lines << ChangeLine(c);
+  return lines.join(QLatin1Char('\n'));
+}
+
 QString ConflictLines(const std::vector<mod::Conflict>& conflicts) {
   QStringList lines;
   for (const mod::Conflict& c : conflicts) {
@@ -141,7 +147,10 @@ void ModActions::N5InstallModClick() {
     return;
   }
   if (!plan->conflicts.empty()) {
-    form.messages.Show(app::Say(say::kModConflicts), ConflictLines(plan->conflicts));
+    // The clashes first, then what the mod would have done, so the user can tell what it is.
+    form.messages.Show(app::Say(say::kModConflicts), ConflictLines(plan->conflicts) + QStringLiteral("\n\n") +
+                                                         app::Say(say::kModChangesHead) + QLatin1Char('\n') +
+                                                         AllChangeLines(*read));
     return;
   }
   QStringList lines;
@@ -170,6 +179,7 @@ void ModActions::N5RemoveModClick() {
   if (!chosen) return;
   const mod::Mod* read = &chosen->read;
   const base::Digest& digest = chosen->digest;
+  if (!form.messages.Ask(app::Say(say::kRemoveModAsk), AllChangeLines(*read))) return;
   auto folder = base::DefaultBackupStore();
   if (!folder) {
     form.ShowFailure(say::kCannotRevertMod, folder.status());

@@ -94,6 +94,8 @@ extern const std::string_view kModTitle;        // the questions for a new mod's
 extern const std::string_view kModAuthor;
 extern const std::string_view kSaveModAsk;      // save these changes as a mod? the list follows
 extern const std::string_view kInstallModAsk;   // install a mod of these changes? the list follows
+extern const std::string_view kRemoveModAsk;    // take a mod of these changes off? the list follows
+extern const std::string_view kModChangesHead;  // heads the mod's changes below the clashes
 extern const std::string_view kModChangeAdded;  // what a change of a mod does, in the lists
 extern const std::string_view kModChangeReplaced;
 extern const std::string_view kModChangeDeleted;

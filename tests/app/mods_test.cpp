@@ -81,8 +81,20 @@ class ModTest : public QObject {
       QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Мод установлен. Изменений: 2"));
 
       w.dialogs.Then({windowtest::Q(file)});
+      w.messages.answers = {false};
       w->N5RemoveMod->trigger();
-      QCOMPARE(w.messages.shown, QStringList{QStringLiteral("Установить мод с этими изменениями?")});
+      // No: the mod stays on.
+      for (const char* archive : kArchives)
+        QVERIFY(windowtest::ReadBytes(folder / "fresh" / archive) == windowtest::ReadBytes(folder / "game" / archive));
+
+      w.dialogs.Then({windowtest::Q(file)});
+      w.messages.answers = {true};
+      w->N5RemoveMod->trigger();
+      QCOMPARE(w.messages.asked.back(), QStringLiteral("Удалить мод и вернуть всё, что он изменил, как было до него?"));
+      QCOMPARE(w.messages.details.back(), QStringLiteral("Data\\Binarydata.slf: merc/1/bio: текст изменён\n"
+                                                         "Data\\Faces.slf: BIGFACES\\02.sti: заменён"));
+      // Nothing but the questions was shown.
+      QCOMPARE(w.messages.shown, w.messages.asked);
       for (const char* archive : kArchives)
         QVERIFY(windowtest::ReadBytes(folder / "fresh" / archive) ==
                 windowtest::ReadBytes(folder / "pristine" / archive));
@@ -128,7 +140,11 @@ class ModTest : public QObject {
     w.dialogs.Then({windowtest::Q(file)});
     w->N5InstallMod->trigger();
     QCOMPARE(w.messages.shown, QStringList{QStringLiteral("Мод не подходит к игре, ничего не записано")});
-    QCOMPARE(w.messages.details[0], QStringLiteral("Data\\Binarydata.slf: merc/1/bio: в игре не то, что мод ожидает"));
+    // The clash, then every change of the mod.
+    QCOMPARE(w.messages.details[0], QStringLiteral("Data\\Binarydata.slf: merc/1/bio: в игре не то, что мод ожидает\n\n"
+                                                   "Изменения мода:\n"
+                                                   "Data\\Binarydata.slf: merc/1/bio: текст изменён\n"
+                                                   "Data\\Faces.slf: BIGFACES\\02.sti: заменён"));
     QVERIFY(windowtest::ReadBytes(folder / "other" / "Data" / "Binarydata.slf") == before);
   }
 
