@@ -1,5 +1,6 @@
 #include "app/start.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -77,7 +78,10 @@ int RunEditor(K2Application& application, const std::function<void()>& beforeLoo
     dialogs.SetParent(&window);
     RestoreWindowGeometry(window);
     window.show();
-    if (const QString file = GivenFile(QApplication::arguments()); !file.isEmpty()) window.OpenFromOutside(file);
+    // Made absolute as a page's own Open gives it, so a title or a later dialog never depends
+    // on the folder the editor was started in.
+    if (const QString file = GivenFile(QApplication::arguments()); !file.isEmpty())
+      window.OpenFromOutside(QFileInfo(file).absoluteFilePath());
     if (beforeLoop) beforeLoop();
     application.exec();
     window.KeepGeometryForTheNextStart();
