@@ -249,7 +249,9 @@ TEST(ImportPictures, ReadsDecodesFitsAndMapsInThatOrder) {
       EXPECT_FALSE(out.status.ok());
       EXPECT_EQ(coloursAsked, 0);
     }
-    if (c.step == sti::ImportStep::Map) EXPECT_FALSE(out.status.ok());
+    if (c.step == sti::ImportStep::Map) {
+      EXPECT_FALSE(out.status.ok());
+    }
     if (c.step != sti::ImportStep::Done) continue;
     EXPECT_EQ(coloursAsked, 1);
     EXPECT_EQ(fitted, (std::vector<std::pair<int, int>>{{5, 5}}));
