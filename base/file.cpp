@@ -50,6 +50,7 @@ Status File::Open(const std::filesystem::path& path, const char* mode) {
     fp_ = nullptr;
   }
   path_ = path;
+  sizeAtOpen_ = -1;
   if (io_seam::Fails(IoOp::Open)) return Error(ErrorKind::OpenFailed, Reason::None, EIO);
   errno = 0;
   return OpenSystem(m);
@@ -176,7 +177,13 @@ Status File::Resize(std::int64_t size) {
   return Status::Ok();
 }
 
+Result<std::int64_t> File::SizeAtOpen() {
+  if (fp_ && sizeAtOpen_ >= 0) return sizeAtOpen_;
+  return Size();
+}
+
 Status File::Close() {
+  sizeAtOpen_ = -1;
   if (!fp_) return Status::Ok();
   std::FILE* fp = fp_;
   fp_ = nullptr;

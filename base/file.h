@@ -77,6 +77,9 @@ class File {
   static Status SyncEach(std::span<File* const> files, std::size_t* flushed);
 
   Result<std::int64_t> Size();
+  // For a file opened only to read: the size the system gave when it was opened, without
+  // asking again (where the open told none, Size()).
+  Result<std::int64_t> SizeAtOpen();
   // Flushes the library's buffers and asks the system to put the data on disk, and what
   // it takes to find them again (the size; not the times).
   Status Sync();
@@ -114,7 +117,8 @@ class File {
 
   std::FILE* fp_ = nullptr;
   std::filesystem::path path_;
-  bool buffered_ = false;  // the library's buffer may hold written bytes
+  std::int64_t sizeAtOpen_ = -1;  // what the open of a file to read found, where it asked
+  bool buffered_ = false;         // the library's buffer may hold written bytes
   bool writeBack_ = false;
   bool kernelCopyRefused_ = false;  // the system said no once: it will again
   // Written since the last step of the write-back, and what that step started.

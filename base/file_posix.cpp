@@ -110,6 +110,7 @@ Status File::OpenSystem(std::string_view m) {
     ::close(fd);
     return Error(ErrorKind::OpenFailed, Reason::None, err);
   }
+  if (m == "rb") sizeAtOpen_ = static_cast<std::int64_t>(info.st_size);
   return Adopt(fd, std::string(m).c_str());
 }
 

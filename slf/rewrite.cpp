@@ -1,11 +1,14 @@
 #include "slf/rewrite.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <system_error>
-#include <unordered_set>
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "base/endian.h"
 #include "base/file.h"
@@ -289,18 +292,54 @@ base::Status CheckNameLengths(const fs::path& archive, std::span<const NewMember
   return base::Status::Ok();
 }
 
+// Names, letter case aside: an open-addressed table of their folded hashes that points
+// back at the names themselves, so that nothing is copied or allocated for each name.
+class FoldedNames {
+ public:
+  explicit FoldedNames(std::size_t most) : slots_(std::bit_ceil(std::max<std::size_t>(16, most + most / 2 + 1))) {}
+  // False when a name equal to name but for letter case was added before. The names added
+  // must outlive the table.
+  bool Add(std::string_view name) {
+    const std::uint64_t hash = Hash(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (!slot.used) {
+        slot = {hash, name, true};
+        return true;
+      }
+      if (slot.hash == hash && base::EqualsIgnoreCaseCp1251(slot.name, name)) return false;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::string_view name;
+    bool used = false;
+  };
+  static std::uint64_t Hash(std::string_view name) {
+    std::uint64_t h = 14695981039346656037ull;  // FNV-1a over the folded bytes
+    for (const char c : name) {
+      h ^= base::FoldCp1251(static_cast<unsigned char>(c));
+      h *= 1099511628211ull;
+    }
+    return h;
+  }
+  std::vector<Slot> slots_;
+};
+
 // No name of the batch may come twice in it, nor be in the archive (when given), letter
 // case aside. Hashed, so that a batch of many files against a large archive costs the
 // sum of their sizes, not their product.
 base::Status CheckNamesFree(const fs::path& archive, std::span<const NewMember> members, const Archive* existing,
                             std::size_t* culprit) {
-  std::unordered_set<std::string> taken;
-  taken.reserve(members.size() + (existing ? existing->EntryCount() : 0));
+  FoldedNames taken(members.size() + (existing ? existing->EntryCount() : 0));
   if (existing) {
-    for (std::size_t i = 0; i < existing->EntryCount(); ++i) taken.insert(base::FoldCp1251(existing->Entry(i).name()));
+    for (std::size_t i = 0; i < existing->EntryCount(); ++i) taken.Add(existing->Entry(i).name());
   }
   for (std::size_t i = 0; i < members.size(); ++i) {
-    if (taken.insert(base::FoldCp1251(members[i].nameCp1251)).second) continue;
+    if (taken.Add(members[i].nameCp1251)) continue;
     *culprit = i;
     return Fail(base::ErrorKind::AlreadyThere, archive, base::Reason::MemberExists).Member(members[i].nameCp1251);
   }
@@ -366,7 +405,7 @@ base::Status CopySources(std::span<const NewMember> members, std::span<const std
   for (std::size_t i = 0; i < members.size(); ++i) {
     base::File input;
     if (base::Status st = input.Open(members[i].source, "rb"); !st) return sourceFault(i, st);
-    auto size = input.Size();
+    auto size = input.SizeAtOpen();
     if (!size) return sourceFault(i, size.status());
     if (*size != sizes[i])
       return sourceFault(i, Fail(base::ErrorKind::SourceUnreadable, members[i].source, base::Reason::SizeChanged));
