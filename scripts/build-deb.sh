@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the editor and k2tool with debhelper, from the files of this
-# checkout (committed or not), and leaves build/deb/k2editor_VERSION_ARCH.deb. The package's
+# Builds the Debian package of the editor and k2tool with debhelper, from the files git tracks in
+# this checkout as they are in the working tree (uncommitted changes included; files git does not
+# track left out; a warning for each), and leaves build/deb/k2editor_VERSION_ARCH.deb. The package's
 # changelog is written from CHANGELOG.md, its version is project()'s, its dependencies come from
 # the libraries the programs link (dpkg-shlibdeps). The build happens in a copy under build/deb/,
 # so the checkout gains no debian/ build files.
@@ -22,9 +23,15 @@ out=build/deb
 src=$out/k2editor-$version
 rm -rf "$out"
 mkdir -p "$src"
-# Tracked and new files alike, never what .gitignore keeps out (the build trees).
+# What git tracks, as it is now: a stray file of the checkout (a scratch note, a test's leftovers)
+# never reaches the package.
 if git rev-parse --git-dir >/dev/null 2>&1; then
-  git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
+  untracked=$(git ls-files --others --exclude-standard | wc -l)
+  [ "$untracked" = 0 ] ||
+    say "warning: $untracked file(s) that git does not track are left out of the package (git status lists them)"
+  [ -z "$(git status --porcelain --untracked-files=no)" ] ||
+    say "warning: the checkout has uncommitted changes, which the package holds beyond commit $revision"
+  git ls-files -z --cached | while IFS= read -r -d '' f; do
     [ -e "$f" ] && printf '%s\0' "$f"
   done | tar --null -T - -cf - | tar -xf - -C "$src"
 else

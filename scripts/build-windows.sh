@@ -139,6 +139,10 @@ files=build/windows/installer-files.nsh
     echo "  File \"/oname=\$INSTDIR\\$w\" \"$(pwd)/$out/$f\""
   done
   echo '!endif'
+  echo '!ifdef K2_LIST'
+  (cd "$out" && find . -type f | sort) | sed 's|^\./||' | while read -r f; do echo "  FileWriteUTF16LE \$0 \"${f//\//\\}\$\\r\$\\n\""; done
+  (cd "$out" && find . -mindepth 1 -type d | sort -r) | sed 's|^\./||' | while read -r d; do echo "  FileWriteUTF16LE \$0 \"${d//\//\\}\\\$\\r\$\\n\""; done
+  echo '!endif'
   echo '!ifdef K2_UNINSTALL'
   (cd "$out" && find . -type f | sort) | sed 's|^\./||' | while read -r f; do echo "  Delete \"\$INSTDIR\\${f//\//\\}\""; done
   (cd "$out" && find . -mindepth 1 -type d | sort -r) | sed 's|^\./||' | while read -r d; do echo "  RMDir \"\$INSTDIR\\${d//\//\\}\""; done

@@ -7,8 +7,9 @@
 #     --no-net: no errors, no warnings) and the file types (update-mime-database);
 #   - the manual pages and the bash completion against k2tool's parser (k2tool_manual_test);
 #   - the Windows installer under Wine with Xvfb, in a prefix of its own with winemenubuilder off:
-#     a silent install, every file in place, k2editor.exe started from the installed folder, a
-#     silent uninstall waited for, and nothing of it left behind.
+#     a silent install, every file in place, k2editor.exe started from the installed folder, an
+#     install over it that removes the previous install's files, a silent uninstall waited for,
+#     and nothing of it left behind; the file types, ticked, given back as they were.
 # Run after scripts/build-windows.sh and the default preset's build (scripts/test.sh does).
 # Environment: JOBS; K2_SKIP_WINE=1 skips the installer's run when Wine cannot run.
 set -euo pipefail
@@ -144,7 +145,25 @@ if [ "$k2_wine_ready" = 1 ]; then
   kill "$editor"
   wait "$editor" 2>/dev/null || true
   [ "$shown" = 1 ] || fail "the installed k2editor.exe showed no window"
-  say "  its window is shown; silent uninstall"
+  say "  its window is shown"
+
+  # An upgrade first removes what the previous install listed in uninstall.lst: here an older
+  # version's file and folder, planted and listed. A file the user put there, and a line leading
+  # out of the folder, are left alone.
+  say "  install over a previous one"
+  mkdir -p "$installed/old-folder" "$installed/../outside"
+  touch "$installed/old-only.txt" "$installed/old-folder/old.txt" "$installed/mine.txt" "$installed/../outside/keep.txt"
+  printf '%s\r\n' 'old-only.txt' 'old-folder\old.txt' 'old-folder\' '..\outside\keep.txt' | iconv -f UTF-8 -t UTF-16LE \
+    >>"$installed/uninstall.lst"
+  "$K2_WINE" "$(realpath "$setup")" /S || fail "the silent install over a previous one failed"
+  [ ! -e "$installed/old-only.txt" ] && [ ! -e "$installed/old-folder" ] || fail "the upgrade kept the previous install's files"
+  [ -f "$installed/mine.txt" ] || fail "the upgrade removed a file the previous install did not list"
+  [ -f "$installed/../outside/keep.txt" ] || fail "the upgrade followed a list line out of the install folder"
+  (cd "$folder" && find . -type f) | while read -r f; do
+    cmp -s "$folder/$f" "$installed/$f" || fail "the upgrade lacks ${f#./}"
+  done
+  rm -r "$installed/mine.txt" "$installed/../outside"
+  say "  silent uninstall"
 
   uninstall
   [ ! -e "$installed" ] || { find "$installed" >&2; fail "the uninstall left files behind"; }
@@ -154,22 +173,36 @@ if [ "$k2_wine_ready" = 1 ]; then
   [ -z "$(find "$HOME" -name '*.desktop' 2>/dev/null)" ] || fail "Wine wrote menu entries for the host"
   say "  uninstalled: no file, entry or key left"
 
-  # The file types, when asked for, open in the installed editor, and go with the uninstall.
-  say "  silent install with the file types"
-  "$K2_WINE" "$(realpath "$setup")" /S /FILETYPES || fail "the silent install with /FILETYPES failed"
+  # The file types, when asked for, open in the installed editor; the uninstall gives .slf back to
+  # the program that had it and leaves that program's "open with" entry, and .sti, which nobody
+  # had, goes altogether. The second install finds the types its own and must not remember itself.
+  say "  silent install with the file types, twice, over another program's .slf"
+  "$K2_WINE" reg add 'HKCU\Software\Classes\.slf' /ve /d Other.slf /f >/dev/null 2>&1 &&
+    "$K2_WINE" reg add 'HKCU\Software\Classes\.slf\OpenWithProgids' /v Other.slf /t REG_NONE /f >/dev/null 2>&1 ||
+    fail "reg add cannot write the other program's .slf"
+  for _ in 1 2; do
+    "$K2_WINE" "$(realpath "$setup")" /S /FILETYPES || fail "the silent install with /FILETYPES failed"
+  done
+  reg_default() { "$K2_WINE" reg query "$1" /ve 2>/dev/null | tr -d '\r'; }
+  with_progids() { "$K2_WINE" reg query "$1\OpenWithProgids" 2>/dev/null | tr -d '\r'; }
   for ext in slf sti; do
-    "$K2_WINE" reg query "HKCU\Software\Classes\.$ext" /ve 2>/dev/null | tr -d '\r' | grep -q "Korvath2Editor\.$ext" ||
-      fail ".$ext is not the editor's after /FILETYPES"
+    reg_default "HKCU\Software\Classes\.$ext" | grep -q "Korvath2Editor\.$ext" || fail ".$ext is not the editor's after /FILETYPES"
+    with_progids "HKCU\Software\Classes\.$ext" | grep -q "Korvath2Editor\.$ext" || fail ".$ext does not offer the editor to open with"
     "$K2_WINE" reg query "HKCU\Software\Classes\Korvath2Editor.$ext\shell\open\command" /ve 2>/dev/null | tr -d '\r' |
       grep -qi 'Programs\\Korvath2Editor\\k2editor\.exe" "%1"' || fail ".$ext does not open in the installed k2editor.exe"
   done
+  with_progids 'HKCU\Software\Classes\.slf' | grep -q 'Other\.slf' || fail "the install dropped the other program from .slf's open with"
   uninstall
   [ ! -e "$installed" ] || fail "the second uninstall left files behind"
-  for key in 'HKCU\Software\Classes\.slf' 'HKCU\Software\Classes\.sti' 'HKCU\Software\Classes\Korvath2Editor.slf' \
+  reg_default 'HKCU\Software\Classes\.slf' | grep -q 'REG_SZ *Other\.slf$' || fail "the uninstall did not give .slf back to Other.slf"
+  progids=$(with_progids 'HKCU\Software\Classes\.slf')
+  echo "$progids" | grep -q 'Other\.slf' || fail "the uninstall removed the other program's entry from .slf's open with"
+  ! echo "$progids" | grep -q 'Korvath2Editor' || fail "the uninstall left the editor in .slf's open with"
+  for key in 'HKCU\Software\Classes\.sti' 'HKCU\Software\Classes\Korvath2Editor.slf' \
     'HKCU\Software\Classes\Korvath2Editor.sti' 'HKCU\Software\Korvath2Editor' "$uninstall_key"; do
     ! registered "$key" || fail "the uninstall left $key"
   done
-  say "  the file types were the editor's and went with it"
+  say "  the file types were the editor's, and went back as they were"
   done_step "Windows installer under Wine"
 else
   done_step "Windows installer skipped (no Wine)"
