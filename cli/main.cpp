@@ -16,6 +16,7 @@
 #include "cli/support.h"
 #include "cli/usage.h"
 #include "say/detail.h"
+#include "say/help.h"
 #include "say/sentences.h"
 #include "k2_version.h"
 
@@ -27,6 +28,11 @@
 
 namespace {
 
+namespace help = say::help;
+
+// CLI11 takes its descriptions as std::string.
+std::string Text(std::string_view described) { return std::string(described); }
+
 // Output that never reached its reader (a full disk behind a redirection) is a failure.
 int Printed(int status) {
   std::cout.flush();
@@ -35,57 +41,54 @@ int Printed(int status) {
 }
 
 int Run(int argc, char** argv) {
-  CLI::App app("k2tool: архивы SLF, изображения STI и тексты EDT игры, из командной строки", "k2tool");
+  CLI::App app(Text(help::kProgram), "k2tool");
   // Options are "-x" and "--name" on every system: an argument that begins with "/" is an
   // absolute path. Set before the first subcommand, which takes it over when it is made.
   app.allow_windows_style_options(false);
   cli::RussianLabels(app);
-  app.option_defaults()->group("Параметры");
-  app.set_help_flag("-h,--help", "вывести эту справку и выйти");
-  app.set_version_flag("--version", "k2tool " K2_VERSION_TEXT, "вывести версию программы и выйти");
+  app.option_defaults()->group(Text(help::kOptionsHeading));
+  app.set_help_flag("-h,--help", Text(help::kHelpFlag));
+  app.set_version_flag("--version", "k2tool " K2_VERSION_TEXT, Text(help::kVersionFlag));
   app.require_subcommand(1);
   app.fallthrough(false);
   std::function<int()> run;
 
   // slf
-  CLI::App* slf = app.add_subcommand("slf", "архивы SLF");
+  CLI::App* slf = app.add_subcommand("slf", Text(help::kSlf));
   slf->require_subcommand(1);
   std::string archive, file, member, dir = ".", text, name, output;
   std::optional<std::string> asName, from;
   std::vector<std::string> members, inputs;
   bool longForm = false, keepFolders = false, backup = false;
-  const auto offerBackup = [&](CLI::App* command) {
-    command->add_flag("--backup", backup, "сначала сохранить оригинал архива в резервных копиях, если его там ещё нет");
-  };
+  const auto offerBackup = [&](CLI::App* command) { command->add_flag("--backup", backup, Text(help::kKeepOriginal)); };
   std::int32_t offset = 0, length = 0;
   int frame = 1;
   bool allFrames = false;
   cli::ImportColours importColours;
   std::string fitSize;
 
-  auto* info = slf->add_subcommand("info", "каталог, число записей, место каталога и размер архива");
-  info->add_option("ARCHIVE", archive, "архив")->required();
+  auto* info = slf->add_subcommand("info", Text(help::kSlfInfo));
+  info->add_option("ARCHIVE", archive, Text(help::kArchive))->required();
   info->callback([&] { run = [&] { return cli::SlfInfo(archive); }; });
 
-  auto* list = slf->add_subcommand("list", "имена файлов архива в порядке каталога");
-  list->add_option("ARCHIVE", archive, "архив")->required();
-  list->add_flag("--long", longForm, "смещение, длина и имя через табуляцию");
+  auto* list = slf->add_subcommand("list", Text(help::kSlfList));
+  list->add_option("ARCHIVE", archive, Text(help::kArchive))->required();
+  list->add_flag("--long", longForm, Text(help::kSlfListLong));
   list->callback([&] { run = [&] { return cli::SlfList(archive, longForm); }; });
 
-  auto* extract = slf->add_subcommand("extract", "извлечь файлы (все, если ни один не назван)");
-  extract->add_option("ARCHIVE", archive, "архив")->required();
-  extract->add_option("MEMBER", members, "имена файлов архива");
-  extract->add_option("-C,--directory", dir, "папка, куда писать (по умолчанию текущая)");
-  extract->add_flag("--keep-folders", keepFolders, "воссоздать папки из имён файлов");
+  auto* extract = slf->add_subcommand("extract", Text(help::kSlfExtract));
+  extract->add_option("ARCHIVE", archive, Text(help::kArchive))->required();
+  extract->add_option("MEMBER", members, Text(help::kSlfExtractMembers));
+  extract->add_option("-C,--directory", dir, Text(help::kSlfExtractDirectory));
+  extract->add_flag("--keep-folders", keepFolders, Text(help::kSlfExtractKeepFolders));
   extract->callback([&] { run = [&] { return cli::SlfExtract(archive, members, dir, keepFolders); }; });
 
   std::optional<std::string> listFile;
-  auto* add = slf->add_subcommand("add", "добавить файлы в конец архива");
-  add->add_option("ARCHIVE", archive, "архив")->required();
-  add->add_option("FILE", inputs, "добавляемые файлы");
-  auto* asOption = add->add_option("--as", asName, "имя в архиве, для одного FILE (по умолчанию имя файла)");
-  add->add_option("--from-list", listFile, "файл со списком добавляемых файлов, по одному в строке (UTF-8)")
-      ->excludes(asOption);
+  auto* add = slf->add_subcommand("add", Text(help::kSlfAdd));
+  add->add_option("ARCHIVE", archive, Text(help::kArchive))->required();
+  add->add_option("FILE", inputs, Text(help::kSlfAddFiles));
+  auto* asOption = add->add_option("--as", asName, Text(help::kSlfAddAs));
+  add->add_option("--from-list", listFile, Text(help::kSlfAddFromList))->excludes(asOption);
   offerBackup(add);
   add->callback([&] {
     if (inputs.empty() && !listFile) throw cli::UsageError(say::Fill(say::kArgumentMissing, {"FILE"}));
@@ -93,71 +96,64 @@ int Run(int argc, char** argv) {
     run = [&] { return cli::SlfAdd(archive, inputs, asName, listFile); };
   });
 
-  auto* create = slf->add_subcommand("create", "создать новый архив из файлов и папок");
-  create->add_option("ARCHIVE", archive, "новый архив")->required();
-  create->add_option("PATH", inputs, "файлы и папки (из папки берутся все файлы в ней и глубже)");
-  create->add_option("--catalog", text, "текст каталога (по умолчанию пуст)");
-  create->add_option("--from-list", listFile, "файл со списком файлов и папок, по одному в строке (UTF-8)");
+  auto* create = slf->add_subcommand("create", Text(help::kSlfCreate));
+  create->add_option("ARCHIVE", archive, Text(help::kSlfCreateArchive))->required();
+  create->add_option("PATH", inputs, Text(help::kSlfCreatePaths));
+  create->add_option("--catalog", text, Text(help::kSlfCreateCatalog));
+  create->add_option("--from-list", listFile, Text(help::kSlfCreateFromList));
   create->callback([&] {
     if (inputs.empty() && !listFile) throw cli::UsageError(say::Fill(say::kArgumentMissing, {"PATH"}));
     run = [&] { return cli::SlfCreate(archive, inputs, text, listFile); };
   });
 
-  auto* del = slf->add_subcommand("delete", "удалить файлы из архива и пересобрать его");
-  del->add_option("ARCHIVE", archive, "архив")->required();
-  del->add_option("MEMBER", members, "имена удаляемых файлов")->required();
+  auto* del = slf->add_subcommand("delete", Text(help::kSlfDelete));
+  del->add_option("ARCHIVE", archive, Text(help::kArchive))->required();
+  del->add_option("MEMBER", members, Text(help::kSlfDeleteMembers))->required();
   offerBackup(del);
   del->callback([&] { run = [&] { return cli::SlfDelete(archive, members); }; });
 
-  auto* repack = slf->add_subcommand("repack", "пересобрать архив со всеми его файлами");
-  repack->add_option("ARCHIVE", archive, "архив")->required();
+  auto* repack = slf->add_subcommand("repack", Text(help::kSlfRepack));
+  repack->add_option("ARCHIVE", archive, Text(help::kArchive))->required();
   offerBackup(repack);
   repack->callback([&] { run = [&] { return cli::SlfRepack(archive); }; });
 
-  auto* replace = slf->add_subcommand("replace", "заменить содержимое файла архива и пересобрать архив");
-  replace->add_option("ARCHIVE", archive, "архив")->required();
-  replace->add_option("MEMBER", member, "имя файла в архиве")->required();
-  replace->add_option("FILE", file, "файл с новым содержимым")->required();
+  auto* replace = slf->add_subcommand("replace", Text(help::kSlfReplace));
+  replace->add_option("ARCHIVE", archive, Text(help::kArchive))->required();
+  replace->add_option("MEMBER", member, Text(help::kSlfReplaceMember))->required();
+  replace->add_option("FILE", file, Text(help::kSlfReplaceFile))->required();
   offerBackup(replace);
   replace->callback([&] { run = [&] { return cli::SlfReplace(archive, member, file); }; });
 
-  auto* recover =
-      slf->add_subcommand("recover", "откатить прерванное добавление по названному журналу (для перенесённого архива)");
-  recover->add_option("ARCHIVE", archive, "архив")->required();
-  recover->add_option("JOURNAL", file, "файл журнала (*.k2journal)")->required();
+  auto* recover = slf->add_subcommand("recover", Text(help::kSlfRecover));
+  recover->add_option("ARCHIVE", archive, Text(help::kArchive))->required();
+  recover->add_option("JOURNAL", file, Text(help::kSlfRecoverJournal))->required();
   recover->callback([&] { run = [&] { return cli::SlfRecover(archive, file); }; });
 
   // sti
-  CLI::App* sti = app.add_subcommand("sti", "изображения STI");
+  CLI::App* sti = app.add_subcommand("sti", Text(help::kSti));
   sti->require_subcommand(1);
 
-  auto* stiInfo = sti->add_subcommand("info", "число кадров, флаги, число цветов и размеры кадров");
-  stiInfo->add_option("NAME", name, "файл или, с --from, имя в архиве")->required();
-  stiInfo->add_option("--from", from, "архив, в котором лежит изображение");
+  auto* stiInfo = sti->add_subcommand("info", Text(help::kStiInfo));
+  stiInfo->add_option("NAME", name, Text(help::kPictureName))->required();
+  stiInfo->add_option("--from", from, Text(help::kPictureFrom));
   stiInfo->callback([&] { run = [&] { return cli::StiInfo(name, from); }; });
 
-  auto* stiExport = sti->add_subcommand("export", "сохранить кадр как BMP или PNG с палитрой");
-  stiExport->add_option("NAME", name, "файл или, с --from, имя в архиве")->required();
-  stiExport->add_option("OUTPUT", output, "файл .bmp или .png")->required();
-  stiExport->add_option("--from", from, "архив, в котором лежит изображение");
-  auto* frameOption = cli::Decimal<int>(stiExport->add_option("--frame", frame, "номер кадра, с 1 (по умолчанию 1)"));
-  stiExport->add_flag("--all", allFrames, "все кадры, каждый в свой файл: OUTPUT с номером кадра (_001, _002, …)")
-      ->excludes(frameOption);
+  auto* stiExport = sti->add_subcommand("export", Text(help::kStiExport));
+  stiExport->add_option("NAME", name, Text(help::kPictureName))->required();
+  stiExport->add_option("OUTPUT", output, Text(help::kStiExportOutput))->required();
+  stiExport->add_option("--from", from, Text(help::kPictureFrom));
+  auto* frameOption = cli::Decimal<int>(stiExport->add_option("--frame", frame, Text(help::kStiExportFrame)));
+  stiExport->add_flag("--all", allFrames, Text(help::kStiExportAll))->excludes(frameOption);
   stiExport->callback([&] { run = [&] { return cli::StiExport(name, output, from, frame, allFrames); }; });
 
-  auto* stiImport = sti->add_subcommand("import",
-                                        "собрать STI из картинок BMP или PNG (8-битных; с --palette-from или "
-                                        "--quantise также JPEG любых цветов), по кадру на картинку");
-  stiImport->add_option("FILE", inputs, "картинки INPUT (BMP или PNG), последним — создаваемый файл STI OUTPUT")
-      ->required()
-      ->expected(2, -1);
-  auto* paletteFrom = stiImport->add_option("--palette-from", importColours.paletteFrom,
-                                            "взять палитру этого файла STI: картинки любых цветов переводятся в неё");
+  auto* stiImport = sti->add_subcommand("import", Text(help::kStiImport));
+  stiImport->add_option("FILE", inputs, Text(help::kStiImportFiles))->required()->expected(2, -1);
+  auto* paletteFrom =
+      stiImport->add_option("--palette-from", importColours.paletteFrom, Text(help::kStiImportPaletteFrom));
   auto* quantise =
-      stiImport->add_flag("--quantise", importColours.quantise, "составить для картинок любых цветов новую палитру")
-          ->excludes(paletteFrom);
-  stiImport->add_flag("--dither", importColours.dither, "с --palette-from или --quantise: рассеивать ошибку цвета");
-  stiImport->add_option("--fit", fitSize, "с --palette-from или --quantise: вписать картинки в размер ШxВ");
+      stiImport->add_flag("--quantise", importColours.quantise, Text(help::kStiImportQuantise))->excludes(paletteFrom);
+  stiImport->add_flag("--dither", importColours.dither, Text(help::kStiImportDither));
+  stiImport->add_option("--fit", fitSize, Text(help::kStiImportFit));
   stiImport->callback([&] {
     output = inputs.back();
     inputs.pop_back();
@@ -176,106 +172,101 @@ int Run(int argc, char** argv) {
   });
 
   // edt
-  CLI::App* edt = app.add_subcommand("edt", "тексты EDT");
+  CLI::App* edt = app.add_subcommand("edt", Text(help::kEdt));
   edt->require_subcommand(1);
 
   // Both commands name a field the same way: ARCHIVE MEMBER OFFSET LENGTH.
   const auto AddField = [&](CLI::App* command) {
-    command->add_option("ARCHIVE", archive, "архив")->required();
-    command->add_option("MEMBER", member, "файл EDT в архиве")->required();
-    cli::NotNegative<std::int32_t>(
-        command->add_option("OFFSET", offset, "смещение поля от начала файла EDT")->required());
-    cli::Even(cli::NotNegative<std::int32_t>(
-        command->add_option("LENGTH", length, "длина поля в байтах, чётная")->required()));
+    command->add_option("ARCHIVE", archive, Text(help::kArchive))->required();
+    command->add_option("MEMBER", member, Text(help::kEdtMember))->required();
+    cli::NotNegative<std::int32_t>(command->add_option("OFFSET", offset, Text(help::kEdtOffset))->required());
+    cli::Even(
+        cli::NotNegative<std::int32_t>(command->add_option("LENGTH", length, Text(help::kEdtLength))->required()));
   };
-  auto* read = edt->add_subcommand("read", "прочитать текст поля");
+  auto* read = edt->add_subcommand("read", Text(help::kEdtRead));
   AddField(read);
   read->callback([&] { run = [&] { return cli::EdtRead(archive, member, offset, length); }; });
 
-  auto* write = edt->add_subcommand("write", "записать текст в поле (LENGTH + 2 байта на месте)");
+  auto* write = edt->add_subcommand("write", Text(help::kEdtWrite));
   AddField(write);
-  write->add_option("TEXT", text, "текст (после -- может начинаться с -)")->required();
+  write->add_option("TEXT", text, Text(help::kEdtWriteText))->required();
   offerBackup(write);
   write->callback([&] { run = [&] { return cli::EdtWrite(archive, member, offset, length, text); }; });
 
   // text: every text of the tables at once, through a translation file
-  CLI::App* textCommand = app.add_subcommand("text", "все тексты наёмников и оружия: файл перевода PO");
+  CLI::App* textCommand = app.add_subcommand("text", Text(help::kText));
   textCommand->require_subcommand(1);
-  auto* textExport = textCommand->add_subcommand("export", "выгрузить все тексты в файл PO для перевода");
-  textExport->add_option("GAME_DIR", dir, "папка игры")->required();
-  textExport->add_option("FILE", file, "создаваемый файл .po")->required();
+  auto* textExport = textCommand->add_subcommand("export", Text(help::kTextExport));
+  textExport->add_option("GAME_DIR", dir, Text(help::kGameDir))->required();
+  textExport->add_option("FILE", file, Text(help::kTextExportFile))->required();
   textExport->callback([&] { run = [&] { return cli::TextExport(dir, file); }; });
-  auto* textImport = textCommand->add_subcommand(
-      "import",
-      "записать переведённые тексты из файла PO (сначала проверяется весь файл; при ошибке не пишется ничего)");
-  textImport->add_option("GAME_DIR", dir, "папка игры")->required();
-  textImport->add_option("FILE", file, "файл .po с переводом")->required();
+  auto* textImport = textCommand->add_subcommand("import", Text(help::kTextImport));
+  textImport->add_option("GAME_DIR", dir, Text(help::kGameDir))->required();
+  textImport->add_option("FILE", file, Text(help::kTextImportFile))->required();
   // Its archives are known only once the file has been checked, so it keeps them itself.
   bool backupTexts = false;
-  textImport->add_flag("--backup", backupTexts,
-                       "сначала сохранить оригинал архива с текстами в резервных копиях, если его там ещё нет");
+  textImport->add_flag("--backup", backupTexts, Text(help::kTextImportKeepOriginal));
   textImport->callback([&] { run = [&] { return cli::TextImport(dir, file, backupTexts); }; });
 
-  auto* textFind = textCommand->add_subcommand(
-      "find", "найти текст во всех текстах наёмников и оружия (без учёта регистра, ё как е)");
-  textFind->add_option("GAME_DIR", dir, "папка игры")->required();
-  textFind->add_option("TEXT", text, "искомый текст")->required();
+  auto* textFind = textCommand->add_subcommand("find", Text(help::kTextFind));
+  textFind->add_option("GAME_DIR", dir, Text(help::kGameDir))->required();
+  textFind->add_option("TEXT", text, Text(help::kTextFindText))->required();
   textFind->callback([&] { run = [&] { return cli::TextFind(dir, text); }; });
 
   // tables
-  CLI::App* merc = app.add_subcommand("merc", "встроенная таблица наёмников");
+  CLI::App* merc = app.add_subcommand("merc", Text(help::kMerc));
   merc->require_subcommand(1);
-  merc->add_subcommand("list", "строки таблицы через табуляцию")->callback([&] { run = cli::MercList; });
-  CLI::App* weapon = app.add_subcommand("weapon", "встроенная таблица оружия");
+  merc->add_subcommand("list", Text(help::kTableRows))->callback([&] { run = cli::MercList; });
+  CLI::App* weapon = app.add_subcommand("weapon", Text(help::kWeapon));
   weapon->require_subcommand(1);
-  weapon->add_subcommand("list", "строки таблицы через табуляцию")->callback([&] { run = cli::WeaponList; });
+  weapon->add_subcommand("list", Text(help::kTableRows))->callback([&] { run = cli::WeaponList; });
 
-  CLI::App* backups = app.add_subcommand("backup", "резервные копии архивов (оригиналы до первого изменения)");
+  CLI::App* backups = app.add_subcommand("backup", Text(help::kBackups));
   backups->require_subcommand(1);
-  auto* backupList = backups->add_subcommand("list", "архив, копия и её размер в байтах через табуляцию");
-  backupList->add_option("ARCHIVE", members, "архивы (по умолчанию все)");
+  auto* backupList = backups->add_subcommand("list", Text(help::kBackupList));
+  backupList->add_option("ARCHIVE", members, Text(help::kBackupListArchives));
   backupList->callback([&] { run = [&] { return cli::BackupList(members); }; });
-  auto* backupRestore = backups->add_subcommand("restore", "вернуть архивам их оригиналы");
-  backupRestore->add_option("ARCHIVE", members, "архивы")->required();
+  auto* backupRestore = backups->add_subcommand("restore", Text(help::kBackupRestore));
+  backupRestore->add_option("ARCHIVE", members, Text(help::kBackupRestoreArchives))->required();
   backupRestore->callback([&] { run = [&] { return cli::BackupRestore(members); }; });
 
   // mods: the changes made since the originals, shared as one file
-  CLI::App* mods = app.add_subcommand("mod", "моды: изменения игры одним файлом");
+  CLI::App* mods = app.add_subcommand("mod", Text(help::kMod));
   mods->require_subcommand(1);
   std::string title, author;
-  auto* modMake = mods->add_subcommand("make", "сохранить изменения архивов с сохранёнными оригиналами как мод");
-  modMake->add_option("GAME_DIR", dir, "папка игры")->required();
-  modMake->add_option("MOD_FILE", file, "создаваемый файл мода")->required();
-  modMake->add_option("--title", title, "название мода");
-  modMake->add_option("--author", author, "автор мода");
+  auto* modMake = mods->add_subcommand("make", Text(help::kModMake));
+  modMake->add_option("GAME_DIR", dir, Text(help::kGameDir))->required();
+  modMake->add_option("MOD_FILE", file, Text(help::kModMakeFile))->required();
+  modMake->add_option("--title", title, Text(help::kModMakeTitle));
+  modMake->add_option("--author", author, Text(help::kModMakeAuthor));
   modMake->callback([&] { run = [&] { return cli::ModMake(dir, file, title, author); }; });
-  auto* modInfo = mods->add_subcommand("info", "название, автор, версия формата и изменения мода");
-  modInfo->add_option("MOD_FILE", file, "файл мода")->required();
+  auto* modInfo = mods->add_subcommand("info", Text(help::kModInfo));
+  modInfo->add_option("MOD_FILE", file, Text(help::kModFile))->required();
   modInfo->callback([&] { run = [&] { return cli::ModInfo(file); }; });
   bool dryRun = false, noBackup = false;
-  auto* modApply = mods->add_subcommand("apply", "установить мод: все архивы сразу или ничего");
-  modApply->add_option("GAME_DIR", dir, "папка игры")->required();
-  modApply->add_option("MOD_FILE", file, "файл мода")->required();
-  modApply->add_flag("--dry-run", dryRun, "только показать, что изменится и что мешает, ничего не записывая");
-  modApply->add_flag("--no-backup", noBackup, "не сохранять оригиналы архивов перед изменением");
+  auto* modApply = mods->add_subcommand("apply", Text(help::kModApply));
+  modApply->add_option("GAME_DIR", dir, Text(help::kGameDir))->required();
+  modApply->add_option("MOD_FILE", file, Text(help::kModFile))->required();
+  modApply->add_flag("--dry-run", dryRun, Text(help::kModApplyDryRun));
+  modApply->add_flag("--no-backup", noBackup, Text(help::kModApplyNoBackup));
   modApply->callback([&] { run = [&] { return cli::ModApply(dir, file, dryRun, noBackup); }; });
-  auto* modRevert = mods->add_subcommand("revert", "удалить мод: вернуть изменённое им из сохранённых оригиналов");
-  modRevert->add_option("GAME_DIR", dir, "папка игры")->required();
-  modRevert->add_option("MOD_FILE", file, "файл мода")->required();
+  auto* modRevert = mods->add_subcommand("revert", Text(help::kModRevert));
+  modRevert->add_option("GAME_DIR", dir, Text(help::kGameDir))->required();
+  modRevert->add_option("MOD_FILE", file, Text(help::kModFile))->required();
   modRevert->callback([&] { run = [&] { return cli::ModRevert(dir, file); }; });
-  auto* modList = mods->add_subcommand("list", "установленные моды, последний первым: название, автор, файл");
-  modList->add_option("GAME_DIR", dir, "папка игры")->required();
+  auto* modList = mods->add_subcommand("list", Text(help::kModList));
+  modList->add_option("GAME_DIR", dir, Text(help::kGameDir))->required();
   modList->callback([&] { run = [&] { return cli::ModList(dir); }; });
 
-  auto* demo = app.add_subcommand("demo", "создать демонстрационную папку игры");
-  demo->add_option("DIR", dir, "папка")->required();
+  auto* demo = app.add_subcommand("demo", Text(help::kDemo));
+  demo->add_option("DIR", dir, Text(help::kDemoDir))->required();
   demo->callback([&] { run = [&] { return cli::Demo(dir); }; });
 
   // Subcommands get their group heading only once they exist.
   std::function<void(CLI::App&)> groupCommands = [&](CLI::App& parent) {
     for (CLI::App* sub : parent.get_subcommands({})) {
-      sub->group("Команды");
-      if (sub->get_help_ptr()) sub->get_help_ptr()->group("Параметры");
+      sub->group(Text(help::kCommandsHeading));
+      if (sub->get_help_ptr()) sub->get_help_ptr()->group(Text(help::kOptionsHeading));
       groupCommands(*sub);
     }
   };
