@@ -55,6 +55,7 @@ enum class Reason {
   FolderInTheWay,     // a folder where a file was to be
   LinkInTheWay,       // a symbolic link where a file or a folder was to be
   FileInTheWay,       // a file where a folder was to be
+  NoSuchFolder,       // the folder a file was to be written into is not there
   UnexpectedEnd,      // the file ended before the bytes that were to be read
   NoFreeName,         // no free name for a work file beside the target
   NoTemporaryFolder,  // no folder for temporary files could be made

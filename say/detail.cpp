@@ -134,6 +134,8 @@ std::string_view ReasonWords(Reason reason) {
       return kWhyLinkInTheWay;
     case Reason::FileInTheWay:
       return kWhyFileInTheWay;
+    case Reason::NoSuchFolder:
+      return kWhyNoSuchFolder;
     case Reason::UnexpectedEnd:
       return kWhyUnexpectedEnd;
     case Reason::NoFreeName:

@@ -253,6 +253,7 @@ const std::string_view kWhyNotOrdinaryFile = "это не обычный фай�
 const std::string_view kWhyFolderInTheWay = "на месте файла стоит папка";
 const std::string_view kWhyLinkInTheWay = "на этом месте стоит символическая ссылка";
 const std::string_view kWhyFileInTheWay = "на месте папки стоит файл";
+const std::string_view kWhyNoSuchFolder = "такой папки нет";
 const std::string_view kWhyUnexpectedEnd = "файл кончился раньше, чем ожидалось";
 const std::string_view kWhyNoFreeName = "рядом не нашлось свободного имени для рабочего файла";
 const std::string_view kWhyNoTemporaryFolder = "не удаётся создать папку для временных файлов";
