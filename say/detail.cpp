@@ -132,6 +132,8 @@ std::string_view ReasonWords(Reason reason) {
       return kWhyFolderInTheWay;
     case Reason::LinkInTheWay:
       return kWhyLinkInTheWay;
+    case Reason::DanglingLink:
+      return kWhyDanglingLink;
     case Reason::FileInTheWay:
       return kWhyFileInTheWay;
     case Reason::NoSuchFolder:

@@ -252,6 +252,7 @@ const std::string_view kWhyProgramFault = "внутренняя ошибка п�
 const std::string_view kWhyNotOrdinaryFile = "это не обычный файл";
 const std::string_view kWhyFolderInTheWay = "на месте файла стоит папка";
 const std::string_view kWhyLinkInTheWay = "на этом месте стоит символическая ссылка";
+const std::string_view kWhyDanglingLink = "символическая ссылка указывает на то, чего нет";
 const std::string_view kWhyFileInTheWay = "на месте папки стоит файл";
 const std::string_view kWhyNoSuchFolder = "такой папки нет";
 const std::string_view kWhyUnexpectedEnd = "файл кончился раньше, чем ожидалось";
