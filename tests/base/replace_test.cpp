@@ -251,10 +251,10 @@ TEST_P(WorkFiles, AMissingFolderOrAFileInThePathIsNamed) {
   for (const auto& [way, write] : writers) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(way) + ": " + c.target);
-      const base::Status st = write(dir / fs::path(c.target));
+      const base::Status st = write(dir.path() / c.target);
       EXPECT_EQ(st.kind(), base::ErrorKind::OpenFailed) << st.Describe();
       EXPECT_EQ(st.reason(), c.reason) << st.Describe();
-      EXPECT_EQ(base::PathFromUtf8(st.file()), dir / fs::path(c.named)) << st.Describe();
+      EXPECT_EQ(base::PathFromUtf8(st.file()), dir.path() / c.named) << st.Describe();
       const base::SystemError system = c.system ? base::ErrnoError(c.system) : base::SystemError{};
       EXPECT_EQ(st.system(), system) << st.Describe();
       EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"plain"});
