@@ -125,7 +125,7 @@ Result<bool> StoreIsThere(const fs::path& store) {
   if (ec) return Fail(ErrorKind::OpenFailed, store, ec);
   const fs::file_status followed = fs::status(store, ec);
   if (followed.type() == fs::file_type::not_found || ec == std::errc::no_such_file_or_directory)
-    return Fail(ErrorKind::OpenFailed, store, Reason::LinkInTheWay);
+    return Fail(ErrorKind::OpenFailed, store, Reason::DanglingLink);
   if (ec) return Fail(ErrorKind::OpenFailed, store, ec);
   if (followed.type() != fs::file_type::directory) return Fail(ErrorKind::OpenFailed, store, Reason::FileInTheWay);
   return true;

@@ -41,6 +41,23 @@ fs::path FolderOf(const fs::path& path) {
 
 using replace_parts::SystemFailure;
 
+Status FolderFailure(const fs::path& folder, ErrorKind kind, SystemError error) {
+  // The nearest part of the path that is there decides: a folder, and the one asked for is
+  // missing; anything else stands where a folder was to be.
+  for (fs::path part = folder; !part.empty(); part = part.parent_path()) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(part, ec);
+    if (st.type() != fs::file_type::not_found) {
+      if (ec) break;
+      if (st.type() != fs::file_type::directory) return Status::Fail(kind).In(part).Errno(ENOTDIR);
+      if (part == folder) return SystemFailure(kind, folder, error);
+      break;
+    }
+    if (part == part.parent_path()) break;
+  }
+  return Status::Fail(kind, Reason::NoSuchFolder).In(folder);
+}
+
 Result<fs::path> ResolveTarget(const fs::path& path) {
   fs::path current = path;
   // A loop of links must end somewhere; the systems themselves give up at about 40.

@@ -105,6 +105,12 @@ Status NotOverAnInput(const std::filesystem::path& output, std::span<const std::
 // The folder a path lies in, "." for a bare name.
 std::filesystem::path FolderOf(const std::filesystem::path& path);
 
+// The failure for a folder that files were to go into, when the system said that it or a
+// part of its path is missing, which its own words tell as a file not found: the folder
+// missing (NoSuchFolder), or the plain file standing where a folder of its path was to be,
+// named, as not a folder. Should the folder be there after all, the system's error.
+Status FolderFailure(const std::filesystem::path& folder, ErrorKind kind, SystemError error);
+
 // Makes the folder's entries (a created, renamed or removed name) durable.
 Status SyncFolder(const std::filesystem::path& folder);
 

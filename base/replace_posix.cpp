@@ -77,7 +77,9 @@ Status WorkFile::Create(const fs::path& target, Access access) {
       if (errno == EEXIST) continue;
       // The work file is ours, not the user's: the failure names what they chose.
       const int err = errno;
-      return SystemFailure(ErrorKind::OpenFailed, err == ENOENT ? FolderOf(target) : target, ErrnoError(err));
+      if (err == ENOENT || err == ENOTDIR)
+        return FolderFailure(FolderOf(target), ErrorKind::OpenFailed, ErrnoError(err));
+      return SystemFailure(ErrorKind::OpenFailed, target, ErrnoError(err));
     }
     file_.path_ = candidate;
     Status opened = file_.Adopt(fd, "r+b");

@@ -47,8 +47,9 @@ Status WorkFile::Create(const fs::path& target, Access access) {
       DWORD err = GetLastError();
       if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) continue;
       // The work file is ours, not the user's: the failure names what they chose.
-      return SystemFailure(ErrorKind::OpenFailed, err == ERROR_PATH_NOT_FOUND ? FolderOf(target) : target,
-                           WindowsError(err));
+      if (err == ERROR_PATH_NOT_FOUND || err == ERROR_FILE_NOT_FOUND || err == ERROR_DIRECTORY)
+        return FolderFailure(FolderOf(target), ErrorKind::OpenFailed, WindowsError(err));
+      return SystemFailure(ErrorKind::OpenFailed, target, WindowsError(err));
     }
     CloseHandle(h);
     Status opened = file_.Open(candidate, "r+b");

@@ -54,7 +54,9 @@ enum class Reason {
   NotOrdinaryFile,    // a device, a pipe or a socket where a file was to be
   FolderInTheWay,     // a folder where a file was to be
   LinkInTheWay,       // a symbolic link where a file or a folder was to be
+  DanglingLink,       // a symbolic link that leads to nothing there is
   FileInTheWay,       // a file where a folder was to be
+  NoSuchFolder,       // the folder a file was to be written into is not there
   UnexpectedEnd,      // the file ended before the bytes that were to be read
   NoFreeName,         // no free name for a work file beside the target
   NoTemporaryFolder,  // no folder for temporary files could be made

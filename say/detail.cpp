@@ -132,8 +132,12 @@ std::string_view ReasonWords(Reason reason) {
       return kWhyFolderInTheWay;
     case Reason::LinkInTheWay:
       return kWhyLinkInTheWay;
+    case Reason::DanglingLink:
+      return kWhyDanglingLink;
     case Reason::FileInTheWay:
       return kWhyFileInTheWay;
+    case Reason::NoSuchFolder:
+      return kWhyNoSuchFolder;
     case Reason::UnexpectedEnd:
       return kWhyUnexpectedEnd;
     case Reason::NoFreeName:

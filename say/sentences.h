@@ -260,7 +260,9 @@ extern const std::string_view kWhyProgramFault;     // a call the program made w
 extern const std::string_view kWhyNotOrdinaryFile;  // a device, a pipe or a socket
 extern const std::string_view kWhyFolderInTheWay;
 extern const std::string_view kWhyLinkInTheWay;
+extern const std::string_view kWhyDanglingLink;
 extern const std::string_view kWhyFileInTheWay;
+extern const std::string_view kWhyNoSuchFolder;  // the folder to write into; its path goes before
 extern const std::string_view kWhyUnexpectedEnd;
 extern const std::string_view kWhyNoFreeName;
 extern const std::string_view kWhyNoTemporaryFolder;

@@ -345,7 +345,10 @@ ExtractionResult Extract(Archive& archive, const ExtractionPlan& plan,
       made.insert(made.begin(), level);
     fs::create_directories(plan.folder, ec);
     if (ec) {
-      result.status = base::Status::Fail(base::ErrorKind::OpenFailed).In(plan.folder).System(base::ErrorOf(ec));
+      // A plain file in the way is named itself, not the folder that could not be made below it.
+      result.status = ec == std::errc::not_a_directory || ec == std::errc::no_such_file_or_directory
+                          ? base::FolderFailure(plan.folder, base::ErrorKind::OpenFailed, base::ErrorOf(ec))
+                          : base::Status::Fail(base::ErrorKind::OpenFailed).In(plan.folder).System(base::ErrorOf(ec));
       return result;
     }
   }

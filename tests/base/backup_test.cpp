@@ -120,7 +120,7 @@ TEST_F(BackupStoreTest, AStoreThatCannotBeReadIsAFailureNeverEmpty) {
        },
        base::Reason::FileInTheWay},
       {"a dangling link", "bad", [&](const fs::path& s) { return testsupport::MakeSymlink(dir / "nowhere", s, true); },
-       base::Reason::LinkInTheWay},
+       base::Reason::DanglingLink},
       {"a loop of links", "bad",
        [&](const fs::path& s) {
          return testsupport::MakeSymlink(dir / "loop2", s, true) && testsupport::MakeSymlink(s, dir / "loop2", true);

@@ -9,7 +9,9 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -213,6 +215,49 @@ TEST_P(WorkFiles, EachFailingOperationLeavesTheOldFileOrTheNewAndNoWorkFile) {
         }
         EXPECT_EQ(FilesIn(dir.path()), fs::exists(target) ? std::set<std::string>{"t.bin"} : std::set<std::string>{});
       }
+    }
+  }
+}
+
+// A file whose folder is not there names that folder, and one whose path runs through a
+// plain file names the plain file, whichever way it is written; nothing is left behind.
+TEST_P(WorkFiles, AMissingFolderOrAFileInThePathIsNamed) {
+  WriteFile(dir / "plain", kOld);
+  struct Case {
+    const char* target;  // in the test's folder
+    const char* named;
+    base::Reason reason;
+    int system;  // the errno value the failure carries, 0 for none
+  };
+  const Case cases[] = {
+      {"nosuch/t.bin", "nosuch", base::Reason::NoSuchFolder, 0},
+      {"nosuch/deeper/t.bin", "nosuch/deeper", base::Reason::NoSuchFolder, 0},
+      {"plain/t.bin", "plain", base::Reason::None, ENOTDIR},
+      {"plain/sub/t.bin", "plain", base::Reason::None, ENOTDIR},
+  };
+  const std::vector<std::pair<const char*, std::function<base::Status(const fs::path&)>>> writers = {
+      {"one file", [](const fs::path& t) { return base::WriteFileWhole(t, WriteNew); }},
+      {"several files",
+       [&](const fs::path& t) {
+         const std::vector<base::NewFile> files = {{dir / "first.bin", kNew}, {t, kNew}};
+         return base::WriteFilesWhole(files);
+       }},
+      {"a work file",
+       [](const fs::path& t) {
+         base::WorkFile work;
+         return work.Create(t, base::WorkFile::Access::Ordinary);
+       }},
+  };
+  for (const auto& [way, write] : writers) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(way) + ": " + c.target);
+      const base::Status st = write(dir.path() / c.target);
+      EXPECT_EQ(st.kind(), base::ErrorKind::OpenFailed) << st.Describe();
+      EXPECT_EQ(st.reason(), c.reason) << st.Describe();
+      EXPECT_EQ(base::PathFromUtf8(st.file()), dir.path() / c.named) << st.Describe();
+      const base::SystemError system = c.system ? base::ErrnoError(c.system) : base::SystemError{};
+      EXPECT_EQ(st.system(), system) << st.Describe();
+      EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"plain"});
     }
   }
 }

@@ -161,6 +161,26 @@ TEST_F(TextCommands, ImportRefusesAFileThatIsNoCatalogueAndAMissingGame) {
   EXPECT_EQ(Tool({"text", "import", "game"}).code, 2);
 }
 
+// An output whose folder is missing is told as that folder missing, not as a file not found;
+// one whose path runs through a plain file names the file, for a file written and for a
+// folder extracted into alike.
+TEST_F(TextCommands, AnOutputWhoseFolderIsNotThereNamesTheFolder) {
+  testsupport::WriteFile(dir.path() / "plain", {1});
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"text", "export", "game", "nosuch/t.po"}, "Невозможно сохранить файл!: nosuch: такой папки нет\n"},
+      {{"text", "export", "game", "plain/t.po"}, "Невозможно сохранить файл!: plain: это не папка\n"},
+      {{"slf", "extract", "game/Data/Faces.slf", "-C", "plain/out"},
+       "Невозможно сохранить файл!: plain: это не папка\n"},
+  };
+  for (const auto& [args, line] : cases) {
+    const auto o = Tool(args);
+    EXPECT_EQ(o.code, 1) << args.back();
+    EXPECT_EQ(o.err, line);
+    EXPECT_EQ(o.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "nosuch"));
+}
+
 TEST_F(TextCommands, FindShowsEveryTextHoldingTheWordsWhateverTheirCaseAndYo) {
   const auto put = [&](const std::string& context, const std::string& textUtf8) {
     const po::TextField* f = po::FindTextField(context);

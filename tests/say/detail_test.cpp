@@ -36,6 +36,11 @@ TEST(Detail, PutsTheFactsInOrder) {
       {"no file at all", Status::Fail(ErrorKind::InvalidArgument, Reason::NoFrames),
        "в изображении должен быть хотя бы один кадр"},
       {"nothing but the kind", Status::Fail(ErrorKind::Damaged).In("a.slf"), "a.slf: файл повреждён"},
+      // A folder that is not there: the one a file was to go into, the one a link leads to.
+      {"no folder to write into", Status::Fail(ErrorKind::OpenFailed, Reason::NoSuchFolder).In("nosuch"),
+       "nosuch: такой папки нет"},
+      {"a link to nothing", Status::Fail(ErrorKind::OpenFailed, Reason::DanglingLink).In("backups"),
+       "backups: символическая ссылка указывает на то, чего нет"},
       // These stand alone, as the window has always shown them.
       {"busy", Status::Fail(ErrorKind::Busy).In("a.slf"), "Файл занят другой программой"},
       {"read-only", Status::Fail(ErrorKind::ReadOnly).In("a.slf"), "Файл доступен только для чтения"},
