@@ -11,32 +11,12 @@
 #include "fuzz/fuzz_support.h"
 #include "mod/mod_file.h"
 #include "slf/extract.h"
+#include "support/sample_mod.h"
 
 namespace {
 
 std::vector<fuzz::Seed> MakeSeeds() {
-  mod::Mod m;
-  m.titleCp1251 = "title";
-  m.authorCp1251 = "author";
-  const std::vector<std::uint8_t> picture{'S', 'T', 'I', 0, 1};
-  m.changes.push_back({mod::ChangeKind::Replaced,
-                       "Data\\Faces.slf",
-                       "BIGFACES\\02.sti",
-                       base::Sha256Of("old"),
-                       base::Sha256Of(picture),
-                       picture,
-                       {}});
-  m.changes.push_back(
-      {mod::ChangeKind::Added, "Data\\Faces.slf", "new.sti", std::nullopt, base::Sha256Of("n"), {'n'}, {}});
-  m.changes.push_back(
-      {mod::ChangeKind::Deleted, "Data\\Bigitems.slf", "gone.sti", base::Sha256Of("g"), std::nullopt, {}, {}});
-  m.changes.push_back({mod::ChangeKind::Text,
-                       "Data\\Binarydata.slf",
-                       "merc/1/bio",
-                       base::Sha256Of("was"),
-                       base::Sha256Of("now"),
-                       {},
-                       "now"});
+  const mod::Mod m = testsupport::ModOfEveryKind();
   auto bytes = mod::Serialize(m);
   if (!bytes) std::abort();
   return {{"mod", *bytes}, {"empty", {}}};

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli/tool_runner.h"
+#include "support/variable.h"
 
 namespace fs = std::filesystem;
 
@@ -16,14 +18,6 @@ using testsupport::ArchiveBuilder;
 using testsupport::Bytes;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-void SetStore(const std::string& folder) {
-#ifdef _WIN32
-  ::_putenv_s("K2_BACKUP_DIR", folder.c_str());
-#else
-  ::setenv("K2_BACKUP_DIR", folder.c_str(), 1);
-#endif
-}
 
 void ExpectOneLineFailure(const Outcome& o, const std::string& sentence) {
   EXPECT_EQ(o.code, 1) << o.err;
@@ -40,14 +34,13 @@ class BackupCommands : public clitest::ToolTest, public ::testing::Test {
     WriteFile(dir / "a.slf", a);
     WriteFile(dir / "b.slf", b);
     WriteFile(dir / "new.txt", Bytes{'n'});
-    if (const char* old = std::getenv("K2_BACKUP_DIR")) saved = old;
-    SetStore(P("store"));
+    store.emplace("K2_BACKUP_DIR", P("store"));
   }
-  void TearDown() override { SetStore(saved); }
+  void TearDown() override { store.reset(); }
   std::string Canonical(const char* name) const { return base::PathToUtf8(fs::canonical(dir / name)); }
 
   Bytes a, b;
-  std::string saved;
+  std::optional<testsupport::Variable> store;  // the backup store of each test's own
 };
 
 TEST_F(BackupCommands, OnlyBackupAsksForACopyAndTheFirstOneStays) {
@@ -128,7 +121,7 @@ TEST_F(BackupCommands, RestoreOfSeveralIsAllOrNoneAndMakesADeletedArchiveAgain) 
 
 TEST_F(BackupCommands, ACopyThatCannotBeMadeStopsTheChange) {
   WriteFile(dir / "file", Bytes{'x'});
-  SetStore(P("file"));  // a store that would lie inside a file
+  const testsupport::Variable inAFile("K2_BACKUP_DIR", P("file"));  // a store that would lie inside a file
   auto o = Tool({"slf", "add", "--backup", "a.slf", "new.txt"});
   ExpectOneLineFailure(o, "Невозможно сохранить резервную копию архива");
   EXPECT_EQ(ReadFile(dir / "a.slf"), a);

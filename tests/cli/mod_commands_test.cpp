@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/sha256.h"
 #include "cli/tool_runner.h"
 #include "demo/demo.h"
 #include "po/translation.h"
+#include "support/variable.h"
 
 namespace fs = std::filesystem;
 
@@ -22,23 +24,16 @@ using testsupport::Bytes;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-void SetStore(const std::string& folder) {
-#ifdef _WIN32
-  ::_putenv_s("K2_BACKUP_DIR", folder.c_str());
-#else
-  ::setenv("K2_BACKUP_DIR", folder.c_str(), 1);
-#endif
-}
-
 const std::vector<std::string> kArchives = {"Data/Binarydata.slf", "Data/Faces.slf", "Data/Bigitems.slf"};
 
 class ModCommands : public clitest::ToolTest, public ::testing::Test {
  protected:
+  std::optional<testsupport::Variable> store;  // the backup store of each test's own
   void SetUp() override {
-    SetStore(P("store"));
+    store.emplace("K2_BACKUP_DIR", P("store"));
     for (const char* game : {"game", "fresh", "pristine"}) ASSERT_TRUE(demo::WriteDemoGame(dir.path() / game).ok());
   }
-  void TearDown() override { SetStore(""); }
+  void TearDown() override { store.reset(); }
 
   void Ok(const std::vector<std::string>& args) {
     const Outcome o = Tool(args);
@@ -175,7 +170,7 @@ TEST_F(ModCommands, RevertPutsTheOriginalsBackAlsoAfterAnApplyThatStoppedMidway)
   ExpectSameArchives("fresh", "pristine");
 
   // Without an original there is nothing to put back: refused, naming the archive.
-  SetStore(P("empty-store"));
+  const testsupport::Variable emptyStore("K2_BACKUP_DIR", P("empty-store"));
   Ok({"mod", "apply", "fresh", "a.k2mod", "--no-backup"});
   const Outcome o = Tool({"mod", "revert", "fresh", "a.k2mod"});
   EXPECT_EQ(o.code, 1);

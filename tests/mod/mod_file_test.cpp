@@ -7,6 +7,7 @@
 #include "base/sha256.h"
 #include "mod/mod_file.h"
 #include "support/archive_builder.h"
+#include "support/sample_mod.h"
 
 namespace {
 
@@ -30,28 +31,7 @@ Bytes ModFile(const std::string& list, std::vector<std::string> payloads = {}) {
 const std::string kHead = "k2mod\t1\ntitle\tT\nauthor\tA\n";
 
 TEST(ModFile, WhatIsWrittenReadsBackChangeForChange) {
-  mod::Mod m;
-  m.titleCp1251 = "\xcd\xee\xe2\xfb\xe5 \xeb\xe8\xf6\xe0";  // Windows-1251
-  m.authorCp1251 = "author";
-  const Bytes picture{1, 2, 3, 0, 5};
-  m.changes.push_back({mod::ChangeKind::Replaced,
-                       "Data\\Faces.slf",
-                       "BIGFACES\\02.sti",
-                       base::Sha256Of("old"),
-                       base::Sha256Of(picture),
-                       picture,
-                       {}});
-  m.changes.push_back(
-      {mod::ChangeKind::Added, "Data\\Faces.slf", "new.sti", std::nullopt, base::Sha256Of("n"), Bytes{'n'}, {}});
-  m.changes.push_back(
-      {mod::ChangeKind::Deleted, "Data\\Bigitems.slf", "gone.sti", base::Sha256Of("g"), std::nullopt, {}, {}});
-  m.changes.push_back({mod::ChangeKind::Text,
-                       "Data\\Binarydata.slf",
-                       "merc/1/bio",
-                       base::Sha256Of("was"),
-                       base::Sha256Of("now"),
-                       {},
-                       "now"});
+  const mod::Mod m = testsupport::ModOfEveryKind();
   auto bytes = mod::Serialize(m);
   ASSERT_TRUE(bytes.ok()) << bytes.status().Describe();
   auto back = mod::Parse(*bytes);
