@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/tform1.h"
+#include "app/real_path.h"
 #include "base/path.h"
 #include "pages/merc_page.h"
 #include "pages/weapon_page.h"
@@ -75,7 +76,7 @@ void FindWindow::Search() {
   }
   const std::optional<std::string> what = app::ToCp1251(FindText->text());
   if (!what || what->empty()) return;
-  auto texts = po::ReadGameTexts(base::PathFromUtf8(form.GamePath.toStdString()));
+  auto texts = po::ReadGameTexts(app::PathOf(form.GamePath));
   if (!texts) {
     form.ShowFailure(say::kCannotGetTexts, texts.status());
     return;

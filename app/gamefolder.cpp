@@ -11,6 +11,7 @@
 #include "app/seams.h"
 #include "app/settings.h"
 #include "base/file.h"
+#include "app/real_path.h"
 #include "base/path.h"
 #include "base/registry.h"
 #include "base/wine_registry.h"
@@ -39,7 +40,7 @@ GameFolder Checked(GameFolder game) {
 
 bool HoldsGameArchives(const QString& folder) {
   if (folder.isEmpty()) return false;
-  const fs::path root = base::PathFromUtf8(folder.toStdString());
+  const fs::path root = app::PathOf(folder);
   for (std::string_view archive : kGameArchives) {
     std::error_code ec;
     if (fs::is_regular_file(base::ResolveGamePath(root, archive), ec)) return true;
@@ -48,7 +49,7 @@ bool HoldsGameArchives(const QString& folder) {
 }
 
 QString DataFolderShown(const QString& folder) {
-  const fs::path data = base::ResolveGamePath(base::PathFromUtf8(folder.toStdString()), "\\Data");
+  const fs::path data = base::ResolveGamePath(app::PathOf(folder), "\\Data");
   return QDir::toNativeSeparators(QString::fromStdString(base::PathToUtf8(data)));
 }
 

@@ -7,6 +7,7 @@
 #include "app/originals.h"
 #include "app/tform1.h"
 #include "base/backup.h"
+#include "app/real_path.h"
 #include "base/path.h"
 #include "mod/applied.h"
 #include "mod/apply.h"
@@ -16,8 +17,6 @@
 #include "say/sentences.h"
 
 namespace {
-
-std::filesystem::path FolderPath(const QString& folder) { return base::PathFromUtf8(folder.toStdString()); }
 
 std::string_view KindWords(mod::ChangeKind kind) {
   switch (kind) {
@@ -78,7 +77,7 @@ void ModActions::N5SaveModClick() {
     form.ShowFailure(say::kCannotMakeMod, folder.status());
     return;
   }
-  auto made = mod::MakeMod(FolderPath(form.GamePath), base::BackupStore(*folder), *titleCp1251, *authorCp1251);
+  auto made = mod::MakeMod(app::PathOf(form.GamePath), base::BackupStore(*folder), *titleCp1251, *authorCp1251);
   if (!made) {
     form.ShowFailure(say::kCannotMakeMod, made.status());
     return;
@@ -92,7 +91,7 @@ void ModActions::N5SaveModClick() {
   const std::optional<QString> chosen =
       form.dialogRunner.RunSaveFor(QStringLiteral("save-mod"), form.SaveDialog, form.GamePath);
   if (!chosen) return;
-  if (base::Status st = mod::WriteModFile(FolderPath(*chosen), *made); !st) {
+  if (base::Status st = mod::WriteModFile(app::PathOf(*chosen), *made); !st) {
     form.ShowFailure(say::kCannotMakeMod, st);
     return;
   }
@@ -126,7 +125,7 @@ std::optional<ModActions::ChosenMod> ModActions::ChooseModFile(const QString& ac
   const std::optional<QString> chosen = form.dialogRunner.RunOpenFor(action, form.OpenDialog, form.GamePath);
   if (!chosen) return std::nullopt;
   ChosenMod mod{*chosen, {}, {}};
-  auto read = mod::ReadModFile(FolderPath(*chosen), &mod.digest);
+  auto read = mod::ReadModFile(app::PathOf(*chosen), &mod.digest);
   if (!read) {
     form.ShowFailure(failure, read.status());
     return std::nullopt;
@@ -140,7 +139,7 @@ void ModActions::N5InstallModClick() {
   if (!chosen) return;
   const mod::Mod* read = &chosen->read;
   const base::Digest& digest = chosen->digest;
-  const std::filesystem::path game = FolderPath(form.GamePath);
+  const std::filesystem::path game = app::PathOf(form.GamePath);
   auto plan = mod::PlanChanges(game, read->changes);
   if (!plan) {
     form.ShowFailure(say::kCannotApplyMod, plan.status());
@@ -167,7 +166,7 @@ void ModActions::N5InstallModClick() {
   }
   if (!TellOutcome(mod::PutChanges(game, read->changes, nullptr), say::kCannotApplyMod)) return;
   if (auto folder = base::DefaultBackupStore()) {
-    if (base::Status st = mod::NoteApplied(base::BackupStore(*folder), game, digest, *read, FolderPath(chosen->path));
+    if (base::Status st = mod::NoteApplied(base::BackupStore(*folder), game, digest, *read, app::PathOf(chosen->path));
         !st)
       form.ShowFailure(say::kCannotApplyMod, st);
   }
@@ -186,7 +185,7 @@ void ModActions::N5RemoveModClick() {
     return;
   }
   const base::BackupStore store(*folder);
-  const std::filesystem::path game = FolderPath(form.GamePath);
+  const std::filesystem::path game = app::PathOf(form.GamePath);
   auto reverse = mod::ReverseChanges(game, *read, store);
   if (!reverse) {
     form.ShowFailure(say::kCannotRevertMod, reverse.status());

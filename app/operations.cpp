@@ -59,7 +59,7 @@ bool TForm1::AddFileToSlf(const QString& archive, const QString& storedName) {
   if (!name) return false;
   // The file is the stored name's bare name (after its last "\" or ":"), looked up in the
   // folder of the dialog; a prefix typed without its "\" stays glued to the file's name.
-  const std::filesystem::path source = base::PathFromUtf8(dialogRunner.ConfirmedFolder().toStdString()) /
+  const std::filesystem::path source = app::PathOf(dialogRunner.ConfirmedFolder()) /
                                        base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*name)));
   return AddFileToSlf(archive, storedName, source);
 }
@@ -141,7 +141,7 @@ bool TForm1::DeleteFromSlf(const QString& archive, const QStringList& names, std
 }
 
 bool TForm1::ReplaceInSlf(const QString& member, const QString& file, const QString& archive) {
-  return ReplaceInSlf(member, slf::MemberContent(base::PathFromUtf8(file.toStdString())), archive);
+  return ReplaceInSlf(member, slf::MemberContent(app::PathOf(file)), archive);
 }
 
 bool TForm1::ReplaceInSlf(const QString& member, const slf::MemberContent& content, const QString& archive) {

@@ -71,7 +71,7 @@ void PictureIn::ReplacePictureWithAny(const QString& member, const QString& arch
 
   const int width = target->width, height = target->height;
   sti::ImportRequest request;
-  request.files = {base::PathFromUtf8(chosen->toStdString())};
+  request.files = {app::PathOf(*chosen)};
   request.steps = {qtpicture::DecodeTrueColour, qtpicture::FitPicture};
   request.fitTo = [&](const sti::TrueColourPicture& picture) -> std::optional<std::pair<int, int>> {
     if (picture.width == width && picture.height == height) return std::nullopt;

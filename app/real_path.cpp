@@ -4,11 +4,13 @@
 
 namespace app {
 
+std::filesystem::path PathOf(const QString& text) { return base::PathFromUtf8(text.toStdString()); }
+
 std::filesystem::path RealPath(const QString& gamePath, const QString& text) {
   if (text.startsWith(gamePath) && text.mid(gamePath.size()).startsWith('\\')) {
-    return base::ResolveGamePath(base::PathFromUtf8(gamePath.toStdString()), text.mid(gamePath.size()).toStdString());
+    return base::ResolveGamePath(PathOf(gamePath), text.mid(gamePath.size()).toStdString());
   }
-  return base::PathFromUtf8(text.toStdString());
+  return PathOf(text);
 }
 
 }  // namespace app

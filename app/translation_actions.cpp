@@ -7,6 +7,7 @@
 
 #include "app/originals.h"
 #include "app/tform1.h"
+#include "app/real_path.h"
 #include "base/path.h"
 #include "base/replace.h"
 #include "pages/merc_page.h"
@@ -15,12 +16,6 @@
 #include "po/translation.h"
 #include "say/sentences.h"
 #include "say/translation_reasons.h"
-
-namespace {
-
-std::filesystem::path FolderPath(const QString& folder) { return base::PathFromUtf8(folder.toStdString()); }
-
-}  // namespace
 
 namespace app {
 
@@ -36,12 +31,13 @@ void TranslationActions::N5ExportTextsClick() {
       form.dialogRunner.RunSaveFor(QStringLiteral("export-texts"), form.SaveDialog, form.GamePath);
   if (!chosen) return;
   // Never over one of the archives the texts come from.
-  if (base::Status st = base::NotOverAGameFile(FolderPath(*chosen), po::TextArchives(FolderPath(form.GamePath))); !st) {
+  if (base::Status st = base::NotOverAGameFile(app::PathOf(*chosen), po::TextArchives(app::PathOf(form.GamePath)));
+      !st) {
     form.ShowFailure(say::kCannotSave, st);
     return;
   }
   // The texts as the game holds them: an edit not yet applied is no part of them.
-  auto texts = po::ReadGameTexts(FolderPath(form.GamePath));
+  auto texts = po::ReadGameTexts(app::PathOf(form.GamePath));
   if (!texts) {
     form.ShowFailure(say::kCannotGetTexts, texts.status());
     return;
@@ -49,7 +45,7 @@ void TranslationActions::N5ExportTextsClick() {
   const std::string bytes = po::ExportCatalogue(
       *texts, [](std::size_t limit) { return say::Fill(say::kLimitComment, {std::to_string(limit)}); });
   const auto span = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  if (base::Status st = base::WriteFileWhole(FolderPath(*chosen), span); !st) {
+  if (base::Status st = base::WriteFileWhole(app::PathOf(*chosen), span); !st) {
     form.ShowFailure(say::kCannotSave, st);
     return;
   }
@@ -71,7 +67,7 @@ void TranslationActions::N5ImportTextsClick() {
   if (!chosen) return;
   const std::string name = QDir::toNativeSeparators(*chosen).toStdString();
 
-  auto bytes = po::ReadTranslationFile(FolderPath(*chosen));
+  auto bytes = po::ReadTranslationFile(app::PathOf(*chosen));
   if (!bytes) {
     form.ShowFailure(say::kCannotReadTranslation, bytes.status());
     return;
@@ -83,7 +79,7 @@ void TranslationActions::N5ImportTextsClick() {
                        QString::fromStdString(name + ':' + std::to_string(e.line) + ": " + say::SyntaxReason(e)));
     return;
   }
-  auto current = po::ReadGameTexts(FolderPath(form.GamePath));
+  auto current = po::ReadGameTexts(app::PathOf(form.GamePath));
   if (!current) {
     form.ShowFailure(say::kCannotGetTexts, current.status());
     return;
@@ -95,10 +91,10 @@ void TranslationActions::N5ImportTextsClick() {
     form.messages.Show(app::Say(say::kTranslationRefused), lines.join(QLatin1Char('\n')));
     return;
   }
-  for (const std::filesystem::path& archive : po::ArchivesChanged(FolderPath(form.GamePath), checked.translations)) {
+  for (const std::filesystem::path& archive : po::ArchivesChanged(app::PathOf(form.GamePath), checked.translations)) {
     if (!form.originals->KeepOriginalBeforeChange(archive)) return;
   }
-  auto written = po::ApplyTranslations(FolderPath(form.GamePath), checked.translations);
+  auto written = po::ApplyTranslations(app::PathOf(form.GamePath), checked.translations);
   if (!written) {
     form.ShowFailure(say::kCannotChangeTexts, written.status());
     return;

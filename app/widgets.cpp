@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QValidator>
 
+#include "app/real_path.h"
 #include "base/path.h"
 #include "base/replace.h"
 #include "qtpicture/picture.h"
@@ -150,11 +151,11 @@ void ImageControl::Clear() {
 }
 
 base::Status ImageControl::SaveBmp(const QString& path) const {
-  return SavePicture(picture_, base::PathFromUtf8(path.toStdString()), sti::PictureFormat::Bmp);
+  return SavePicture(picture_, app::PathOf(path), sti::PictureFormat::Bmp);
 }
 
 base::Status ImageControl::SavePng(const QString& path) const {
-  return SavePicture(picture_, base::PathFromUtf8(path.toStdString()), sti::PictureFormat::Png);
+  return SavePicture(picture_, app::PathOf(path), sti::PictureFormat::Png);
 }
 
 void ImageControl::paintEvent(QPaintEvent*) {

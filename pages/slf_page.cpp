@@ -297,7 +297,7 @@ void SlfPage::SlfExtractButtonClick() {
   form.SaveDialog.FileName = preset;
   // The dialog only chooses the folder; the name typed in it is not used.
   if (!form.dialogRunner.RunSave(form.SaveDialog)) return;
-  const fs::path folder = base::PathFromUtf8(form.dialogRunner.ConfirmedFolder().toStdString());
+  const fs::path folder = app::PathOf(form.dialogRunner.ConfirmedFolder());
 
   // The directory as the file holds it now: a replacement made on another page since the
   // listing has moved every member.
@@ -362,7 +362,7 @@ void SlfPage::SlfAddButtonClick() {
     const QString storedName = form.SlfEdit->text() + app::FileNamePart(path);
     const std::optional<std::string> stored = form.TextForCore(storedName);
     if (!stored) return;
-    const fs::path source = base::PathFromUtf8(form.dialogRunner.ConfirmedFolder().toStdString()) /
+    const fs::path source = app::PathOf(form.dialogRunner.ConfirmedFolder()) /
                             base::PathFromUtf8(base::Cp1251ToUtf8(base::BareName(*stored)));
     files.push_back({storedName, source});
   }
@@ -406,7 +406,7 @@ void SlfPage::SlfExtractAllClick(bool keepFolders) {
   const std::optional<QString> chosen =
       form.dialogRunner.RunFolderFor(QStringLiteral("extract-all"), app::Say(say::kExtractAllCaption), form.GamePath);
   if (!chosen) return;
-  const fs::path root = base::PathFromUtf8(chosen->toStdString());
+  const fs::path root = app::PathOf(*chosen);
   // Every member, each name checked before the first file is written, as k2tool does.
   // Without folders, members of one bare name are told of before anything is written, and
   // the user may take the folders instead; the archive is not held open while asked.
@@ -476,7 +476,7 @@ void SlfPage::SlfDropFiles(const QStringList& files) {
     }
     const QString storedName = form.SlfEdit->text() + info.fileName();
     if (!form.TextForCore(storedName)) return;
-    adds.push_back({storedName, base::PathFromUtf8(QDir::toNativeSeparators(file).toStdString())});
+    adds.push_back({storedName, app::PathOf(QDir::toNativeSeparators(file))});
   }
   AddAll(adds);
 }
@@ -492,7 +492,7 @@ QMimeData* SlfPage::SlfDragData() {
                      base::Status::Fail(base::ErrorKind::OpenFailed, base::Reason::NoTemporaryFolder));
     return nullptr;
   }
-  const fs::path folder = base::PathFromUtf8(slfDragFolder->path().toStdString());
+  const fs::path folder = app::PathOf(slfDragFolder->path());
   base::Result<slf::Archive> archive = slf::Archive::Open(app::RealPath(form.GamePath, form.SlfArchivePath));
   if (!archive.ok()) {
     form.ShowFailure(say::kCannotReadArchive, archive.status());

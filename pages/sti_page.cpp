@@ -64,7 +64,7 @@ void StiPage::StiPrevButtonClick() {
 
 bool StiPage::SavesOverTheImage(const QString& chosen) {
   const std::filesystem::path read[] = {app::RealPath(form.GamePath, form.StiFilePath)};
-  const base::Status st = base::NotOverAnInput(base::PathFromUtf8(chosen.toStdString()), read);
+  const base::Status st = base::NotOverAnInput(app::PathOf(chosen), read);
   if (!st) form.ShowFailure(say::kCannotSave, st);
   return !st;
 }
@@ -129,7 +129,7 @@ void StiPage::StiSaveAllFramesClick() {
     }
     pictures.push_back(app::FrameToImage(loaded->frame));
   }
-  const std::filesystem::path output = base::PathFromUtf8(chosen->toStdString());
+  const std::filesystem::path output = app::PathOf(*chosen);
   // All frames as one output: whole, or nothing of it, and never over the image itself.
   const std::filesystem::path read[] = {source.file};
   std::vector<std::vector<std::uint8_t>> encoded;
