@@ -106,6 +106,24 @@ void Rewrites(bench::Table& table, std::int64_t size, int runs) {
                 {fresh, [&] { bench::CopyAndFlush(archive, copy); }});
 }
 
+// out made empty, and the archive's pages settled, before each run of an extraction.
+void EmptyFolderFor(const fs::path& out, const fs::path& archive) {
+  std::error_code ec;
+  fs::remove_all(out, ec);
+  fs::create_directory(out);
+  bench::Settle(archive);
+}
+
+// Every member of the archive extracted into out as "member-<i>.bin", in one batch.
+void ExtractAllInto(const fs::path& archive, const fs::path& out) {
+  auto opened = slf::Archive::Open(archive);
+  if (!opened) bench::Die(opened.status().Describe());
+  std::vector<slf::ExtractJob> jobs;
+  for (std::size_t i = 0; i < opened->EntryCount(); ++i)
+    jobs.push_back({opened->Entry(i), out / ("member-" + std::to_string(i) + ".bin")});
+  Check(slf::ExtractMembers(*opened, jobs).status);
+}
+
 // Extracting every member of count members of memberSize bytes into a folder, against
 // copying the same bytes into as many files and flushing them once.
 void ExtractAll(bench::Table& table, int count, std::int64_t memberSize, int runs) {
@@ -120,21 +138,9 @@ void ExtractAll(bench::Table& table, int count, std::int64_t memberSize, int run
   const fs::path archive = scratch / "game.slf";
   WriteArchive(archive, count, memberSize);
   const fs::path out = scratch / "out";
-  const auto clean = [&] {
-    std::error_code ec;
-    fs::remove_all(out, ec);
-    fs::create_directory(out);
-    bench::Settle(archive);
-  };
+  const auto clean = [&] { EmptyFolderFor(out, archive); };
   std::vector<std::uint8_t> content(static_cast<std::size_t>(memberSize));
-  const auto extract = [&] {
-    auto opened = slf::Archive::Open(archive);
-    if (!opened) bench::Die(opened.status().Describe());
-    std::vector<slf::ExtractJob> jobs;
-    for (std::size_t i = 0; i < opened->EntryCount(); ++i)
-      jobs.push_back({opened->Entry(i), out / ("member-" + std::to_string(i) + ".bin")});
-    Check(slf::ExtractMembers(*opened, jobs).status);
-  };
+  const auto extract = [&] { ExtractAllInto(archive, out); };
   // The reference reads each member from the archive too, so that both move the same
   // bytes; then one flush of the file system holds them all.
   const auto reference = [&] {
@@ -372,20 +378,8 @@ void ExtractAllAgainstTar(bench::Table& table, int count, std::int64_t memberSiz
     if (!bench::RunProcess({"tar", "cf", tarball.string(), "-C", folder.string(), "."})) bench::Die("tar failed");
     fs::remove_all(folder);
   }
-  const auto clean = [&] {
-    std::error_code ec;
-    fs::remove_all(out, ec);
-    fs::create_directory(out);
-    bench::Settle(archive);
-  };
-  const auto extract = [&] {
-    auto opened = slf::Archive::Open(archive);
-    if (!opened) bench::Die(opened.status().Describe());
-    std::vector<slf::ExtractJob> jobs;
-    for (std::size_t i = 0; i < opened->EntryCount(); ++i)
-      jobs.push_back({opened->Entry(i), out / ("member-" + std::to_string(i) + ".bin")});
-    Check(slf::ExtractMembers(*opened, jobs).status);
-  };
+  const auto clean = [&] { EmptyFolderFor(out, archive); };
+  const auto extract = [&] { ExtractAllInto(archive, out); };
   const auto reference = [&] {
     if (!bench::RunProcess({"tar", "xf", tarball.string(), "-C", out.string()})) bench::Die("tar failed");
     if (!bench::RunProcess({"sync", "-f", out.string()})) bench::Die("sync failed");
