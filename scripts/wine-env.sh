@@ -71,10 +71,17 @@ k2_wine_start() {
     k2_wine_fail "cannot make a Wine prefix (wineboot -i failed)"
     return
   fi
-  if ! "$K2_WINE" cmd /c exit 0 >/dev/null 2>&1; then
-    k2_wine_stop
-    k2_wine_fail "Wine cannot run a Windows program"
-    return
-  fi
+  # The first start after wineboot now and then fails while the prefix is still being set
+  # up; only a Wine that fails three times, a few seconds apart, cannot run programs.
+  local tries=0
+  until "$K2_WINE" cmd /c exit 0 >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    if [ "$tries" -ge 3 ]; then
+      k2_wine_stop
+      k2_wine_fail "Wine cannot run a Windows program"
+      return
+    fi
+    sleep 3
+  done
   k2_wine_ready=1
 }
